@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/state.h"
+#include "core/windows.h"
+#include "platform/services.h"
+
+namespace tk {
+class App;
+}
+
+// One running program: its state, the window-toolkit services, the operating-system services
+// and its windows. Procedures take it by reference. There is no global instance: main.cpp builds
+// one, and every test builds its own with the backends it needs.
+struct Program {
+  Program(tk::App& app_in, platform::Services os_in) : app(app_in), os(std::move(os_in)) {}
+
+  ProgramState state;
+  tk::App& app;
+  platform::Services os;
+  std::unique_ptr<Windows> windows;  // set by the ui layer
+  std::string command_line;          // every non-option argument, joined with single spaces
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Time sources and the empty counted loop that the calibrated busy-wait is built from.
+// Calibration and use go through the same Spin, so a test clock can model a machine of any speed
+// by advancing its virtual time per iteration instead of spinning.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Time of day, seconds since local midnight, as the runs time themselves.
+  virtual float SecondsSinceMidnight() = 0;
+  // Seconds on a clock that never goes backwards (calibration).
+  virtual double MonotonicSeconds() = 0;
+  // Runs an empty loop of `iterations` passes (none when zero or negative).
+  virtual void Spin(int32_t iterations) = 0;
+};
+
+// The real clocks: CLOCK_MONOTONIC, local time of day, and a loop the optimiser cannot remove.
+class SystemClock final : public Clock {
+ public:
+  float SecondsSinceMidnight() override;
+  double MonotonicSeconds() override;
+  void Spin(int32_t iterations) override;
+};
+
+}  // namespace platform

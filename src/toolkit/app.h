@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tk {
+
+class Control;
+class Form;
+class Menu;
+
+inline constexpr char kAppTitle[] = "Zephrin Evaluation";
+
+// The window system's services. Two backends implement it: HeadlessApp (tests; every blocking
+// service answered by hooks) and the Qt 6 backend (the program).
+class App {
+ public:
+  virtual ~App() = default;
+
+  // Processes pending window events and returns.
+  virtual void DoEvents() = 0;
+  // A message box with an OK button; returns when it is dismissed.
+  virtual void MsgBox(const std::string& text, const std::string& title) = 0;
+  void MsgBox(const std::string& text) { MsgBox(text, kAppTitle); }
+  // Busy (hourglass) or normal mouse pointer.
+  virtual void SetBusy(bool busy) = 0;
+  // Screen size in twips.
+  virtual float ScreenWidth() = 0;
+  virtual float ScreenHeight() = 0;
+  // Today in the short date form of the regional settings.
+  virtual std::string ShortDate() = 0;
+
+  // Printing: the printer dialog starts a job (false when cancelled or no printer); each
+  // PrintForm adds one page with the window's image; EndPrint finishes the job.
+  virtual bool ShowPrinterDialog() = 0;
+  virtual bool PrintForm(Form& form) = 0;
+  virtual bool EndPrint() = 0;
+  // Opens the help viewer on `file` with a command (11 opens the topics finder) or a topic.
+  virtual void ShowHelp(const std::string& file, int32_t command, int32_t context) = 0;
+
+  // For Form and Control.
+  virtual void ShowForm(Form& form) = 0;
+  virtual void ShowModal(Form& form) = 0;  // returns when the form is hidden
+  virtual void HideForm(Form& form) = 0;
+  virtual void FormUnloaded(Form& form) = 0;  // the form's views go
+  // The program moved, sized or minimised a form: apply it and update its client size.
+  virtual void FormGeometryChanged(Form& form) = 0;
+  virtual Menu* PopupMenu(Form& form, Menu& menu) = 0;  // the chosen item, or null
+  virtual void SetFocus(Control& control) = 0;
+};
+
+}  // namespace tk

@@ -1,0 +1,83 @@
+#include "toolkit/headless.h"
+
+#include "toolkit/control.h"
+#include "toolkit/form.h"
+#include "toolkit/menu.h"
+
+namespace tk {
+
+void HeadlessApp::DoEvents() {
+  ++yields;
+  if (on_yield) on_yield();
+}
+
+void HeadlessApp::MsgBox(const std::string& text, const std::string& title) {
+  messages.push_back({text, title});
+  if (on_message) on_message(messages.back());
+}
+
+bool HeadlessApp::ShowPrinterDialog() {
+  printing_ = on_printer_dialog ? on_printer_dialog() : true;
+  return printing_;
+}
+
+bool HeadlessApp::PrintForm(Form& form) {
+  if (!printing_) return false;
+  printed.push_back(form.name());
+  return true;
+}
+
+void HeadlessApp::ShowHelp(const std::string& file, int32_t command, int32_t context) {
+  help_calls.push_back({file, command, context});
+}
+
+void HeadlessApp::ShowForm(Form& form) { FormGeometryChanged(form); }
+
+void HeadlessApp::ShowModal(Form& form) {
+  FormGeometryChanged(form);
+  if (on_modal) on_modal(form);
+  if (form.visible()) form.UserClose();
+  // A form whose handlers refuse to close it (they hide it instead) is still up: the modal loop
+  // ends only when it is hidden.
+  if (form.visible()) form.Hide();
+}
+
+void HeadlessApp::HideForm(Form&) {}
+
+void HeadlessApp::FormUnloaded(Form& form) {
+  if (focus != nullptr && &focus->form() == &form) focus = nullptr;
+}
+
+void HeadlessApp::FormGeometryChanged(Form& form) {
+  if (form.window_state() == WindowState::kMinimized) {
+    form.SetClientSize(0, 0);
+    return;
+  }
+  float chrome = kCaption + 2 * kBorder;
+  if (form.kind() == FormKind::kMdiParent) {
+    chrome += kMenuBar;
+    for (Control* c : form.children()) {
+      if (c->kind() == Kind::kFrame && static_cast<Frame*>(c)->align_top() && c->visible()) {
+        chrome += c->height();
+      }
+    }
+  }
+  const float w = form.width() - 2 * kBorder;
+  const float h = form.height() - chrome;
+  form.SetClientSize(w > 0 ? w : 0, h > 0 ? h : 0);
+}
+
+Menu* HeadlessApp::PopupMenu(Form& form, Menu& menu) {
+  popups.push_back(menu.name());
+  return on_popup ? on_popup(form, menu) : nullptr;
+}
+
+Menu* FindMenu(Menu& root, const std::string& name) {
+  if (root.name() == name) return &root;
+  for (Menu* item : root.items()) {
+    if (Menu* found = FindMenu(*item, name)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace tk

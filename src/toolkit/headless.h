@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "toolkit/app.h"
+
+namespace tk {
+
+// The toolkit's services without a window system, for tests. Nothing waits for a person: every
+// blocking service calls a hook the test sets, and everything shown is recorded.
+class HeadlessApp : public App {
+ public:
+  struct Message {
+    std::string text;
+    std::string title;
+  };
+  struct HelpCall {
+    std::string file;
+    int32_t command;
+    int32_t context;
+  };
+
+  // Every message box, in order; on_message runs for each as it is shown.
+  std::vector<Message> messages;
+  std::function<void(const Message&)> on_message;
+  // Counts DoEvents calls; on_yield runs at each (press Stop after the 10th yield).
+  int64_t yields = 0;
+  std::function<void()> on_yield;
+  // Answers a modal form (type "378", press OK). If it is still shown afterwards, or no hook is
+  // set, it is closed as by its close box.
+  std::function<void(Form&)> on_modal;
+  // Chooses from a pop-up menu: return the item to run, or null.
+  std::function<Menu*(Form&, Menu&)> on_popup;
+  std::vector<std::string> popups;  // names of the menus popped up
+  // The printer dialog: true prints (the default), false is cancel.
+  std::function<bool()> on_printer_dialog;
+  std::vector<std::string> printed;  // one entry per printed page: the form's name
+  std::vector<HelpCall> help_calls;
+  bool busy = false;
+  float screen_width = 1280 * 15.0f;
+  float screen_height = 1024 * 15.0f;
+  std::string short_date = "12/22/2026";
+  Control* focus = nullptr;
+
+  void DoEvents() override;
+  void MsgBox(const std::string& text, const std::string& title) override;
+  using App::MsgBox;
+  void SetBusy(bool b) override { busy = b; }
+  float ScreenWidth() override { return screen_width; }
+  float ScreenHeight() override { return screen_height; }
+  std::string ShortDate() override { return short_date; }
+  bool ShowPrinterDialog() override;
+  bool PrintForm(Form& form) override;
+  bool EndPrint() override { return true; }
+  void ShowHelp(const std::string& file, int32_t command, int32_t context) override;
+  void ShowForm(Form& form) override;
+  void ShowModal(Form& form) override;
+  void HideForm(Form& form) override;
+  void FormUnloaded(Form& form) override;
+  void FormGeometryChanged(Form& form) override;
+  Menu* PopupMenu(Form& form, Menu& menu) override;
+  void SetFocus(Control& control) override { focus = &control; }
+
+  // Window chrome of the headless layout, in twips.
+  static constexpr float kBorder = 60;     // each side
+  static constexpr float kCaption = 345;   // title bar
+  static constexpr float kMenuBar = 300;   // main window's menu bar
+
+ private:
+  bool printing_ = false;
+};
+
+// Finds an item of a menu tree by name (tests choose pop-up items with it); null if absent.
+Menu* FindMenu(Menu& root, const std::string& name);
+
+}  // namespace tk
