@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The one place where numbers become text and text becomes numbers.
+
+// Nearest integer, ties to even (the rounding of every float-to-integer conversion).
+// Values outside the int32 range saturate at its ends; NaN gives 0.
+int32_t RoundHalfEven(double v);
+
+// A formatting pattern "0", "0.0", "0.00", "0.000" or "0.0000": at least one integer digit,
+// exactly that many decimals, rounded half away from zero on the decimal value, a leading minus
+// sign for negatives ("-0.00" never appears: a value that rounds to zero shows without sign).
+std::string Format(double v, std::string_view pattern);
+
+// The shortest general form of a number shown without a pattern: no grouping, no trailing
+// zeros, "." as decimal separator; at most 7 significant digits for a 32-bit float, 15 for a
+// double; exponent form ("1.5E-07") for very small or very large magnitudes.
+std::string General(float v);
+std::string General(double v);
+std::string General(int32_t v);
+
+// Number-print form of the settings file: a sign position (space or "-"), the decimal digits,
+// one trailing space. 888 -> " 888 ", -5 -> "-5 ".
+std::string NumberPrint(int32_t v);
+
+// Hexadecimal text: upper-case digits, no prefix, no leading zeros; a negative value shows its
+// 32-bit pattern (8 digits).
+std::string Hex(int32_t v);
+
+// The number a text field starts with: leading blanks skipped, an optional sign, digits with
+// an optional fraction and exponent; 0 when the text does not start with a number.
+double LeadingNumber(std::string_view text);
