@@ -10,10 +10,10 @@
 // Main gives the start values.
 
 struct ChannelInfo {
-  float scale = 0.0f;   // units per code
-  int32_t offset = 0;   // code that converts to zero
-  std::string units;    // engineering unit, used by the data log
-  std::string name;     // channel name, used by the data log
+  float scale = 0.0f;  // units per code
+  int32_t offset = 0;  // code that converts to zero
+  std::string units;   // engineering unit, used by the data log
+  std::string name;    // channel name, used by the data log
 };
 
 struct UsbAdapterInfo {

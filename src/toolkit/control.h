@@ -54,7 +54,17 @@ class Container {
   std::vector<Control*> children_;
 };
 
-enum class Kind { kLabel, kTextBox, kButton, kCheckBox, kOptionButton, kComboBox, kFrame, kLine, kPicture };
+enum class Kind {
+  kLabel,
+  kTextBox,
+  kButton,
+  kCheckBox,
+  kOptionButton,
+  kComboBox,
+  kFrame,
+  kLine,
+  kPicture
+};
 
 enum class Align : int16_t { kLeft = 0, kRight = 1, kCenter = 2 };
 

@@ -65,9 +65,9 @@ class HeadlessApp : public App {
   void SetFocus(Control& control) override { focus = &control; }
 
   // Window chrome of the headless layout, in twips.
-  static constexpr float kBorder = 60;     // each side
-  static constexpr float kCaption = 345;   // title bar
-  static constexpr float kMenuBar = 300;   // main window's menu bar
+  static constexpr float kBorder = 60;    // each side
+  static constexpr float kCaption = 345;  // title bar
+  static constexpr float kMenuBar = 300;  // main window's menu bar
 
  private:
   bool printing_ = false;

@@ -4,14 +4,14 @@ namespace tk {
 
 // What changed on a model object; a backend view refreshes only that.
 enum class Prop {
-  kCaption,   // caption or text
-  kValue,     // check box value, option selection, combo selection
+  kCaption,  // caption or text
+  kValue,    // check box value, option selection, combo selection
   kVisible,
   kEnabled,
   kGeometry,  // position, size, line ends, scale extents
   kToolTip,
-  kChecked,   // menu check mark
-  kDrawing,   // picture display list grew or was cleared
+  kChecked,  // menu check mark
+  kDrawing,  // picture display list grew or was cleared
   kWindowState,
   kFocus,
 };
