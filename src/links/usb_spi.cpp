@@ -1,0 +1,113 @@
+#include "links/usb_spi.h"
+
+#include <array>
+
+#include "core/program.h"
+#include "links/ezusb.h"
+#include "toolkit/app.h"
+
+namespace {
+
+constexpr int16_t kCommandPipe = 0;
+constexpr int16_t kReplyPipe = 1;
+
+// One packet on the command pipe. True when the card took all of it.
+bool Send(Program& p, int32_t handle, std::array<uint8_t, kUsbPacketSize>& packet, int32_t n) {
+  int32_t length = n;
+  return EzUsbBulkTransfer(p, handle, kCommandPipe, packet, length, 0) == 1 && length == n;
+}
+
+// `n` reply bytes from the reply pipe into the packet buffer from byte 0. A short reply fails:
+// its missing bytes would be left over from the packet sent.
+bool Receive(Program& p, int32_t handle, std::array<uint8_t, kUsbPacketSize>& packet, int32_t n) {
+  int32_t length = n;
+  return EzUsbBulkTransfer(p, handle, kReplyPipe, packet, length, 0) == 1 && length == n;
+}
+
+void Fail(Program& p, const char* message) {
+  p.app.MsgBox(message);
+  p.state.UsbReady = false;
+}
+
+}  // namespace
+
+void UsbSpiTransfer(Program& p, uint8_t& n) {
+  ProgramState& s = p.state;
+  if (!s.UsbReady) return;
+  if (s.UsbSpiChipSelect < 1) s.UsbSpiChipSelect = 1;
+  if (s.UsbSpiChipSelect > 5) s.UsbSpiChipSelect = 5;
+  if (n > kUsbMaxWords) n = kUsbMaxWords;
+  s.UsbSpiWordCount = n;
+  if (n == 0) return;
+  const int32_t packet_length = 2 * n + 3;
+
+  const int32_t handle = EzUsbOpen(p, s.CurrentUsbAdapter.DeviceName);
+  std::array<uint8_t, kUsbPacketSize> packet{};
+  packet[0] = s.UsbDataPolarity ? kUsbCmdTransferPos : kUsbCmdTransferNeg;
+  packet[1] = s.UsbSpiChipSelect;
+  packet[2] = n;
+  for (int k = 1; k <= n; ++k) {
+    const uint32_t word = static_cast<uint32_t>(s.UsbSpiOut[static_cast<size_t>(k)]);
+    packet[static_cast<size_t>(2 * k + 1)] = static_cast<uint8_t>(word >> 8);
+    packet[static_cast<size_t>(2 * k + 2)] = static_cast<uint8_t>(word);
+  }
+  if (!Send(p, handle, packet, packet_length)) {
+    Fail(p, "Error Writing SPI");
+    EzUsbClose(p, handle);
+    return;
+  }
+  if (!Receive(p, handle, packet, 2 * n)) {
+    Fail(p, "Error Reading SPI");
+    EzUsbClose(p, handle);
+    return;
+  }
+  for (int k = 1; k <= n; ++k) {
+    s.UsbSpiIn[static_cast<size_t>(k)] =
+        packet[static_cast<size_t>(2 * k - 2)] * 256 + packet[static_cast<size_t>(2 * k - 1)];
+  }
+  EzUsbClose(p, handle);
+}
+
+void UsbSpiSetStaticBits(Program& p, uint8_t& bits) {
+  ProgramState& s = p.state;
+  if (!s.UsbReady) return;
+  const int32_t handle = EzUsbOpen(p, s.CurrentUsbAdapter.DeviceName);
+  std::array<uint8_t, kUsbPacketSize> packet{};
+  packet[0] = kUsbCmdSetStaticBits;
+  packet[1] = bits;
+  s.UsbStaticBits = bits;
+  if (!Send(p, handle, packet, 2)) Fail(p, "Error Setting SPI Bits");
+  EzUsbClose(p, handle);
+}
+
+void UsbSpiSetWordDelay(Program& p, uint8_t& delay) {
+  ProgramState& s = p.state;
+  if (!s.UsbReady) return;
+  if (delay == 0) delay = 1;
+  s.UsbWordDelay = delay;
+  const int32_t handle = EzUsbOpen(p, s.CurrentUsbAdapter.DeviceName);
+  std::array<uint8_t, kUsbPacketSize> packet{};
+  packet[0] = kUsbCmdSetWordDelay;
+  packet[1] = delay;
+  if (!Send(p, handle, packet, 2)) Fail(p, "Error Setting up SPI");
+  EzUsbClose(p, handle);
+}
+
+void UsbSpiReadSetup(Program& p) {
+  ProgramState& s = p.state;
+  if (!s.UsbReady) return;
+  s.UsbWordDelay = 0;
+  const int32_t handle = EzUsbOpen(p, s.CurrentUsbAdapter.DeviceName);
+  std::array<uint8_t, kUsbPacketSize> packet{};
+  packet[0] = kUsbCmdReadSetup;
+  // A refused command is reported, and the reply is still asked for.
+  if (!Send(p, handle, packet, 1)) Fail(p, "Error Setting up SPI");
+  if (!Receive(p, handle, packet, 2)) {
+    Fail(p, "Error Reading SPI");
+    EzUsbClose(p, handle);
+    return;
+  }
+  s.UsbWordDelay = packet[0];
+  s.UsbStaticBits = packet[1] & 0x78;
+  EzUsbClose(p, handle);
+}
