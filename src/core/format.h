@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,9 @@
 // Nearest integer, ties to even (the rounding of every float-to-integer conversion).
 // Values outside the int32 range saturate at its ends; NaN gives 0.
 int32_t RoundHalfEven(double v);
+// The same rounding without the int32 range: the nearest integer as a double (NaN and infinities
+// pass through).
+double RoundHalfEvenDouble(double v);
 
 // A formatting pattern "0", "0.0", "0.00", "0.000" or "0.0000": at least one integer digit,
 // exactly that many decimals, rounded half away from zero on the decimal value, a leading minus
@@ -17,7 +21,10 @@ std::string Format(double v, std::string_view pattern);
 
 // The shortest general form of a number shown without a pattern: no grouping, no trailing
 // zeros, "." as decimal separator; at most 7 significant digits for a 32-bit float, 15 for a
-// double; exponent form ("1.5E-07") for very small or very large magnitudes.
+// double, and no more than it takes to read back the same value. Exponent form ("1.5E-07",
+// "1.234568E+07": mantissa, "E", sign, at least two exponent digits) when the decimal exponent is
+// below -4 or reaches the digit count: 0.0001 and 1234567 show plainly, 0.00001 as "1E-05",
+// 12345678 (float) as "1.234568E+07". Infinity and NaN show as "Inf", "-Inf" and "NaN".
 std::string General(float v);
 std::string General(double v);
 std::string General(int32_t v);
@@ -33,3 +40,7 @@ std::string Hex(int32_t v);
 // The number a text field starts with: leading blanks skipped, an optional sign, digits with
 // an optional fraction and exponent; 0 when the text does not start with a number.
 double LeadingNumber(std::string_view text);
+
+// A text that is one number and nothing else but surrounding spaces (the settings file's values,
+// " 2048 "): sign, digits, fraction and exponent as above. nullopt when anything else is there.
+std::optional<double> WholeNumber(std::string_view text);

@@ -1,0 +1,67 @@
+#include "core/delay.h"
+
+#include <algorithm>
+
+#include "core/format.h"
+#include "core/program.h"
+#include "platform/clock.h"
+#include "toolkit/app.h"
+
+namespace {
+
+constexpr int32_t kShortestWaitPasses = 40;
+
+// Seconds between two monotonic readings, kept as a 32-bit float like every measured time here.
+// The readings themselves stay double: a float of the uptime would be far too coarse.
+float Elapsed(platform::Clock& clock, double t0) {
+  return static_cast<float>(clock.MonotonicSeconds() - t0);
+}
+
+}  // namespace
+
+void WaitMs(Program& p, const float& ms) {
+  ProgramState& s = p.state;
+  platform::Clock& clock = *p.os.clock;
+  if (ms <= s.MinDelayMs) {
+    clock.Spin(kShortestWaitPasses);
+    return;
+  }
+  // The quotient is a 32-bit float: 0.025 ms gives exactly 2.5 units and rounds to 2.
+  const float units = ms / 0.01f;
+  const int32_t n = std::max(RoundHalfEven(units), 1);
+  if (!s.DelayCalibrated) CalibrateDelay(p);
+  for (int32_t i = 0; i < n; ++i) clock.Spin(s.DelayLoops);
+}
+
+void CalibrateDelay(Program& p) {
+  ProgramState& s = p.state;
+  platform::Clock& clock = *p.os.clock;
+  s.DelayCalibrated = true;  // first, so the waits below do not calibrate again
+  s.DelayLoops = 200;
+  p.app.SetBusy(true);
+
+  // Coarse search: double the count until an 800 ms request takes half a second, 17 passes at
+  // most (200 x 2^17 stays far inside 32 bits).
+  float t = 0.0f;
+  for (int pass = 0; t < 0.5f && pass <= 16; ++pass) {
+    s.DelayLoops *= 2;
+    const double t0 = clock.MonotonicSeconds();
+    WaitMs(p, 800.0f);
+    t = Elapsed(clock, t0);
+  }
+  // A clock that did not move would divide by zero.
+  t = std::max(t, 0.0005f);
+  // Scale so that 800 ms takes 0.8 s. Never below one pass per unit: a zero count would make
+  // the shortest wait infinitely long on paper and every wait the 40-pass one.
+  s.DelayLoops = std::max(RoundHalfEven(0.8 / t * s.DelayLoops), 1);
+
+  // Fine pass over 3 s. The clock is monotonic, so the measurement cannot come out negative and
+  // needs no repeat across midnight.
+  const double t0 = clock.MonotonicSeconds();
+  WaitMs(p, 3000.0f);
+  t = std::max(Elapsed(clock, t0), 0.01f);
+  s.DelayLoops = std::max(RoundHalfEven(3.0 / t * s.DelayLoops), 1);
+
+  s.MinDelayMs = static_cast<float>(40.0 / s.DelayLoops * 0.01);
+  p.app.SetBusy(false);
+}

@@ -1,0 +1,100 @@
+#include "core/settings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <optional>
+
+#include "core/format.h"
+#include "core/program.h"
+
+namespace {
+
+// A setting's number: the whole value text must be a number (number-print form puts a space on
+// each side), rounded to the nearest integer with ties to even, and within [lo, hi]. Anything
+// else leaves the field as it was.
+template <typename Int>
+std::optional<Int> ConvertValue(std::string_view value) {
+  const std::optional<double> v = WholeNumber(value);
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  // Decide the range on the rounded value: 32767.5 rounds to 32768 and does not fit 16 bits.
+  const double r = RoundHalfEvenDouble(*v);
+  if (r < static_cast<double>(std::numeric_limits<Int>::min()) ||
+      r > static_cast<double>(std::numeric_limits<Int>::max())) {
+    return std::nullopt;
+  }
+  return static_cast<Int>(r);
+}
+
+void ApplyRecord(ProgramState& s, std::string_view record) {
+  const size_t eq = record.find('=');
+  // No "=", or "=" first: there is no key to take.
+  if (eq == std::string_view::npos || eq == 0) return;
+  // The writer puts one space on each side of the "=": the key drops the character before it,
+  // the value starts one character after it.
+  const std::string_view key = record.substr(0, eq - 1);
+  const std::string_view value = eq + 2 <= record.size() ? record.substr(eq + 2) : "";
+  if (key == "Device") {
+    s.DeviceModel = std::string(value);
+  } else if (key == "Interface") {
+    if (auto v = ConvertValue<int16_t>(value)) s.LinkKind = *v;
+  } else if (key == "Plot Samples") {
+    if (auto v = ConvertValue<int32_t>(value)) s.PlotSamples = *v;
+  } else if (key == "Port Address") {
+    if (auto v = ConvertValue<int16_t>(value)) s.PortAddress = *v;
+  }
+}
+
+}  // namespace
+
+void ParseSettings(ProgramState& s, std::string_view content) {
+  size_t pos = 0;
+  while (pos < content.size()) {
+    // A line ends at CR, LF or CR LF; within it a comma ends a record too.
+    size_t end = content.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = content.size();
+    std::string_view line = content.substr(pos, end - pos);
+    pos = end + 1;
+    if (end + 1 < content.size() && content[end] == '\r' && content[end + 1] == '\n') ++pos;
+    while (true) {
+      const size_t comma = line.find(',');
+      std::string_view record = line.substr(0, comma);
+      const size_t first = record.find_first_not_of(' ');
+      record.remove_prefix(first == std::string_view::npos ? record.size() : first);
+      ApplyRecord(s, record);
+      if (comma == std::string_view::npos) break;
+      line.remove_prefix(comma + 1);
+    }
+  }
+}
+
+std::string SettingsText(const ProgramState& s) {
+  std::string out;
+  out += "Device = " + s.DeviceModel + "\r\n";
+  out += "Interface = " + NumberPrint(s.LinkKind) + "\r\n";
+  out += "Plot Samples = " + NumberPrint(s.PlotSamples) + "\r\n";
+  out += "Port Address = " + NumberPrint(s.PortAddress) + "\r\n";
+  return out;
+}
+
+void ReadSettings(Program& p) {
+  // stdio rather than a stream: a read error (the name is a directory, say) must end quietly,
+  // and the stream buffer reports it by throwing.
+  std::FILE* f = std::fopen(kSettingsFile, "rb");
+  if (f == nullptr) return;
+  std::string content;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content.append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (!failed) ParseSettings(p.state, content);
+}
+
+void WriteSettings(Program& p) {
+  std::ofstream out(kSettingsFile, std::ios::binary | std::ios::trunc);
+  if (!out) return;
+  const std::string text = SettingsText(p.state);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}

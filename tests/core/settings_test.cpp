@@ -1,0 +1,201 @@
+#include "core/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/program.h"
+#include "core/startup.h"
+#include "toolkit/headless.h"
+
+namespace {
+
+struct Fields {
+  std::string device = "None";
+  int16_t link = 0;
+  int32_t samples = 2048;
+  int16_t port = 0;
+};
+
+Fields FieldsOf(const ProgramState& s) {
+  return {s.DeviceModel, s.LinkKind, s.PlotSamples, s.PortAddress};
+}
+
+void ExpectFields(const ProgramState& s, const Fields& f, const std::string& what) {
+  EXPECT_EQ(s.DeviceModel, f.device) << what;
+  EXPECT_EQ(s.LinkKind, f.link) << what;
+  EXPECT_EQ(s.PlotSamples, f.samples) << what;
+  EXPECT_EQ(s.PortAddress, f.port) << what;
+}
+
+TEST(SettingsText, WritesFourLinesInNumberPrintForm) {
+  ProgramState s;
+  s.DeviceModel = "QV7730";
+  s.LinkKind = 2;
+  s.PlotSamples = 2048;
+  s.PortAddress = 0x378;
+  EXPECT_EQ(SettingsText(s),
+            "Device = QV7730\r\n"
+            "Interface =  2 \r\n"
+            "Plot Samples =  2048 \r\n"
+            "Port Address =  888 \r\n");
+  s.DeviceModel = "";
+  s.LinkKind = 0;
+  s.PlotSamples = -1;
+  s.PortAddress = INT16_MIN;
+  EXPECT_EQ(SettingsText(s),
+            "Device = \r\n"
+            "Interface =  0 \r\n"
+            "Plot Samples = -1 \r\n"
+            "Port Address = -32768 \r\n");
+}
+
+struct ParseCase {
+  const char* what;
+  std::string content;
+  Fields want;
+};
+
+class ParseSettingsTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseSettingsTest, Applies) {
+  const ParseCase& c = GetParam();
+  ProgramState s;
+  SetStartValues(s);
+  ParseSettings(s, c.content);
+  ExpectFields(s, c.want, c.what);
+}
+
+const std::string kWritten =
+    "Device = QV7730\r\nInterface =  2 \r\nPlot Samples =  4096 \r\nPort Address =  888 \r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, ParseSettingsTest,
+    testing::Values(
+        ParseCase{"written file", kWritten, {"QV7730", 2, 4096, 888}},
+        ParseCase{"empty file", "", {}},
+        ParseCase{"LF ends", "Device = QV2410\nInterface =  1 \n", {"QV2410", 1}},
+        ParseCase{"CR ends", "Device = QV2410\rInterface =  1 \r", {"QV2410", 1}},
+        ParseCase{"no final line end", "Interface =  1 \r\nPlot Samples =  256", {"None", 1, 256}},
+        ParseCase{"blank lines", "\r\n\r\n\n\rInterface =  1 \r\n\r\n", {"None", 1}},
+        // Key and value are cut by position around the first "=".
+        ParseCase{"no space before =", "Device= QV7730\r\n", {}},
+        ParseCase{"no space after =", "Device =QV7730\r\n", {"V7730"}},
+        ParseCase{"other case", "device = QV7730\r\nINTERFACE =  2 \r\n", {}},
+        ParseCase{"unknown key", "Colour = red\r\nInterface =  2 \r\n", {"None", 2}},
+        ParseCase{"tab instead of space", "Device\t= QV7730\r\n", {"QV7730"}},
+        ParseCase{"second = in value", "Device = a=b\r\n", {"a=b"}},
+        ParseCase{"trailing space kept in text", "Device = QV2410 \r\n", {"QV2410 "}},
+        ParseCase{"empty model", "Device = \r\n", {""}},
+        ParseCase{"record ends at =", "Device =\r\n", {""}},
+        ParseCase{"leading spaces skipped", "    Interface =  1 \r\n", {"None", 1}},
+        // A comma ends a record; what follows is a record of its own.
+        ParseCase{"comma in model", "Device = QV2410,QV7730\r\n", {"QV2410"}},
+        ParseCase{
+            "two records on a line", "Interface =  1 , Plot Samples =  512 \r\n", {"None", 1, 512}},
+        // Order does not matter; the last of a key wins.
+        ParseCase{"other order, last wins",
+                  "Port Address =  1 \r\nDevice = QV2410\r\nPort Address =  2 \r\n",
+                  {"QV2410", 0, 2048, 2}},
+        // Records that give no key.
+        ParseCase{"no =", "Interface 2\r\nDevice\r\n", {}},
+        ParseCase{"= first", "= 5\r\n=Interface =  2 \r\n", {}},
+        ParseCase{"one character key", "D= QV7730\r\nX =  5\r\n", {}},
+        // Numbers: spaces around, fractions to even, anything else keeps the field.
+        ParseCase{"tie to even down", "Interface =  2.5 \r\n", {"None", 2}},
+        ParseCase{"tie to even up", "Interface =  3.5 \r\n", {"None", 4}},
+        ParseCase{"exponent", "Plot Samples =  1e3 \r\n", {"None", 0, 1000}},
+        ParseCase{"negative port address", "Port Address = -30856 \r\n", {"None", 0, 2048, -30856}},
+        ParseCase{"16-bit ends",
+                  "Interface = -32768 \r\nPort Address =  32767 \r\n",
+                  {"None", -32768, 2048, 32767}},
+        ParseCase{"16-bit overflow keeps",
+                  "Interface =  1 \r\nInterface =  32768 \r\nPort Address = -32769 \r\n",
+                  {"None", 1}},
+        ParseCase{"rounds out of 16 bits", "Port Address =  32767.5 \r\n", {}},
+        ParseCase{"32-bit overflow keeps", "Plot Samples =  2147483648 \r\n", {}},
+        ParseCase{"32-bit end", "Plot Samples = -2147483648 \r\n", {"None", 0, INT32_MIN}},
+        ParseCase{"not a number", "Interface = two\r\nPlot Samples =  12abc \r\n", {}},
+        ParseCase{"empty number", "Interface = \r\nPlot Samples =\r\n", {}},
+        ParseCase{"huge exponent", "Plot Samples =  1e999 \r\n", {}},
+        ParseCase{"zero samples taken", "Plot Samples =  0 \r\n", {"None", 0, 0}},
+        ParseCase{"no space after = eats sign", "Interface =-1 \r\n", {"None", 1}},
+        ParseCase{"bytes of any value",
+                  std::string("Device = \xff\x01\0Q", 13) + "\r\nInterface =  1 \r\n",
+                  {std::string("\xff\x01\0Q", 4), 1}}));
+
+class SettingsFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char buf[PATH_MAX];
+    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+    old_dir_ = buf;
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ze_settings_XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    SetStartValues(program_.state);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(old_dir_.c_str()), 0);
+    std::filesystem::remove_all(dir_);
+  }
+
+  static std::string FileBytes() {
+    std::ifstream in(kSettingsFile, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  tk::HeadlessApp app_;
+  Program program_{app_, platform::Services{}};
+  std::string old_dir_;
+  std::string dir_;
+};
+
+TEST_F(SettingsFileTest, MissingFileKeepsDefaults) {
+  ReadSettings(program_);
+  ExpectFields(program_.state, {}, "no file");
+}
+
+TEST_F(SettingsFileTest, WriteThenReadRestoresAllFourFields) {
+  ProgramState& s = program_.state;
+  s.DeviceModel = "QV7790";
+  s.LinkKind = 1;
+  s.PlotSamples = 32768;
+  s.PortAddress = static_cast<int16_t>(0x8778);  // at or above 0x8000: written negative
+  WriteSettings(program_);
+  EXPECT_EQ(FileBytes(),
+            "Device = QV7790\r\nInterface =  1 \r\nPlot Samples =  32768 \r\n"
+            "Port Address = -30856 \r\n");
+
+  Program fresh(app_, platform::Services{});
+  SetStartValues(fresh.state);
+  ReadSettings(fresh);
+  ExpectFields(fresh.state, FieldsOf(s), "round trip");
+  EXPECT_EQ(static_cast<uint16_t>(fresh.state.PortAddress), 0x8778);
+}
+
+TEST_F(SettingsFileTest, WriteReplacesOldContent) {
+  std::ofstream(kSettingsFile) << std::string(500, 'x');
+  WriteSettings(program_);
+  EXPECT_EQ(FileBytes(), SettingsText(program_.state));
+}
+
+TEST_F(SettingsFileTest, UnusablePathIsSilent) {
+  // A directory of that name can be neither read as a file nor written, even by root.
+  ASSERT_EQ(mkdir(kSettingsFile, 0755), 0);
+  program_.state.LinkKind = 2;
+  WriteSettings(program_);
+  ReadSettings(program_);
+  EXPECT_EQ(program_.state.LinkKind, 2);
+  EXPECT_TRUE(std::filesystem::is_directory(kSettingsFile));
+}
+
+}  // namespace
