@@ -1,0 +1,38 @@
+#include "ui/main_sequence.h"
+
+#include "core/delay.h"
+#include "core/program.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "toolkit/app.h"
+#include "ui/frm_msg.h"
+#include "ui/mdi_analyzer.h"
+
+void Main(Program& p) {
+  ProgramState& s = p.state;
+
+  ui::frmMsg& msg = p.windows->frmMsg();
+  msg.lblMsg.SetCaption("\r\nCalibrating a delay sub routine.\r\n");
+  msg.lblMsg.SetCaption(msg.lblMsg.caption() + "3 second delay.");
+  msg.Show();
+  // Once, so that the window is painted before the calibration holds the thread.
+  p.app.DoEvents();
+
+  s.DelayCalibrated = false;
+  CalibrateDelay(p);
+
+  SetStartValues(s);
+  ReadSettings(p);
+  ApplyCommandLine(s, p.command_line);
+  SettlePlotSamples(s);
+  s.FftBits = 12;
+  // The spectrum buffers are sized for PlotSamples here once the spectrum lands.
+  s.LastDataWidth = 0;
+  s.LastDataHeight = 0;
+  s.LastFftWidth = 0;
+  s.LastFftHeight = 0;
+
+  msg.Hide();
+  // The first reference loads the main window: its load step acts on what was read above.
+  p.windows->mdiAnalyzer().Show();
+}

@@ -1,0 +1,67 @@
+#include "ui/program_windows.h"
+
+#include <algorithm>
+
+#include "core/program.h"
+#include "ui/frm_data.h"
+#include "ui/frm_fft.h"
+#include "ui/frm_log_setup.h"
+#include "ui/frm_msg.h"
+#include "ui/frm_port.h"
+#include "ui/frm_usb_debug.h"
+#include "ui/frm_usb_select.h"
+#include "ui/mdi_analyzer.h"
+
+namespace ui {
+
+ProgramWindows::ProgramWindows(Program& p) : p_(p) {}
+
+// Members go in reverse order: the graveyard, then the dialogs and plot windows, the main window
+// last.
+ProgramWindows::~ProgramWindows() = default;
+
+template <class F>
+F& ProgramWindows::Get(std::unique_ptr<F>& slot) {
+  if (slot) return *slot;
+  if (graveyard_.size() > 1) graveyard_.erase(graveyard_.begin(), graveyard_.end() - 1);
+  slot = std::make_unique<F>(p_);
+  F& form = *slot;
+  form.on_unloaded = [this](tk::Form& f) { Drop(f); };
+  // In the list before its Form_Load runs, so that the load step can refer to the window itself.
+  load_order_.push_back(&form);
+  form.Load();
+  return form;
+}
+
+void ProgramWindows::Drop(tk::Form& form) {
+  load_order_.erase(std::remove(load_order_.begin(), load_order_.end(), &form), load_order_.end());
+  auto bury = [&](auto& slot) {
+    if (slot.get() == &form) graveyard_.push_back(std::move(slot));
+  };
+  bury(mdi_analyzer_);
+  bury(frm_msg_);
+  bury(frm_data_);
+  bury(frm_fft_);
+  bury(frm_port_);
+  bury(frm_usb_select_);
+  bury(frm_usb_debug_);
+  bury(frm_log_setup_);
+}
+
+ui::mdiAnalyzer& ProgramWindows::mdiAnalyzer() { return Get(mdi_analyzer_); }
+ui::frmMsg& ProgramWindows::frmMsg() { return Get(frm_msg_); }
+ui::frmData& ProgramWindows::frmData() { return Get(frm_data_); }
+ui::frmFFT& ProgramWindows::frmFFT() { return Get(frm_fft_); }
+ui::frmPort& ProgramWindows::frmPort() { return Get(frm_port_); }
+ui::frmUSBselect& ProgramWindows::frmUSBselect() { return Get(frm_usb_select_); }
+ui::frmUSBdebug& ProgramWindows::frmUSBdebug() { return Get(frm_usb_debug_); }
+ui::frmLogSetup& ProgramWindows::frmLogSetup() { return Get(frm_log_setup_); }
+
+bool ProgramWindows::IsLoaded(std::string_view name) const {
+  return std::any_of(load_order_.begin(), load_order_.end(),
+                     [&](const tk::Form* f) { return f->name() == name; });
+}
+
+std::vector<tk::Form*> ProgramWindows::LoadedForms() { return load_order_; }
+
+}  // namespace ui

@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/fake_clock.h"
+#include "core/program.h"
+#include "toolkit/headless.h"
+#include "ui/frm_data.h"
+#include "ui/frm_fft.h"
+#include "ui/frm_msg.h"
+#include "ui/main_sequence.h"
+#include "ui/mdi_analyzer.h"
+#include "ui/program_windows.h"
+#include "ui/sysinfo_fake.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program on the headless toolkit, a virtual clock and a chosen system identity, started in a
+// fresh working directory (where the settings file lives).
+class MainWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    old_dir_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "ze_ui_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+    clock_.record = false;
+  }
+  void TearDown() override {
+    p_.reset();
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+
+  void WriteSettingsFile(const std::string& text) {
+    std::ofstream(kSettings, std::ios::binary) << text;
+  }
+  std::string ReadSettingsFile() {
+    std::ifstream in(kSettings, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  // Runs the start-up sequence of a new program; the previous one, if any, goes first.
+  Program& Start(const std::string& command_line = "") {
+    p_.reset();
+    platform::Services os;
+    os.clock = &clock_;
+    os.sysinfo = &sysinfo_;
+    p_ = std::make_unique<Program>(app_, os);
+    p_->command_line = command_line;
+    p_->windows = std::make_unique<ui::ProgramWindows>(*p_);
+    Main(*p_);
+    return *p_;
+  }
+  ui::mdiAnalyzer& main_window() { return p_->windows->mdiAnalyzer(); }
+
+  static constexpr char kSettings[] = "ZephrinEval.cfg";
+  tk::HeadlessApp app_;
+  test::FakeClock clock_;
+  test::FakeSysInfo sysinfo_{"Linux", 0, 6.01f, 0};
+  std::unique_ptr<Program> p_;
+
+ private:
+  fs::path old_dir_;
+  fs::path dir_;
+};
+
+TEST_F(MainWindowTest, FirstStartWithoutSettings) {
+  // What the message window shows while the calibration runs: it is up at the one yield before.
+  std::string msg_text;
+  bool msg_visible = false;
+  app_.on_yield = [&] {
+    if (!msg_text.empty()) return;
+    msg_text = p_->windows->frmMsg().lblMsg.caption();
+    msg_visible = p_->windows->frmMsg().visible();
+    EXPECT_FALSE(p_->windows->IsLoaded("mdiAnalyzer")) << "the main window comes last";
+  };
+  Program& p = Start();
+
+  EXPECT_EQ(msg_text, "\r\nCalibrating a delay sub routine.\r\n3 second delay.");
+  EXPECT_TRUE(msg_visible);
+  EXPECT_EQ(app_.yields, 1);
+  EXPECT_TRUE(p.state.DelayCalibrated);
+  EXPECT_GT(p.state.DelayLoops, 0);
+  ui::frmMsg& msg = p.windows->frmMsg();
+  EXPECT_EQ(msg.caption(), "Zephrin Evaluation");
+  EXPECT_FALSE(msg.visible());
+  EXPECT_TRUE(p.windows->IsLoaded("frmMsg")) << "hidden, not unloaded";
+
+  ui::mdiAnalyzer& w = main_window();
+  EXPECT_TRUE(w.visible());
+  EXPECT_EQ(w.caption(), "QV 2410 / 2450 / 7720 / 7730 / 7790  Evaluation Rev_4");
+  EXPECT_EQ(w.left(), 50);
+  EXPECT_EQ(w.top(), 50);
+  EXPECT_EQ(w.width(), app_.screen_width - 100);
+  EXPECT_EQ(w.height(), app_.screen_height - 500);
+  EXPECT_EQ(p.state.OsName, "Linux");
+
+  EXPECT_EQ(w.txtInterface.text(), "NONE");
+  EXPECT_EQ(w.txtPort.text(), "NONE");
+  EXPECT_EQ(p.state.LinkKind, 0);
+  ASSERT_EQ(app_.messages.size(), 1u);
+  EXPECT_EQ(app_.messages[0].text, "Please select an interface before taking data");
+  EXPECT_EQ(app_.messages[0].title, "Zephrin Evaluation");
+
+  EXPECT_EQ(w.txtDevice.text(), "None");
+  EXPECT_EQ(w.txtDlogFile.text(), "Datalog");
+  EXPECT_EQ(w.txtFileIndex.text(), "1");
+  EXPECT_EQ(w.DatalogLengthCBX.text(), "2048");
+  EXPECT_EQ(w.txtLoopDelay.text(), "0.0");
+  EXPECT_EQ(w.chkContinuous.value(), 0);
+
+  // The Part Setup panel in its design state: no model has set it up.
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(w.optAdcIn(i).caption(), "") << i;
+    EXPECT_TRUE(w.optAdcIn(i).visible()) << i;
+  }
+  EXPECT_EQ(w.ckSelfTestPos.caption(), "ST Pos");
+  EXPECT_EQ(w.ckSelfTestNeg.caption(), "ST Neg");
+  EXPECT_EQ(w.ChkPowerdown.caption(), "");
+
+  EXPECT_TRUE(w.mnuFFToff.checked());
+  EXPECT_FALSE(w.mnuFFTon.checked());
+  EXPECT_TRUE(w.mnuScaleFull.checked());
+  EXPECT_TRUE(p.windows->frmData().visible());
+  EXPECT_FALSE(p.windows->IsLoaded("frmFFT"));
+
+  std::vector<std::string> order;
+  for (tk::Form* f : p.windows->LoadedForms()) order.push_back(f->name());
+  EXPECT_EQ(order, (std::vector<std::string>{"frmMsg", "mdiAnalyzer", "frmData"}));
+}
+
+TEST_F(MainWindowTest, MenuBarOrderVisibilityAndHelpContexts) {
+  Start();
+  std::vector<std::pair<std::string, bool>> bar;
+  for (const tk::Menu* m : main_window().menus()) bar.emplace_back(m->caption(), m->visible());
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"&Interface", true}, {"&Device", true},     {"Plot Scaling", false}, {"Read &Temp", true},
+      {"&Run Test", true},  {"FFT", true},         {"&Print", true},        {"&Help", true},
+      {"Exit", true},       {"EzUsb", false},      {"PortAddress", false},  {"SampleRate", false},
+      {"Aux", false},       {"FFT Xscale", false}, {"FFT Yscale", false}};
+  EXPECT_EQ(bar, expected);
+
+  std::map<std::string, int32_t> contexts;
+  std::vector<tk::Menu*> todo(main_window().menus().begin(), main_window().menus().end());
+  while (!todo.empty()) {
+    tk::Menu* m = todo.back();
+    todo.pop_back();
+    if (m->help_context() != 0) contexts[m->name()] = m->help_context();
+    todo.insert(todo.end(), m->items().begin(), m->items().end());
+  }
+  EXPECT_EQ(contexts, (std::map<std::string, int32_t>{{"mnuInterface", 14},
+                                                      {"mnuPort", 4},
+                                                      {"mnuUSB", 15},
+                                                      {"mnuDevice", 16},
+                                                      {"mnuDataScale", 3},
+                                                      {"mnuDataYScale", 3},
+                                                      {"mnuReadTemp", 8},
+                                                      {"mnuTest", 10},
+                                                      {"mnuPrint", 17}}));
+}
+
+// Nothing in the strip overlaps its neighbour or leaves its container.
+TEST_F(MainWindowTest, StripLayoutFits) {
+  Start();
+  const tk::Frame& strip = main_window().Picture1;
+  EXPECT_EQ(strip.height(), 1720);
+  EXPECT_TRUE(strip.align_top());
+  EXPECT_FALSE(strip.border());
+  std::vector<std::string> names;
+  float right = 0;
+  for (const tk::Control* c : strip.children()) {
+    // The three buttons share one column, top to bottom.
+    const bool in_column = c->name() == "cmdLogData" || c->name() == "cmdStop";
+    if (!in_column) {
+      names.push_back(c->name());
+      EXPECT_GE(c->left(), right) << c->name() << " overlaps its left neighbour";
+    }
+    right = std::max(right, c->left() + c->width());
+    EXPECT_LE(c->top() + c->height(), strip.height()) << c->name();
+    if (c->kind() != tk::Kind::kFrame) continue;
+    for (const tk::Control* inner : static_cast<const tk::Frame*>(c)->children()) {
+      EXPECT_GE(inner->left(), 0) << inner->FullName();
+      EXPECT_LE(inner->left() + inner->width(), c->width()) << inner->FullName();
+      EXPECT_LE(inner->top() + inner->height(), c->height()) << inner->FullName();
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"frameSetup", "frameADC", "frameDataRead",
+                                             "cmdSingleSweep", "frmDataLog"}));
+  EXPECT_LE(right, strip.width());
+  const auto& stop = main_window().cmdStop;
+  EXPECT_EQ(stop.caption(), "");
+  EXPECT_EQ(stop.icon().width, 27);
+  EXPECT_EQ(stop.icon().texts.at(0).text, "STOP");
+}
+
+struct LinkCase {
+  const char* name;
+  std::string settings;  // the settings file; empty: none
+  test::FakeSysInfo sysinfo;
+  std::string interface_text, port_text;
+  int16_t link_kind;
+  std::vector<std::string> messages;
+  bool usb_item_visible;
+};
+
+class RestoreLinkTest : public MainWindowTest, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(RestoreLinkTest, ShowsTheSavedLink) {
+  const LinkCase& c = GetParam();
+  if (!c.settings.empty()) WriteSettingsFile(c.settings);
+  sysinfo_ = c.sysinfo;
+  Program& p = Start();
+  ui::mdiAnalyzer& w = main_window();
+  EXPECT_EQ(w.txtInterface.text(), c.interface_text);
+  EXPECT_EQ(w.txtPort.text(), c.port_text);
+  EXPECT_EQ(p.state.LinkKind, c.link_kind);
+  std::vector<std::string> texts;
+  for (const auto& m : app_.messages) {
+    texts.push_back(m.text);
+    EXPECT_EQ(m.title, "Zephrin Evaluation");
+  }
+  EXPECT_EQ(texts, c.messages);
+  EXPECT_EQ(w.mnuUSB.visible(), c.usb_item_visible);
+  EXPECT_FALSE(w.mnuUSB.checked());
+}
+
+const test::FakeSysInfo kLinux{"Linux", 0, 6.01f, 0};
+const test::FakeSysInfo kWin95{"Windows", 1, 4.0f, 950};
+const test::FakeSysInfo kWin98{"Windows", 1, 4.1f, 2222};
+const char kNoLink[] = "Please select an interface before taking data";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RestoreLinkTest,
+    testing::Values(
+        LinkCase{"Parallel378",
+                 "Interface =  1 \r\nPort Address =  888 \r\n",
+                 kLinux,
+                 "Parallel",
+                 "378",
+                 1,
+                 {},
+                 true},
+        // The address register is 16 bits: 0x8000 is saved as -32768 and shown as 8000.
+        LinkCase{"ParallelHighAddress",
+                 "Interface =  1 \r\nPort Address = -32768 \r\n",
+                 kWin98,
+                 "Parallel",
+                 "8000",
+                 1,
+                 {},
+                 true},
+        LinkCase{"UsbOnWin95",
+                 "Interface =  2 \r\n",
+                 kWin95,
+                 "",
+                 "",
+                 0,
+                 {"USB not available for Windows95"},
+                 false},
+        LinkCase{"UsbWithoutReadyCard", "Interface =  2 \r\n", kLinux, "NONE", "NONE", 0, {}, true},
+        LinkCase{"UnknownLink", "Interface =  7 \r\n", kLinux, "NONE", "NONE", 0, {kNoLink}, true}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, ExitWritesTheSettingsThatTheNextStartReads) {
+  WriteSettingsFile("Interface =  1 \r\nPlot Samples =  512 \r\nPort Address = -32768 \r\n");
+  Program& p = Start("QV7730");
+  EXPECT_EQ(main_window().txtDevice.text(), "QV7730");
+  p.windows->frmFFT();  // one more window to take down
+  p.state.StopRequest = false;
+
+  main_window().mnuExit.Click();
+  EXPECT_TRUE(p.state.StopRequest);
+  EXPECT_EQ(ReadSettingsFile(),
+            "Device = QV7730\r\nInterface =  1 \r\nPlot Samples =  512 \r\n"
+            "Port Address = -32768 \r\n");
+  EXPECT_TRUE(p.windows->LoadedForms().empty()) << "every window went with the main window";
+
+  Program& again = Start();
+  EXPECT_EQ(again.state.DeviceModel, "QV7730");
+  EXPECT_EQ(again.state.LinkKind, 1);
+  EXPECT_EQ(again.state.PlotSamples, 512);
+  EXPECT_EQ(again.state.PortAddress, -32768);
+  EXPECT_EQ(main_window().txtPort.text(), "8000");
+  EXPECT_EQ(main_window().DatalogLengthCBX.text(), "512");
+}
+
+TEST_F(MainWindowTest, ClosingTheMainWindowPassesOverAWindowWithItsCaption) {
+  Program& p = Start();
+  // Such a window is never chosen for unloading; the loop must still end.
+  p.windows->frmData().SetCaption(main_window().caption());
+  EXPECT_TRUE(main_window().UserClose());
+  std::vector<std::string> left;
+  for (tk::Form* f : p.windows->LoadedForms()) left.push_back(f->name());
+  EXPECT_EQ(left, (std::vector<std::string>{"frmData"}));
+}
+
+TEST_F(MainWindowTest, FftOnAndOffSplitTheClientArea) {
+  Program& p = Start();
+  ui::mdiAnalyzer& w = main_window();
+  ui::frmData& data = p.windows->frmData();
+
+  w.mnuFFTon.Click();
+  EXPECT_TRUE(p.state.FftOn);
+  EXPECT_TRUE(w.mnuFFTon.checked());
+  EXPECT_FALSE(w.mnuFFToff.checked());
+  EXPECT_FLOAT_EQ(data.height(), w.client_height() / 2);
+  EXPECT_TRUE(p.windows->frmFFT().visible());
+  EXPECT_EQ(app_.focus, &w.cmdSingleSweep);
+
+  w.mnuFFToff.Click();
+  EXPECT_FALSE(p.state.FftOn);
+  EXPECT_FALSE(w.mnuFFTon.checked());
+  EXPECT_TRUE(w.mnuFFToff.checked());
+  EXPECT_FLOAT_EQ(data.height(), w.client_height());
+  EXPECT_FALSE(p.windows->frmFFT().visible());
+
+  // A maximised time plot keeps its size; the spectrum window still shows.
+  data.SetWindowState(tk::WindowState::kMaximized);
+  const float height = data.height();
+  w.mnuFFTon.Click();
+  EXPECT_EQ(data.height(), height);
+  EXPECT_TRUE(p.windows->frmFFT().visible());
+}
+
+TEST_F(MainWindowTest, DeviceLabelPopsUpTheDeviceMenuOnTheRightButton) {
+  Program& p = Start();
+  ui::mdiAnalyzer& w = main_window();
+  p.state.DeviceModel = "QV7790";
+  w.lblDevice.MouseDown(tk::kLeftButton, 0, 10, 10);
+  EXPECT_TRUE(app_.popups.empty());
+  EXPECT_EQ(w.txtDevice.text(), "QV7790") << "any button refreshes the device field";
+
+  app_.on_popup = [&](tk::Form&, tk::Menu& m) {
+    p.state.DeviceModel = "QV2450";  // as a device handler would
+    return tk::FindMenu(m, "mnuQV2450");
+  };
+  w.lblDevice.MouseDown(tk::kRightButton, 0, 10, 10);
+  EXPECT_EQ(app_.popups, (std::vector<std::string>{"mnuDevice"}));
+  EXPECT_EQ(w.txtDevice.text(), "QV2450");
+}
+
+TEST_F(MainWindowTest, StopAndContinuousButtons) {
+  Program& p = Start();
+  ui::mdiAnalyzer& w = main_window();
+  w.chkContinuous.Click();
+  EXPECT_TRUE(p.state.ContinuousMode);
+  w.chkContinuous.Click();
+  EXPECT_FALSE(p.state.ContinuousMode);
+  p.state.StopRequest = false;
+  w.cmdStop.Click();
+  EXPECT_TRUE(p.state.StopRequest);
+}
+
+TEST_F(MainWindowTest, ClosedPlotWindowIsMadeAnewAtItsNextReference) {
+  Program& p = Start();
+  ui::frmData* first = &p.windows->frmData();
+  EXPECT_TRUE(first->UserClose());
+  EXPECT_FALSE(p.windows->IsLoaded("frmData"));
+  ui::frmFFT& fft = p.windows->frmFFT();  // making another window keeps the newest dead one
+  EXPECT_TRUE(fft.loaded());
+  ui::frmData& second = p.windows->frmData();
+  EXPECT_TRUE(second.loaded());
+  EXPECT_EQ(second.caption(), "Time Data -- None");
+  std::vector<std::string> order;
+  for (tk::Form* f : p.windows->LoadedForms()) order.push_back(f->name());
+  EXPECT_EQ(order, (std::vector<std::string>{"frmMsg", "mdiAnalyzer", "frmFFT", "frmData"}));
+}
+
+}  // namespace
