@@ -1,0 +1,62 @@
+#include "ui/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ArgsCase {
+  std::vector<std::string> args;
+  std::string command_line;
+  bool simulate;
+  std::string simulate_settings;
+  std::string trace_file;
+};
+
+class CommandLineTest : public testing::TestWithParam<ArgsCase> {};
+
+TEST_P(CommandLineTest, OptionsAndArgumentText) {
+  const ArgsCase& c = GetParam();
+  const ui::Options o = ui::ParseCommandLine(c.args);
+  EXPECT_EQ(o.error, "");
+  EXPECT_EQ(o.command_line, c.command_line);
+  EXPECT_EQ(o.simulate, c.simulate);
+  EXPECT_EQ(o.simulate_settings, c.simulate_settings);
+  EXPECT_EQ(o.trace_file, c.trace_file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineTest,
+    testing::Values(
+        ArgsCase{{}, "", false, "", ""}, ArgsCase{{"QV7730"}, "QV7730", false, "", ""},
+        // The argument text keeps its words, joined with one space each, in order.
+        ArgsCase{{"QV", "7730", " x"}, "QV 7730  x", false, "", ""},
+        ArgsCase{{"--simulate", "QV2410"}, "QV2410", true, "", ""},
+        ArgsCase{{"QV2410", "--simulate=seed=7,noise=0.5"}, "QV2410", true, "seed=7,noise=0.5", ""},
+        ArgsCase{{"--trace", "run.log", "QV7790"}, "QV7790", false, "", "run.log"},
+        ArgsCase{{"--trace=run.log"}, "", false, "", "run.log"},
+        // Single-dash words are argument text, and so is everything after "--".
+        ArgsCase{{"-h", "--", "--help"}, "-h --help", false, "", ""}));
+
+TEST(CommandLine, HelpAndVersionAreFlags) {
+  EXPECT_TRUE(ui::ParseCommandLine({"--help"}).help);
+  EXPECT_TRUE(ui::ParseCommandLine({"QV2410", "--version"}).version);
+  const std::string usage = ui::UsageText();
+  for (const char* option :
+       {"--simulate", "--simulate=KEY=VALUE", "--trace FILE", "--help", "--version"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(CommandLine, UnusableOptionsAreErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--x"}, {"QV2410", "--Simulate"}, {"--trace"}, {"--trace="}, {"--simulate="}, {"--help=1"}};
+  for (const auto& args : cases) {
+    EXPECT_NE(ui::ParseCommandLine(args).error, "") << args.back();
+  }
+  EXPECT_NE(ui::ParseCommandLine({"--bogus"}).error.find("--bogus"), std::string::npos);
+}
+
+}  // namespace
