@@ -1,0 +1,341 @@
+#include "analysis/spectrum.h"
+
+#include <fftw3.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr int16_t kInput = 1;
+constexpr int32_t kOffset = 2048;
+constexpr float kScale = 1.0f / 820.0f;
+constexpr float kRateHz = 1000.0f;
+
+// A state ready for a spectrum of n points: 12-bit normalisation, an accelerometer-like channel
+// (offset 2048, 820 codes per unit) selected, a completed run of n samples at 1 kHz. Held on
+// the heap: the code and value buffers are large.
+std::unique_ptr<ProgramState> MakeState(int32_t n) {
+  auto s = std::make_unique<ProgramState>();
+  s->FftBits = 12;
+  s->PlotSamples = n;
+  s->SampleCount = n;
+  s->SampleRateHz = kRateHz;
+  s->InputSelect = kInput;
+  s->ChannelTable[kInput].scale = kScale;
+  s->ChannelTable[kInput].offset = kOffset;
+  PrepareFftArrays(*s);
+  return s;
+}
+
+// Fills CodeBuf[1..n] with offset + f(i), i = 0..n-1, rounded to whole codes.
+void FillCodes(ProgramState& s, int32_t n, const std::function<double(int32_t)>& f) {
+  for (int32_t i = 0; i < n; ++i) {
+    s.CodeBuf[static_cast<size_t>(i) + 1] = kOffset + static_cast<int32_t>(std::lround(f(i)));
+  }
+}
+
+// Sum of cosines of the given amplitudes (codes peak) exactly on the given bins.
+std::function<double(int32_t)> Tones(int32_t n, std::vector<std::pair<int32_t, double>> tones,
+                                     double dc = 0.0) {
+  return [n, tones = std::move(tones), dc](int32_t i) {
+    double v = dc;
+    for (const auto& [bin, amplitude] : tones) {
+      v += amplitude * std::cos(kTwoPi * static_cast<double>(bin) * i / n);
+    }
+    return v;
+  };
+}
+
+// --- The transform against FFTW ---------------------------------------------------------------
+
+class FftAgainstFftw : public testing::TestWithParam<int32_t> {};
+
+TEST_P(FftAgainstFftw, MatchesRealToComplexTransformOnRandomCodes) {
+  const int32_t n = GetParam();
+  auto s = MakeState(n);
+  std::mt19937 rng(static_cast<uint32_t>(n));
+  std::uniform_int_distribution<int32_t> code(0, 4095);
+  for (int32_t i = 1; i <= n; ++i) s->CodeBuf[static_cast<size_t>(i)] = code(rng);
+
+  ASSERT_TRUE(LoadFftInput(*s));
+  const std::vector<double> input(s->FftBuffer.begin(), s->FftBuffer.begin() + n);
+  ASSERT_TRUE(ComputeFft(*s));
+
+  double* in = fftw_alloc_real(static_cast<size_t>(n));
+  fftw_complex* out = fftw_alloc_complex(static_cast<size_t>(n) / 2 + 1);
+  std::copy(input.begin(), input.end(), in);
+  fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+  fftw_execute(plan);
+
+  // Same normalisation: 1.0 is 2048 codes peak; the DC bin is halved.
+  const double g = 2.0 / (4096.0 * n / 2.0);
+  double worst_magnitude = 0.0;
+  double worst_part = 0.0;
+  for (int32_t k = 0; k < n / 2; ++k) {
+    const double re = out[k][0];
+    const double im = out[k][1];
+    double expected = std::sqrt(re * re + im * im) * g;
+    if (k == 0) expected /= 2.0;
+    worst_magnitude = std::max(worst_magnitude, std::abs(s->FftBuffer[k] - expected));
+    // The complex bins too, in the same units: a conjugated or permuted result fails here.
+    worst_part =
+        std::max({worst_part, std::abs(s->FftReal[k] - re) * g, std::abs(s->FftImag[k] - im) * g});
+  }
+  fftw_destroy_plan(plan);
+  fftw_free(out);
+  fftw_free(in);
+
+  EXPECT_LT(worst_magnitude, 1e-6);
+  EXPECT_LT(worst_part, 1e-6);
+  // The upper half of the buffer is not overwritten: it still holds the input codes.
+  for (int32_t i = n / 2; i < n; ++i) ASSERT_EQ(s->FftBuffer[i], input[i]) << "index " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(OfferedLengths, FftAgainstFftw,
+                         testing::Values(256, 512, 1024, 2048, 4096, 8192, 16384, 32768),
+                         [](const testing::TestParamInfo<int32_t>& p) {
+                           return "N" + std::to_string(p.param);
+                         });
+
+// --- Whole spectra of known signals -----------------------------------------------------------
+
+struct ToneCase {
+  std::string name;
+  int32_t n;
+  std::vector<std::pair<int32_t, double>> tones;  // bin, codes peak
+  double dc;                                      // codes above the offset
+  int32_t peak_bin;
+  double peak;  // expected magnitude at peak_bin
+  double tolerance;
+  friend void PrintTo(const ToneCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SpectrumOfTones : public testing::TestWithParam<ToneCase> {};
+
+TEST_P(SpectrumOfTones, ReportsThePeakBinAndItsValue) {
+  const ToneCase& c = GetParam();
+  auto s = MakeState(c.n);
+  FillCodes(*s, c.n, Tones(c.n, c.tones, c.dc));
+  ASSERT_TRUE(ComputeSpectrum(*s));
+
+  EXPECT_EQ(s->FftPeakBin, c.peak_bin);
+  EXPECT_NEAR(s->FftBuffer[static_cast<size_t>(c.peak_bin)], c.peak, c.tolerance);
+  EXPECT_NEAR(s->FftPeak, c.peak, c.tolerance + 1e-7);
+  EXPECT_NEAR(s->FftBuffer[0], std::abs(c.dc) / 2048.0, 1e-4);  // the halved DC bin
+  EXPECT_FLOAT_EQ(s->FftYScale, static_cast<float>(std::min(1.0, 2.0 * s->FftPeak)));
+  EXPECT_FLOAT_EQ(s->FftBinHz, kRateHz / static_cast<float>(c.n));
+  EXPECT_FLOAT_EQ(s->FftPeakHz, static_cast<float>(c.peak_bin) * kRateHz / c.n);
+  EXPECT_FLOAT_EQ(s->FftPeakUnits, static_cast<float>(kScale * (s->FftPeak * 2047.5)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SpectrumOfTones,
+    testing::Values(
+        // A quarter-rate full-scale cosine has whole-code samples (2048, 0, -2048, 0): exact.
+        ToneCase{"FullScaleQuarterRate256", 256, {{64, 2048.0}}, 0.0, 64, 1.0, 1e-9},
+        ToneCase{"FullScaleQuarterRate32768", 32768, {{8192, 2048.0}}, 0.0, 8192, 1.0, 1e-9},
+        // Other bins carry the rounding of the samples to whole codes.
+        ToneCase{"FullScaleLowestBin", 2048, {{1, 2048.0}}, 0.0, 1, 1.0, 1e-4},
+        ToneCase{"FullScaleHighestSearchedBin", 256, {{126, 2048.0}}, 0.0, 126, 1.0, 1e-4},
+        ToneCase{"FullScaleOddBin", 4096, {{1237, 2048.0}}, 0.0, 1237, 1.0, 1e-4},
+        // DC is never a candidate, however large.
+        ToneCase{"LargeDcSmallTone", 1024, {{5, 20.0}}, 1500.0, 5, 20.0 / 2048.0, 1e-4},
+        // N = 256 searches bins 1 to 126: a larger tone on bin 127 is not reported.
+        ToneCase{"Bin127IsNotSearched",
+                 256,
+                 {{127, 2000.0}, {126, 100.0}, {1, 50.0}},
+                 0.0,
+                 126,
+                 100.0 / 2048.0,
+                 1e-4},
+        ToneCase{
+            "Bin127AloneLeavesBin1", 256, {{127, 2000.0}, {1, 50.0}}, 0.0, 1, 50.0 / 2048.0, 1e-4}),
+    [](const testing::TestParamInfo<ToneCase>& p) { return p.param.name; });
+
+TEST(Spectrum, ConstantAtTheOffsetCodeGivesZerosAndTheSmallestScale) {
+  auto s = MakeState(2048);
+  FillCodes(*s, 2048, [](int32_t) { return 0.0; });
+  ASSERT_TRUE(ComputeSpectrum(*s));
+  for (int32_t k = 0; k < 1024; ++k) ASSERT_EQ(s->FftBuffer[k], 0.0) << "bin " << k;
+  EXPECT_EQ(s->FftPeak, 0.0f);
+  EXPECT_EQ(s->FftPeakBin, 1);
+  EXPECT_EQ(s->FftYScale, 0.001f);
+  EXPECT_EQ(s->FftPeakUnits, 0.0f);
+}
+
+TEST(Spectrum, NoSampleRecordedChangesNothing) {
+  auto s = MakeState(256);
+  FillCodes(*s, 256, Tones(256, {{10, 1000.0}}));
+  s->SampleCount = 0;
+  s->FftPeak = 0.5f;
+  s->FftPeakBin = 33;
+  s->FftYScale = 0.25f;
+  EXPECT_FALSE(ComputeSpectrum(*s));
+  EXPECT_EQ(s->FftPeak, 0.5f);
+  EXPECT_EQ(s->FftPeakBin, 33);
+  EXPECT_EQ(s->FftYScale, 0.25f);
+  EXPECT_EQ(s->FftBuffer[10], 0.0);
+}
+
+TEST(Spectrum, ARunStoppedEarlyStillUsesNEntries) {
+  // The later codes are left from an earlier run: they take part in the transform.
+  auto s = MakeState(256);
+  FillCodes(*s, 256, Tones(256, {{16, 1024.0}}));
+  s->SampleCount = 100;
+  ASSERT_TRUE(ComputeSpectrum(*s));
+  EXPECT_EQ(s->FftPeakBin, 16);
+  EXPECT_NEAR(s->FftPeak, 0.5, 1e-4);
+}
+
+TEST(Spectrum, NoTimingGivesZeroFrequencies) {
+  auto s = MakeState(512);
+  FillCodes(*s, 512, Tones(512, {{40, 300.0}}));
+  s->SampleRateHz = 0.0f;
+  ASSERT_TRUE(ComputeSpectrum(*s));
+  EXPECT_EQ(s->FftPeakBin, 40);
+  EXPECT_EQ(s->FftBinHz, 0.0f);
+  EXPECT_EQ(s->FftPeakHz, 0.0f);
+}
+
+// --- The peak search on given magnitudes -------------------------------------------------------
+
+struct PeakCase {
+  std::string name;
+  int32_t n;
+  std::vector<std::pair<int32_t, double>> bins;  // bin, magnitude; the others 0
+  int32_t peak_bin;
+  float peak;
+  float y_scale;
+  double others = 0.0;  // every other entry of FftBuffer
+  friend void PrintTo(const PeakCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PeakSearch : public testing::TestWithParam<PeakCase> {};
+
+TEST_P(PeakSearch, FindsTheLowestLargestCandidate) {
+  const PeakCase& c = GetParam();
+  auto s = MakeState(c.n);
+  std::fill(s->FftBuffer.begin(), s->FftBuffer.end(), c.others);
+  for (const auto& [bin, magnitude] : c.bins) s->FftBuffer[static_cast<size_t>(bin)] = magnitude;
+  FindSpectrumPeak(*s);
+  EXPECT_EQ(s->FftPeakBin, c.peak_bin);
+  EXPECT_EQ(s->FftPeak, c.peak);
+  EXPECT_EQ(s->FftYScale, c.y_scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Magnitudes, PeakSearch,
+    testing::Values(
+        PeakCase{"EqualBinsReportTheLower", 1024, {{7, 0.25}, {3, 0.25}}, 3, 0.25f, 0.5f},
+        // Compared as 32-bit floats: a difference below float precision is a tie.
+        PeakCase{
+            "EqualAsFloatReportTheLower", 1024, {{3, 0.25}, {7, 0.25 + 1e-12}}, 3, 0.25f, 0.5f},
+        PeakCase{"DcIsNoCandidate", 1024, {{0, 0.9}, {5, 0.1}}, 5, 0.1f, 0.2f},
+        PeakCase{"LastComputedBinIsNoCandidate", 256, {{127, 0.8}, {126, 0.1}}, 126, 0.1f, 0.2f},
+        PeakCase{"FirstBinIsACandidate", 256, {{1, 0.01}}, 1, 0.01f, 0.02f},
+        PeakCase{"ScaleCappedAtFullScale", 2048, {{10, 0.7}}, 10, 0.7f, 1.0f},
+        PeakCase{"AllZeroPeaksAtBin1", 2048, {}, 1, 0.0f, 0.001f},
+        // A transform that stopped early leaves codes, possibly negative: the scale stays
+        // positive.
+        PeakCase{"NegativeCodesLeftInTheBuffer", 300, {{9, -12.0}}, 9, -12.0f, 0.001f, -40.0},
+        PeakCase{"TooShortForACandidate", 5, {{1, 0.3}}, 0, 0.0f, 0.001f}),
+    [](const testing::TestParamInfo<PeakCase>& p) { return p.param.name; });
+
+// --- Lengths and buffers the program never offers ---------------------------------------------
+
+struct LengthCase {
+  int32_t n;
+  bool completes;  // the transform runs to the end
+};
+
+class UnofferedLength : public testing::TestWithParam<LengthCase> {};
+
+// The state's arrays are sized exactly (fresh vectors), so a read or write past them is a heap
+// overflow that the sanitizer reports.
+TEST_P(UnofferedLength, StaysWithinTheArrays) {
+  const LengthCase& c = GetParam();
+  auto s = MakeState(c.n);
+  const int32_t filled = std::clamp(c.n, 0, kBufLast);
+  FillCodes(*s, filled, Tones(std::max(filled, 1), {{1, 500.0}}, 100.0));
+  const bool loaded = LoadFftInput(*s);
+  const std::vector<double> input = s->FftBuffer;
+
+  EXPECT_EQ(ComputeFft(*s), c.completes);
+  if (loaded && !c.completes) {
+    EXPECT_EQ(s->FftBuffer, input) << "a stopped transform leaves its input in place";
+  }
+  FindSpectrumPeak(*s);
+  EXPECT_GT(s->FftYScale, 0.0f);
+  EXPECT_LE(s->FftYScale, 1.0f);
+  EXPECT_TRUE(ComputeSpectrum(*s) || c.n == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, UnofferedLength,
+    testing::Values(
+        // The running counter of the bit reversal runs out of carry: stopped there.
+        LengthCase{1, false}, LengthCase{5, false}, LengthCase{6, false}, LengthCase{300, false},
+        LengthCase{1000, false}, LengthCase{kFftMaxPoints, false},
+        // One below a power of two reaches the spare index N and runs through.
+        LengthCase{3, true}, LengthCase{4095, true}, LengthCase{65535, true}, LengthCase{2, true},
+        // No array is sized for these.
+        LengthCase{0, false}, LengthCase{-8, false}, LengthCase{kFftMaxPoints + 1, false},
+        LengthCase{INT32_MAX, false}),
+    [](const testing::TestParamInfo<LengthCase>& p) {
+      return p.param.n < 0 ? "Minus" + std::to_string(-p.param.n) : "N" + std::to_string(p.param.n);
+    });
+
+TEST(Spectrum, BufferShorterThanTheLengthStopsTheTransform) {
+  // Arrays sized for 256 points, then the length changed without resizing them.
+  auto s = MakeState(256);
+  FillCodes(*s, 1024, Tones(1024, {{8, 800.0}}));
+  s->PlotSamples = 1024;
+  EXPECT_FALSE(LoadFftInput(*s));
+  const std::vector<double> input = s->FftBuffer;
+  EXPECT_FALSE(ComputeFft(*s));
+  EXPECT_EQ(s->FftBuffer, input);
+  ASSERT_EQ(s->FftReal.size(), 1025u);
+  EXPECT_TRUE(
+      std::all_of(s->FftReal.begin() + 257, s->FftReal.end(), [](double v) { return v == 0.0; }));
+  FindSpectrumPeak(*s);  // searches only the bins the buffer has
+  EXPECT_GT(s->FftYScale, 0.0f);
+}
+
+TEST(Spectrum, InputSelectOutsideTheTableChangesNothing) {
+  for (int16_t input : {int16_t{-1}, int16_t{kChannelCount}, int16_t{INT16_MAX}}) {
+    auto s = MakeState(256);
+    FillCodes(*s, 256, Tones(256, {{10, 1000.0}}));
+    s->InputSelect = input;
+    s->FftPeakBin = 77;
+    EXPECT_FALSE(ComputeSpectrum(*s)) << input;
+    EXPECT_FALSE(LoadFftInput(*s)) << input;
+    EXPECT_EQ(s->FftPeakBin, 77) << input;
+    EXPECT_EQ(s->FftBuffer[10], 0.0) << input;
+  }
+}
+
+TEST(Spectrum, PrepareSizesAllThreeArraysAndClearsThem) {
+  auto s = MakeState(2048);
+  s->FftBuffer[5] = 3.0;
+  s->PlotSamples = 512;
+  PrepareFftArrays(*s);
+  EXPECT_EQ(s->FftBuffer, std::vector<double>(513, 0.0));
+  EXPECT_EQ(s->FftReal.size(), 513u);
+  EXPECT_EQ(s->FftImag.size(), 513u);
+  s->PlotSamples = 0;
+  PrepareFftArrays(*s);
+  EXPECT_EQ(s->FftBuffer.size(), 513u);
+}
+
+}  // namespace
