@@ -218,6 +218,8 @@ struct LinkCase {
   bool usb_item_visible;
 };
 
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
 class RestoreLinkTest : public MainWindowTest, public testing::WithParamInterface<LinkCase> {};
 
 TEST_P(RestoreLinkTest, ShowsTheSavedLink) {
