@@ -6,6 +6,15 @@
 
 namespace platform {
 
+// Why an Open gave no handle, for the windows to tell a missing card from a permission problem.
+enum class EzUsbOpenError {
+  kNone,         // the last Open succeeded
+  kNoDevice,     // no card behind that device name
+  kPermission,   // a card is there but this user may not open it (see the udev rule)
+  kBusy,         // another program holds the card's interface
+  kUnavailable,  // the USB library or driver could not be used at all
+};
+
 // The EZ-USB general-purpose driver as the program uses it: open a card by device name
 // ("Ezusb-0" .. "Ezusb-3"), issue synchronous device-control requests, close.
 class EzUsbDriver {
@@ -20,6 +29,8 @@ class EzUsbDriver {
                          uint8_t* out, size_t out_len, uint32_t& returned) = 0;
   // Closing handle 0 does nothing.
   virtual void Close(int32_t handle) = 0;
+  // The reason the most recent Open failed; kNone after one that succeeded.
+  virtual EzUsbOpenError LastOpenError() const { return EzUsbOpenError::kNone; }
 };
 
 // The device-control requests the program issues, their buffers and the pipe-table layout.
