@@ -17,6 +17,8 @@ double RoundHalfEvenDouble(double v);
 // A formatting pattern "0", "0.0", "0.00", "0.000" or "0.0000": at least one integer digit,
 // exactly that many decimals, rounded half away from zero on the decimal value, a leading minus
 // sign for negatives ("-0.00" never appears: a value that rounds to zero shows without sign).
+// The decimal value is the number's 15-significant-digit form, so 2.675 shows as "2.68"; a float
+// widened to double is rounded on its own binary value. Any other pattern shows General(v).
 std::string Format(double v, std::string_view pattern);
 
 // The shortest general form of a number shown without a pattern: no grouping, no trailing
