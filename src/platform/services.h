@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/ezusb_driver.h"
+#include "platform/port_access.h"
 #include "platform/port_io.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
@@ -16,8 +17,9 @@ namespace platform {
 struct Services {
   Clock* clock = nullptr;
   SysInfo* sysinfo = nullptr;
-  PortIo* port = nullptr;        // parallel port registers; null until a port is prepared
-  EzUsbDriver* ezusb = nullptr;  // adapter cards
+  PortIo* port = nullptr;             // parallel port registers; null until a port is prepared
+  PortAccess* port_access = nullptr;  // opens the parallel port (sets `port`)
+  EzUsbDriver* ezusb = nullptr;       // adapter cards
   Registry* registry = nullptr;
   Processes* processes = nullptr;
   std::string program_folder;  // folder of the running program, no trailing separator

@@ -1,0 +1,70 @@
+#include "platform/tracing_port_io.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+char* PutHex(char* at, uint32_t v, int digits) {
+  for (int i = digits - 1; i >= 0; --i) {
+    at[i] = kHexDigits[v & 0xF];
+    v >>= 4;
+  }
+  return at + digits;
+}
+
+}  // namespace
+
+TracingPortIo::TracingPortIo(const std::string& path, PortIo* inner) : inner_(inner) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
+
+TracingPortIo::~TracingPortIo() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void TracingPortIo::Out(uint16_t port, uint8_t value) {
+  if (inner_ != nullptr) inner_->Out(port, value);
+  Line("out ", 4, port, value);
+}
+
+uint8_t TracingPortIo::Inp(uint16_t port) {
+  const uint8_t value = inner_ != nullptr ? inner_->Inp(port) : 0xFF;
+  Line("in ", 3, port, value);
+  return value;
+}
+
+void TracingPortIo::Line(const char* verb, size_t verb_len, uint16_t port, uint8_t value) {
+  if (fd_ < 0) return;
+  char buf[16];
+  char* at = buf;
+  for (size_t i = 0; i < verb_len; ++i) *at++ = verb[i];
+  at = PutHex(at, port, 4);
+  *at++ = ' ';
+  at = PutHex(at, value, 2);
+  *at++ = '\n';
+  const size_t len = static_cast<size_t>(at - buf);
+  // A short line is not worth a retry loop for a trace, but an interrupted call is.
+  ssize_t n;
+  do {
+    n = ::write(fd_, buf, len);
+  } while (n < 0 && errno == EINTR);
+}
+
+PortIo* TracingPortAccess::Acquire(uint16_t base, PortAccessStatus& status) {
+  PortIo* port = inner_.Acquire(base, status);
+  trace_.set_inner(port);
+  return port != nullptr ? &trace_ : nullptr;
+}
+
+void TracingPortAccess::Release() {
+  trace_.set_inner(nullptr);
+  inner_.Release();
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/port_access.h"
+#include "platform/port_io.h"
+
+namespace platform {
+
+// Writes every port access to a text file as it happens, one line each: "out 0378 3c",
+// "in 0379 7f" (address 4 hex digits, byte 2, lower case). Each line is one write(2) on a file
+// opened for appending, so a crash loses nothing that was already done on the port.
+class TracingPortIo final : public PortIo {
+ public:
+  // Appends to `path`, creating it if needed. `inner` (not owned) may be null: nothing
+  // attached, writes go nowhere and status reads 0xff.
+  TracingPortIo(const std::string& path, PortIo* inner);
+  ~TracingPortIo() override;
+  TracingPortIo(const TracingPortIo&) = delete;
+  TracingPortIo& operator=(const TracingPortIo&) = delete;
+
+  // False when the file could not be opened; the port still works, untraced.
+  bool is_open() const { return fd_ >= 0; }
+  void set_inner(PortIo* inner) { inner_ = inner; }
+  PortIo* inner() const { return inner_; }
+
+  void Out(uint16_t port, uint8_t value) override;
+  uint8_t Inp(uint16_t port) override;
+
+ private:
+  void Line(const char* verb, size_t verb_len, uint16_t port, uint8_t value);
+
+  int fd_ = -1;
+  PortIo* inner_;
+};
+
+// Hands out the traced form of whatever port another PortAccess opens, so the trace follows the
+// program through every claim and release. Does not own `inner` or `trace`.
+class TracingPortAccess final : public PortAccess {
+ public:
+  TracingPortAccess(PortAccess& inner, TracingPortIo& trace) : inner_(inner), trace_(trace) {}
+
+  PortIo* Acquire(uint16_t base, PortAccessStatus& status) override;
+  void Release() override;
+  void GiveIo() override { inner_.GiveIo(); }
+
+ private:
+  PortAccess& inner_;
+  TracingPortIo& trace_;
+};
+
+}  // namespace platform
