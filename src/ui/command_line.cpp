@@ -63,7 +63,7 @@ std::string UsageText() {
          "Options:\n"
          "  --simulate                 run on the simulated bench instead of the hardware\n"
          "  --simulate=KEY=VALUE,...   the same, with bench settings\n"
-         "  --trace FILE               write a trace of the run to FILE\n"
+         "  --trace FILE               append every parallel port access to FILE\n"
          "  --help                     show this help and exit\n"
          "  --version                  show the version and exit\n"
          "  --                         end of options; what follows is MODEL text\n";
