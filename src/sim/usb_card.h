@@ -1,0 +1,122 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+// What hangs on the adapter card's SPI side: one 16-bit word exchanged on a chip-select channel
+// (1..5). `static_bits` are the card's static output lines as they stand (bit 3 the negative,
+// bit 4 the positive self-test line); `positive` is the data input polarity of the transfer
+// (command 13: the card samples its data input after each falling clock; 14: before it).
+class UsbSpiTarget {
+ public:
+  virtual ~UsbSpiTarget() = default;
+  virtual uint16_t Transfer(int channel, uint16_t word, uint8_t static_bits, bool positive) = 0;
+};
+
+enum class UsbCardKind { kFifo4, kMcp };
+
+inline constexpr uint16_t kUsbCardProductFifo4 = 0xED03;
+inline constexpr uint16_t kUsbCardProductMcp = 0xEF00;
+
+// One USB SPI adapter card as the bus sees it: its descriptors, four bulk endpoints and the
+// firmware's command set. Commands arrive on the command endpoint (pipe 0); replies wait on the
+// reply endpoint (pipe 1) until read. Pipes 2 and 3 exist only for their descriptors; pipe 3's
+// packet size tells the bus speed (512 high speed, 64 full speed).
+class UsbCard {
+ public:
+  struct Endpoint {
+    uint8_t address;
+    uint16_t max_packet;
+  };
+  static constexpr uint8_t kCommandEndpoint = 0x01;
+  static constexpr uint8_t kReplyEndpoint = 0x81;
+  static constexpr uint8_t kFirmwareMajor = 1;
+  static constexpr uint8_t kFirmwareMinor = 3;
+  static constexpr uint16_t kLanguage = 0x0409;
+
+  // `target` (not owned) may be null: nothing on the SPI side, every word reads 0.
+  UsbCard(UsbCardKind kind, uint16_t vendor_id, bool high_speed, UsbSpiTarget* target);
+
+  UsbCardKind kind() const { return kind_; }
+  uint16_t vendor_id() const { return vendor_id_; }
+  uint16_t product_id() const;
+  bool high_speed() const { return high_speed_; }
+
+  std::array<uint8_t, 18> DeviceDescriptor() const;
+  // The configuration descriptor with its one interface and the endpoints in pipe order.
+  std::vector<uint8_t> ConfigDescriptor() const;
+  // Raw string descriptor `index` (0: the language list); none for an index the card lacks.
+  std::optional<std::vector<uint8_t>> StringDescriptor(uint8_t index) const;
+  std::vector<Endpoint> Endpoints() const;
+
+  // A bulk packet from the host on `endpoint`. False: the card did not take it (unplugged, a
+  // write fault, or no such OUT endpoint).
+  bool BulkOut(uint8_t endpoint, const uint8_t* data, size_t length);
+  // At most `max` reply bytes from `endpoint`. None: nothing to send (the host's read would time
+  // out), a read fault, unplugged, or no such IN endpoint.
+  std::optional<std::vector<uint8_t>> BulkIn(uint8_t endpoint, size_t max);
+
+  // Faults. The n-th bulk write or read from now (1 = the next) fails once; UnplugAfter(n) takes
+  // the card off the bus after n more bulk transfers (0: at once), and it stays off.
+  void FailWriteAfter(int n) { fail_write_in_ = n; }
+  void FailReadAfter(int n) { fail_read_in_ = n; }
+  void UnplugAfter(int n);
+  bool plugged() const { return plugged_; }
+
+  // What the firmware holds, for tests.
+  uint8_t word_delay() const { return word_delay_; }
+  uint8_t static_bits() const { return static_bits_; }
+  size_t pending_reply() const { return reply_.size(); }
+  int64_t transfers() const { return transfers_; }               // bulk transfers taken or given
+  const std::vector<uint16_t>& words() const { return words_; }  // every SPI word sent, in order
+
+ private:
+  void Command(const uint8_t* data, size_t length);
+  bool Transferred();  // counts one bulk transfer; false once the card is unplugged
+
+  UsbCardKind kind_;
+  uint16_t vendor_id_;
+  bool high_speed_;
+  UsbSpiTarget* target_;
+  uint8_t word_delay_ = 10;
+  uint8_t static_bits_ = 0x60;
+  std::deque<uint8_t> reply_;
+  bool plugged_ = true;
+  int fail_write_in_ = 0;
+  int fail_read_in_ = 0;
+  int unplug_in_ = -1;
+  int64_t transfers_ = 0;
+  std::vector<uint16_t> words_;
+};
+
+// Which cards the simulated bench has, from text such as "cards=0:FIFO4,2:MCP:full": slot,
+// kind and, optionally, "full" or "high" speed (high by default). More keys:
+// usb_fail_write=N, usb_fail_read=N (the N-th bulk write or read of the first card fails),
+// usb_unplug=N (the first card goes after N bulk transfers). The default is one high-speed
+// FIFO4 card at slot 0.
+struct UsbCardConfig {
+  struct Slot {
+    bool present = false;
+    UsbCardKind kind = UsbCardKind::kFifo4;
+    bool high_speed = true;
+  };
+  std::array<Slot, 4> slots{{{true, UsbCardKind::kFifo4, true}, {}, {}, {}}};
+  int fail_write = 0;
+  int fail_read = 0;
+  int unplug = -1;
+};
+
+// Reads the card items out of a --simulate text (comma-separated KEY=VALUE items; "N:KIND" items
+// right after "cards=" continue its list) over `config`, and leaves every other item, in order,
+// in `rest` for the bench's own parser. False with `error` naming the item on a bad card item.
+bool ParseUsbCardConfig(std::string_view text, UsbCardConfig& config, std::string& rest,
+                        std::string& error);
+
+}  // namespace sim
