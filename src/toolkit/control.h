@@ -28,7 +28,8 @@ class Object {
   Object() = default;
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
-  virtual ~Object() = default;
+  // Tells a view that is still attached that the object goes (Prop::kGone).
+  virtual ~Object() { Notify(Prop::kGone); }
 
   void SetView(View* view) { view_ = view; }
   View* view() const { return view_; }

@@ -1,17 +1,31 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "toolkit/app.h"
 
+class QAction;
+class QImage;
+class QPainter;
+class QPrinter;
+class QRectF;
+class QWidget;
+
+namespace tk {
+class Picture;
+}
+
 namespace tk::qt {
 
 // The Qt 6 Widgets backend of the toolkit. Owns the QApplication. Forms become widgets when they
-// are first shown (the main window a QMainWindow with a QMdiArea, child windows QMdiSubWindows,
-// dialogs QDialogs) and stay in step with their models through views.
+// are first shown or placed (the main window a QMainWindow with a QMdiArea, child windows
+// QMdiSubWindows, dialogs QDialogs) and stay in step with their models through views.
 class QtApp final : public App {
  public:
+  // `argc` must outlive the QtApp (QApplication keeps a reference).
   QtApp(int& argc, char** argv);
   ~QtApp() override;
 
@@ -20,6 +34,7 @@ class QtApp final : public App {
   // SIGINT and SIGTERM close the main window the way its close box does.
   void CloseOnSignals();
 
+  // Processes pending events, at most once a millisecond; calls in between return at once.
   void DoEvents() override;
   void MsgBox(const std::string& text, const std::string& title) override;
   using App::MsgBox;
@@ -38,6 +53,27 @@ class QtApp final : public App {
   void FormGeometryChanged(Form& form) override;
   Menu* PopupMenu(Form& form, Menu& menu) override;
   void SetFocus(Control& control) override;
+
+  // Paints a form's client area on `painter` into `target` (device units of the painter),
+  // pictures as vectors from their display lists. PrintForm uses it for each page.
+  void RenderForm(Form& form, QPainter& painter, const QRectF& target);
+
+  // For tests and benchmarks.
+  // The window of a bound form (QMainWindow, QMdiSubWindow or QDialog), or null.
+  QWidget* FormWidget(const Form& form) const;
+  // Where a form's controls live: the dialog, the child window's inner widget, the main window's
+  // central widget.
+  QWidget* ClientWidget(const Form& form) const;
+  QWidget* ControlWidget(const Control& control) const;
+  QAction* MenuAction(const Menu& menu) const;
+  // Paints every picture's pending display-list entries now instead of at the repaint timer.
+  void FlushPainting();
+  // The backing image of a shown picture, or null.
+  const QImage* PictureImage(const Picture& picture) const;
+  // Replaces the printer dialog: configure the printer and return true to print.
+  void SetPrinterDialogHook(std::function<bool(QPrinter&)> hook);
+  // Replaces the steady clock of the yield throttle (nanoseconds).
+  void SetClockForTest(std::function<int64_t()> now_ns);
 
  private:
   struct Impl;

@@ -1,0 +1,892 @@
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
+
+#include "toolkit/picture.h"
+#include "toolkit/qt/backend.h"
+#include "toolkit/qt/widgets.h"
+
+namespace tk::qt {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+WindowState FromQtState(Qt::WindowStates s) {
+  if (s.testFlag(Qt::WindowMinimized)) return WindowState::kMinimized;
+  if (s.testFlag(Qt::WindowMaximized) || s.testFlag(Qt::WindowFullScreen)) {
+    return WindowState::kMaximized;
+  }
+  return WindowState::kNormal;
+}
+
+Qt::Alignment ToQtAlign(Align a) {
+  switch (a) {
+    case Align::kRight:
+      return Qt::AlignRight | Qt::AlignTop;
+    case Align::kCenter:
+      return Qt::AlignHCenter | Qt::AlignTop;
+    default:
+      return Qt::AlignLeft | Qt::AlignTop;
+  }
+}
+
+// The sizes of the forms are laid out for an 8-point sans-serif face; pick the closest one here.
+void UseFormFont() {
+  const QStringList candidates = {"Liberation Sans", "Arial", "Nimbus Sans", "Helvetica",
+                                  "DejaVu Sans"};
+  const QStringList have = QFontDatabase::families();
+  QFont font = QApplication::font();
+  for (const QString& family : candidates) {
+    if (have.contains(family)) {
+      font.setFamily(family);
+      break;
+    }
+  }
+  font.setPointSizeF(8.0);
+  QApplication::setFont(font);
+}
+
+}  // namespace
+
+Backend::Backend(int& argc, char** argv) : qapp_(std::make_unique<QApplication>(argc, argv)) {
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setApplicationName(QStringLiteral("Zephrin Evaluation"));
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    twips = TwipsScale(screen->logicalDotsPerInch());
+  }
+  UseFormFont();
+}
+
+Backend::~Backend() {
+  DisposeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+int64_t Backend::NowNs() const {
+  if (clock) return clock();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+FormBinding* Backend::Find(const Form& form) const {
+  auto it = bindings_.find(&form);
+  return it == bindings_.end() ? nullptr : it->second;
+}
+
+FormBinding& Backend::Bind(Form& form) {
+  if (FormBinding* b = Find(form)) return *b;
+  if (form.kind() == FormKind::kMdiParent) {
+    mdi_form = &form;
+    main_unloaded = false;
+  } else if (form.kind() == FormKind::kMdiChild && mdi_form != nullptr &&
+             Find(*mdi_form) == nullptr) {
+    Bind(*mdi_form);  // a child shown from the main form's load step: the main window comes first
+  }
+  auto* binding = new FormBinding(*this, form);
+  bindings_[&form] = binding;
+  binding->ApplyGeometry();
+  return *binding;
+}
+
+void Backend::Dispose(const Form& form, bool model_alive) {
+  auto it = bindings_.find(&form);
+  if (it != bindings_.end()) {
+    FormBinding* binding = it->second;
+    bindings_.erase(it);
+    binding->Dispose(model_alive);
+  }
+  if (&form == mdi_form) {
+    mdi_form = nullptr;
+    main_unloaded = true;
+    if (exec_loop != nullptr) exec_loop->quit();
+  }
+}
+
+void Backend::DisposeAll() {
+  // Children first, so the main window goes last.
+  std::vector<FormBinding*> all;
+  for (auto& [form, binding] : bindings_) all.push_back(binding);
+  std::stable_partition(all.begin(), all.end(),
+                        [](FormBinding* b) { return b->kind() != FormKind::kMdiParent; });
+  bindings_.clear();
+  for (FormBinding* b : all) b->Dispose(true);
+  DropShell();
+}
+
+MainShell& Backend::Shell() {
+  if (shell_.window != nullptr) return shell_;
+  auto* window = new MainWindow;
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  auto* central = new QWidget(window);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* mdi = new QMdiArea(central);
+  mdi->setObjectName(QStringLiteral("mdiArea"));
+  layout->addWidget(mdi, 1);
+  window->setCentralWidget(central);
+  shell_ = {window, central, layout, mdi, nullptr};
+  return shell_;
+}
+
+void Backend::DropShell() {
+  if (shell_.window != nullptr) {
+    shell_.window->hooks = {};
+    shell_.window->hide();
+    shell_.window->deleteLater();
+  }
+  shell_ = {};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FormBinding::FormBinding(Backend& backend, Form& form)
+    : backend_(backend), form_(&form), kind_(form.kind()) {
+  switch (kind_) {
+    case FormKind::kMdiParent:
+      BuildMainWindow();
+      break;
+    case FormKind::kMdiChild:
+      BuildChildWindow();
+      break;
+    case FormKind::kDialog:
+      BuildDialog();
+      break;
+  }
+  top_->setObjectName(Q(form.name()));
+  top_->setAccessibleDescription(Q(form.name()));
+  top_->setWindowTitle(Q(form.caption()));
+  form.SetView(this);
+}
+
+FormBinding::~FormBinding() = default;
+
+void FormBinding::InstallHooks(WindowHooks& hooks) {
+  QPointer<FormBinding> self(this);
+  hooks.on_close = [self] {
+    if (self && self->form_ != nullptr) self->form_->UserClose();
+  };
+  hooks.on_state = [self] {
+    if (self) self->OnStateChanged();
+  };
+}
+
+void FormBinding::BuildMainWindow() {
+  MainShell& shell = backend_.Shell();
+  shell.bound = this;
+  top_ = shell.window;
+  client_ = shell.central;
+  mdi_ = shell.mdi;
+  strip_layout_ = shell.layout;
+  menu_bar_ = shell.window->menuBar();
+  for (Menu* m : form_->menus()) BuildMenu(*m, menu_bar_);
+  BuildControls(*form_, shell.central);
+  InstallHooks(shell.window->hooks);
+  top_->installEventFilter(this);
+  mdi_->installEventFilter(this);
+}
+
+void FormBinding::BuildChildWindow() {
+  MainShell& shell = backend_.Shell();
+  mdi_ = shell.mdi;
+  auto* sub = new SubWindow;
+  sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  auto* inner = new QWidget;
+  inner->setObjectName(Q(form_->name() + "_client"));
+  sub->setWidget(inner);
+  shell.mdi->addSubWindow(sub);
+  sub->hide();
+  sub_ = sub;
+  top_ = sub;
+  client_ = inner;
+  BuildControls(*form_, inner);
+  InstallHooks(sub->hooks);
+  sub->installEventFilter(this);
+  inner->installEventFilter(this);
+}
+
+void FormBinding::BuildDialog() {
+  QWidget* parent = backend_.has_shell() ? backend_.Shell().window.data() : nullptr;
+  auto* dialog = new Dialog(parent);
+  dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  top_ = dialog;
+  client_ = dialog;
+  BuildControls(*form_, dialog);
+  InstallHooks(dialog->hooks);
+  dialog->installEventFilter(this);
+}
+
+void FormBinding::BuildControls(Container& container, QWidget* parent) {
+  for (Control* c : container.children()) BuildControl(*c, parent);
+}
+
+ControlView* FormBinding::BuildControl(Control& c, QWidget* parent) {
+  QWidget* w = nullptr;
+  switch (c.kind()) {
+    case Kind::kLabel: {
+      auto* label = new QLabel(parent);
+      label->setTextFormat(Qt::PlainText);
+      w = label;
+      break;
+    }
+    case Kind::kTextBox:
+      w = new QLineEdit(parent);
+      break;
+    case Kind::kButton: {
+      auto* button = new IconButton(parent);
+      button->setAutoDefault(false);  // Return goes to the focused control's KeyDown
+      button->setDefault(false);
+      w = button;
+      break;
+    }
+    case Kind::kCheckBox:
+      w = new ModelCheckBox(parent);
+      break;
+    case Kind::kOptionButton: {
+      auto* option = new ModelRadioButton(parent);
+      option->setAutoExclusive(false);  // the model groups option buttons
+      w = option;
+      break;
+    }
+    case Kind::kComboBox: {
+      auto* combo = new QComboBox(parent);
+      combo->setEditable(true);
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      w = combo;
+      break;
+    }
+    case Kind::kFrame:
+      w = new FrameWidget(parent);
+      break;
+    case Kind::kLine:
+      w = new LineWidget(parent);
+      break;
+    case Kind::kPicture:
+      w = new PictureWidget(backend_, static_cast<Picture&>(c), parent);
+      break;
+  }
+  const QString name = Q(c.FullName());
+  w->setObjectName(name);
+  w->setAccessibleDescription(name);
+
+  auto* view = new ControlView(*this, c, w);
+  view->setParent(this);
+  view->Watch(w);
+  switch (c.kind()) {
+    case Kind::kButton:
+      connect(static_cast<QPushButton*>(w), &QPushButton::clicked, view, [view] {
+        if (Control* m = view->control()) m->Click();
+      });
+      break;
+    case Kind::kCheckBox:
+    case Kind::kOptionButton:
+      connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, view, [view] {
+        if (Control* m = view->control()) m->Click();
+        view->MirrorValue();
+      });
+      break;
+    case Kind::kTextBox:
+      connect(static_cast<QLineEdit*>(w), &QLineEdit::textEdited, view, [view](const QString& s) {
+        if (Control* m = view->control()) m->SetTextFromUser(s.toStdString());
+      });
+      break;
+    case Kind::kComboBox: {
+      auto* combo = static_cast<QComboBox*>(w);
+      connect(combo, &QComboBox::activated, view, [view](int i) {
+        if (Control* m = view->control()) static_cast<ComboBox*>(m)->Choose(i);
+        view->MirrorValue();
+      });
+      connect(combo->lineEdit(), &QLineEdit::textEdited, view, [view](const QString& s) {
+        if (Control* m = view->control()) m->SetTextFromUser(s.toStdString());
+      });
+      view->Watch(combo->lineEdit());
+      break;
+    }
+    default:
+      break;
+  }
+
+  if (kind_ == FormKind::kMdiParent && &c.parent() == static_cast<Container*>(form_) &&
+      c.kind() == Kind::kFrame && static_cast<Frame&>(c).align_top()) {
+    view->strip = true;
+    w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    strip_layout_->insertWidget(strip_count_++, w);
+  }
+  controls_.push_back(view);
+  c.SetView(view);
+  view->RefreshAll();
+  if (c.kind() == Kind::kFrame) BuildControls(static_cast<Frame&>(c), w);
+  return view;
+}
+
+void FormBinding::BuildMenu(Menu& m, QWidget* parent) {
+  QAction* action = nullptr;
+  if (!m.items().empty()) {
+    auto* submenu = new QMenu(parent);
+    submenu->setObjectName(Q(m.name()));
+    action = submenu->menuAction();
+    parent->addAction(action);
+    for (Menu* item : m.items()) BuildMenu(*item, submenu);
+  } else {
+    action = new QAction(parent);
+    parent->addAction(action);
+  }
+  action->setObjectName(Q(m.name()));
+  auto* view = new MenuView(m, action);
+  view->setParent(this);
+  if (m.items().empty()) {
+    connect(action, &QAction::triggered, view, [view] {
+      if (Menu* mm = view->menu()) mm->Click();
+      view->Refresh();  // Qt toggled a checkable item itself; the model's mark counts
+    });
+  }
+  menus_.push_back(view);
+  m.SetView(view);
+  view->Refresh();
+}
+
+void FormBinding::Update(Prop what) {
+  if (what == Prop::kGone && form_ != nullptr) {
+    backend_.Dispose(*form_, false);  // destroyed without being unloaded
+    return;
+  }
+  if (form_ == nullptr || top_ == nullptr) return;
+  switch (what) {
+    case Prop::kCaption:
+      top_->setWindowTitle(Q(form_->caption()));
+      break;
+    case Prop::kGeometry:  // the scale changed
+      PlaceChildren(*form_);
+      break;
+    default:
+      break;
+  }
+}
+
+QPointF FormBinding::UnitsOf(const Container& container) const {
+  if (form_ == nullptr || &container != static_cast<const Container*>(form_)) return {1.0, 1.0};
+  double ux = 1.0, uy = 1.0;
+  const Form& f = *form_;
+  if (f.client_width() > 0 && f.scale_width() != 0 && f.scale_width() != f.client_width()) {
+    ux = f.client_width() / f.scale_width();
+  }
+  if (f.client_height() > 0 && f.scale_height() != 0 && f.scale_height() != f.client_height()) {
+    uy = f.client_height() / f.scale_height();
+  }
+  return {ux, uy};
+}
+
+void FormBinding::PlaceControl(ControlView& view) {
+  Control* c = view.control();
+  QWidget* w = view.widget();
+  if (c == nullptr || w == nullptr) return;
+  const QPointF u = UnitsOf(c->parent());
+  const TwipsScale& tw = backend_.twips;
+  if (view.strip) {
+    w->setFixedHeight(std::max(0, tw.Px(c->height() * u.y())));
+    RelayoutStrips();
+    return;
+  }
+  if (c->kind() == Kind::kLine) {
+    const auto* line = static_cast<const Line*>(c);
+    const QPoint a(tw.Px(line->x1() * u.x()), tw.Px(line->y1() * u.y()));
+    const QPoint b(tw.Px(line->x2() * u.x()), tw.Px(line->y2() * u.y()));
+    const QRect box = QRect(a, b).normalized().adjusted(0, 0, 1, 1);
+    w->setGeometry(box);
+    static_cast<LineWidget*>(w)->SetLine(QLineF(a - box.topLeft(), b - box.topLeft()),
+                                         ToQColor(line->color()));
+    return;
+  }
+  const double l = c->left() * u.x(), t = c->top() * u.y();
+  const int x = tw.Px(l), y = tw.Px(t);
+  const int r = tw.Px(l + c->width() * u.x()), b = tw.Px(t + c->height() * u.y());
+  w->setGeometry(x, y, std::max(0, r - x), std::max(0, b - y));
+  if (c->kind() == Kind::kLabel) {
+    // Labels wrap when they are at least two lines high, and clip otherwise.
+    auto* label = static_cast<QLabel*>(w);
+    label->setWordWrap(label->height() >= 2 * label->fontMetrics().height());
+  }
+}
+
+void FormBinding::PlaceChildren(const Container& container) {
+  for (ControlView* v : controls_) {
+    if (v->control() != nullptr && &v->control()->parent() == &container) PlaceControl(*v);
+  }
+}
+
+void FormBinding::RelayoutStrips() {
+  if (kind_ != FormKind::kMdiParent || top_ == nullptr) return;
+  // Synchronously, so the main window's client size is current before the next handler reads it.
+  if (QLayout* l = top_->layout()) {
+    l->invalidate();
+    l->activate();
+  }
+  if (strip_layout_ != nullptr) {
+    strip_layout_->invalidate();
+    strip_layout_->activate();
+  }
+  UpdateClientSize();
+}
+
+bool FormBinding::QtMinimized() const {
+  if (kind_ == FormKind::kMdiChild) return sub_ != nullptr && sub_->isMinimized();
+  return top_ != nullptr && top_->isMinimized();
+}
+
+QSize FormBinding::ClientPx() const {
+  if (top_ == nullptr || QtMinimized()) return {0, 0};
+  switch (kind_) {
+    case FormKind::kMdiChild:
+      return sub_->contentsRect().size();
+    case FormKind::kMdiParent:
+      return mdi_ != nullptr ? mdi_->contentsRect().size() : QSize(0, 0);
+    default:
+      return top_->size();
+  }
+}
+
+QSize FormBinding::OuterPx() const {
+  if (top_ == nullptr) return {};
+  return IsTopLevel() ? top_->frameGeometry().size() : top_->size();
+}
+
+QPoint FormBinding::PosPx() const {
+  if (top_ == nullptr) return {};
+  return IsTopLevel() ? top_->frameGeometry().topLeft() : top_->pos();
+}
+
+QSize FormBinding::FrameExtraPx() const {
+  if (top_ == nullptr || !IsTopLevel()) return {0, 0};
+  return top_->frameGeometry().size() - top_->size();
+}
+
+void FormBinding::UpdateClientSize() {
+  if (form_ == nullptr || top_ == nullptr) return;
+  const QSize c = ClientPx();
+  form_->SetClientSize(static_cast<float>(backend_.twips.Twips(c.width())),
+                       static_cast<float>(backend_.twips.Twips(c.height())));
+  if (c != applied_client_) {
+    applied_client_ = c;
+    // With a scale of its own, control positions follow the client size.
+    if (form_->scale_width() != form_->client_width() ||
+        form_->scale_height() != form_->client_height()) {
+      PlaceChildren(*form_);
+    }
+  }
+}
+
+void FormBinding::ApplyGeometry() {
+  if (form_ == nullptr || top_ == nullptr) return;
+  applying_ = true;
+  const Form& f = *form_;
+  const TwipsScale& tw = backend_.twips;
+  const QRect r(tw.Px(f.left()), tw.Px(f.top()), std::max(1, tw.Px(f.width())),
+                std::max(1, tw.Px(f.height())));
+  const WindowState state = f.window_state();
+  // Back to normal from maximised or minimised: the window returns to the size it had before,
+  // which the model then hears as the window's new size.
+  const bool restoring = top_->isVisible() && state == WindowState::kNormal &&
+                         FromQtState(top_->windowState()) != WindowState::kNormal;
+  if (top_->isVisible() && FromQtState(top_->windowState()) != state) {
+    switch (state) {
+      case WindowState::kMaximized:
+        top_->showMaximized();
+        break;
+      case WindowState::kMinimized:
+        top_->showMinimized();
+        break;
+      default:
+        top_->showNormal();
+        break;
+    }
+  }
+  if (state == WindowState::kNormal && !restoring) {
+    if (IsTopLevel()) {
+      top_->move(r.topLeft());
+      top_->resize((r.size() - frame_extra_).expandedTo(QSize(1, 1)));
+    } else {
+      top_->setGeometry(r);
+    }
+  }
+  if (!restoring) {
+    applied_outer_ = OuterPx();
+    applied_pos_ = PosPx();
+  }
+  applying_ = false;
+  if (kind_ == FormKind::kMdiParent) RelayoutStrips();
+  if (restoring) {
+    Sync();
+  } else {
+    UpdateClientSize();
+  }
+}
+
+void FormBinding::Sync() {
+  if (form_ == nullptr || top_ == nullptr || applying_) return;
+  if (IsTopLevel() && top_->isVisible()) {
+    // The window manager's frame became known: the model's size is the outer size.
+    const QSize extra = FrameExtraPx();
+    if (extra != frame_extra_) {
+      frame_extra_ = extra;
+      if (form_->window_state() == WindowState::kNormal) {
+        ApplyGeometry();
+        return;
+      }
+    }
+  }
+  UpdateClientSize();
+  if (form_ == nullptr || QtMinimized()) return;
+  const TwipsScale& tw = backend_.twips;
+  const QSize outer = OuterPx();
+  if (outer != applied_outer_) {
+    applied_outer_ = outer;
+    form_->SetSizeFromUser(static_cast<float>(tw.Twips(outer.width())),
+                           static_cast<float>(tw.Twips(outer.height())));
+  }
+  if (form_ == nullptr || top_ == nullptr) return;
+  const QPoint pos = PosPx();
+  if (pos != applied_pos_) {
+    applied_pos_ = pos;
+    form_->SetPositionFromUser(static_cast<float>(tw.Twips(pos.x())),
+                               static_cast<float>(tw.Twips(pos.y())));
+  }
+}
+
+void FormBinding::OnStateChanged() {
+  if (form_ == nullptr || top_ == nullptr || applying_) return;
+  UpdateClientSize();
+  form_->SetWindowStateFromUser(FromQtState(top_->windowState()));
+  Sync();
+}
+
+bool FormBinding::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+      Sync();
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void FormBinding::Show(bool modal) {
+  if (top_ == nullptr || form_ == nullptr) return;
+  ApplyGeometry();
+  applying_ = true;
+  const WindowState state = form_->window_state();
+  if (modal) top_->setWindowModality(Qt::ApplicationModal);
+  switch (state) {
+    case WindowState::kMaximized:
+      top_->showMaximized();
+      break;
+    case WindowState::kMinimized:
+      top_->showMinimized();
+      break;
+    default:
+      top_->show();
+      break;
+  }
+  if (kind_ == FormKind::kMdiChild) {
+    if (mdi_ != nullptr && state != WindowState::kMinimized) mdi_->setActiveSubWindow(sub_);
+    MainShell& shell = backend_.Shell();
+    if (shell.bound == nullptr) shell.window->show();  // no main form: the bare main window
+  } else {
+    top_->raise();
+    top_->activateWindow();
+  }
+  applying_ = false;
+  shown_ = true;
+  // The MDI area or the window system may have placed it on showing, and a window's frame is
+  // known once it is shown.
+  frame_extra_ = FrameExtraPx();
+  ApplyGeometry();
+}
+
+void FormBinding::Hide() {
+  if (top_ != nullptr) {
+    applying_ = true;
+    top_->hide();
+    applying_ = false;
+  }
+  if (modal_loop_ != nullptr) modal_loop_->quit();
+}
+
+void FormBinding::RunModal() {
+  Show(true);
+  if (form_ == nullptr || !form_->visible()) return;
+  QEventLoop loop;
+  modal_loop_ = &loop;
+  QPointer<FormBinding> self(this);
+  loop.exec(QEventLoop::DialogExec);
+  if (self) {
+    self->modal_loop_ = nullptr;
+    if (self->top_ != nullptr && !self->top_->isVisible()) {
+      self->top_->setWindowModality(Qt::NonModal);
+    }
+  }
+}
+
+void FormBinding::Dispose(bool model_alive) {
+  if (modal_loop_ != nullptr) {
+    modal_loop_->quit();
+    modal_loop_ = nullptr;
+  }
+  for (ControlView* v : controls_) v->Detach(model_alive);
+  for (MenuView* m : menus_) m->Detach(model_alive);
+  if (model_alive && form_ != nullptr && form_->view() == this) form_->SetView(nullptr);
+  form_ = nullptr;
+  if (kind_ == FormKind::kMdiParent) {
+    backend_.DropShell();
+  } else if (top_ != nullptr) {
+    if (sub_ != nullptr) sub_->hooks = {};
+    if (auto* d = dynamic_cast<Dialog*>(top_.data())) d->hooks = {};
+    top_->hide();
+    top_->deleteLater();
+  }
+  deleteLater();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ControlView::ControlView(FormBinding& binding, Control& control, QWidget* widget)
+    : binding_(binding), control_(&control), widget_(widget) {
+  if (control.kind() == Kind::kPicture) picture_ = static_cast<PictureWidget*>(widget);
+}
+
+void ControlView::Watch(QWidget* w) { w->installEventFilter(this); }
+
+void ControlView::Detach(bool model_alive) {
+  if (model_alive && control_ != nullptr && control_->view() == this) control_->SetView(nullptr);
+  control_ = nullptr;
+  if (picture_ != nullptr) picture_->Detach();
+}
+
+void ControlView::RefreshAll() {
+  if (control_ == nullptr || widget_ == nullptr) return;
+  ApplyCaption();
+  ApplyValue();
+  widget_->setToolTip(Q(control_->tooltip()));
+  widget_->setEnabled(control_->enabled());
+  widget_->setVisible(control_->visible());
+  binding_.PlaceControl(*this);
+  if (picture_ != nullptr) picture_->MarkFullRepaint();
+}
+
+void ControlView::Update(Prop what) {
+  if (what == Prop::kGone) {
+    Detach(false);
+    return;
+  }
+  if (control_ == nullptr || widget_ == nullptr) return;
+  switch (what) {
+    case Prop::kDrawing:
+      if (picture_ != nullptr) picture_->MarkDirty();
+      break;
+    case Prop::kCaption:
+      ApplyCaption();
+      break;
+    case Prop::kValue:
+      ApplyValue();
+      break;
+    case Prop::kVisible:
+      widget_->setVisible(control_->visible());
+      if (strip) binding_.RelayoutStrips();
+      break;
+    case Prop::kEnabled:
+      widget_->setEnabled(control_->enabled());
+      break;
+    case Prop::kGeometry:
+      if (control_->kind() == Kind::kFrame) ApplyCaption();  // border on or off
+      binding_.PlaceControl(*this);
+      if (picture_ != nullptr) picture_->MarkDirty();  // the flush sees a new scale
+      break;
+    case Prop::kToolTip:
+      widget_->setToolTip(Q(control_->tooltip()));
+      break;
+    default:
+      break;
+  }
+}
+
+void ControlView::MirrorValue() {
+  if (control_ != nullptr && widget_ != nullptr) ApplyValue();
+}
+
+void ControlView::ApplyCaption() {
+  const QString text = Q(control_->caption());
+  switch (control_->kind()) {
+    case Kind::kLabel: {
+      auto* label = static_cast<QLabel*>(widget_.data());
+      label->setText(text);
+      label->setAlignment(ToQtAlign(control_->alignment()));
+      break;
+    }
+    case Kind::kTextBox: {
+      auto* edit = static_cast<QLineEdit*>(widget_.data());
+      if (edit->text() != text) edit->setText(text);
+      edit->setAlignment(ToQtAlign(control_->alignment()) & Qt::AlignHorizontal_Mask);
+      break;
+    }
+    case Kind::kButton: {
+      auto* button = static_cast<IconButton*>(widget_.data());
+      const Icon& icon = static_cast<Button*>(control_)->icon();
+      if (icon.empty()) {
+        button->setText(text);
+        button->SetIcon({});
+      } else {
+        button->setText(QString());
+        button->SetIcon(icon);
+        // What the face shows, for screen readers ("STOP").
+        QStringList shown;
+        for (const Icon::Text& t : icon.texts) shown << Q(t.text);
+        button->setAccessibleName(text.isEmpty() ? shown.join(' ') : text);
+      }
+      break;
+    }
+    case Kind::kCheckBox:
+    case Kind::kOptionButton:
+      static_cast<QAbstractButton*>(widget_.data())->setText(text);
+      break;
+    case Kind::kComboBox: {
+      auto* combo = static_cast<QComboBox*>(widget_.data());
+      if (combo->currentText() != text) combo->setEditText(text);
+      break;
+    }
+    case Kind::kFrame: {
+      auto* frame = static_cast<FrameWidget*>(widget_.data());
+      const bool border = static_cast<Frame*>(control_)->border();
+      frame->SetBorder(border);
+      frame->setTitle(border ? text : QString());
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ControlView::ApplyValue() {
+  switch (control_->kind()) {
+    case Kind::kCheckBox: {
+      auto* box = static_cast<QCheckBox*>(widget_.data());
+      const int16_t v = static_cast<CheckBox*>(control_)->value();
+      box->setCheckState(v == 0 ? Qt::Unchecked : v == 2 ? Qt::PartiallyChecked : Qt::Checked);
+      break;
+    }
+    case Kind::kOptionButton:
+      static_cast<QRadioButton*>(widget_.data())
+          ->setChecked(static_cast<OptionButton*>(control_)->value());
+      break;
+    case Kind::kComboBox: {
+      auto* combo = static_cast<QComboBox*>(widget_.data());
+      const auto* model = static_cast<ComboBox*>(control_);
+      QStringList items;
+      for (const std::string& s : model->items()) items << Q(s);
+      QSignalBlocker block(combo);
+      bool same = combo->count() == items.size();
+      for (int i = 0; same && i < combo->count(); ++i) same = combo->itemText(i) == items[i];
+      if (!same) {
+        combo->clear();
+        combo->addItems(items);
+      }
+      combo->setCurrentIndex(model->list_index());
+      const QString text = Q(model->text());
+      if (combo->currentText() != text) combo->setEditText(text);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool ControlView::eventFilter(QObject* watched, QEvent* event) {
+  if (control_ == nullptr || widget_ == nullptr) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* me = static_cast<QMouseEvent*>(event);
+      const int16_t button = VbButton(me->button());
+      if (button == 0) return false;
+      QPointF p = me->position();
+      if (watched != widget_.data()) {
+        p = static_cast<QWidget*>(watched)->mapTo(widget_.data(), p);
+      }
+      float x, y;
+      if (picture_ != nullptr) {
+        const QPointF s = picture_->ToScale(p);
+        x = static_cast<float>(s.x());
+        y = static_cast<float>(s.y());
+      } else {
+        const QPointF u = binding_.UnitsOf(control_->parent());
+        x = static_cast<float>(binding_.twips().Twips(p.x()) / u.x());
+        y = static_cast<float>(binding_.twips().Twips(p.y()) / u.y());
+      }
+      const Kind kind = control_->kind();
+      control_->MouseDown(button, VbShift(me->modifiers()), x, y);
+      // These do nothing with a press themselves; keep it from reaching the container too.
+      return kind == Kind::kLabel || kind == Kind::kFrame || kind == Kind::kPicture;
+    }
+    case QEvent::KeyPress: {
+      auto* ke = static_cast<QKeyEvent*>(event);
+      const int16_t code = VbKeyCode(ke->key(), ke->modifiers());
+      if (code != 0) control_->KeyDown(code, VbShift(ke->modifiers()));
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+MenuView::MenuView(Menu& menu, QAction* action) : menu_(&menu), action_(action) {}
+
+void MenuView::Update(Prop what) {
+  switch (what) {
+    case Prop::kGone:
+      menu_ = nullptr;
+      break;
+    case Prop::kCaption:
+    case Prop::kChecked:
+    case Prop::kVisible:
+    case Prop::kEnabled:
+      Refresh();
+      break;
+    default:
+      break;
+  }
+}
+
+void MenuView::Refresh() {
+  if (menu_ == nullptr || action_ == nullptr) return;
+  action_->setText(Q(menu_->caption()));  // "&" marks the access key for Qt as well
+  // Only a checked item is checkable, so unchecked items show no empty box.
+  action_->setCheckable(menu_->checked());
+  action_->setChecked(menu_->checked());
+  action_->setVisible(menu_->visible());
+  action_->setEnabled(menu_->enabled());
+}
+
+void MenuView::Detach(bool model_alive) {
+  if (model_alive && menu_ != nullptr && menu_->view() == this) menu_->SetView(nullptr);
+  menu_ = nullptr;
+}
+
+}  // namespace tk::qt

@@ -1,0 +1,328 @@
+#include "toolkit/qt/qt_app.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDate>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <unordered_map>
+
+#include "toolkit/form.h"
+#include "toolkit/menu.h"
+#include "toolkit/picture.h"
+#include "toolkit/qt/backend.h"
+#include "toolkit/qt/widgets.h"
+
+namespace tk::qt {
+
+namespace {
+
+// Write end of the signal pipe; the handler only writes one byte to it.
+int g_signal_fd = -1;
+
+void OnSignal(int signo) {
+  const int saved = errno;
+  const char byte = static_cast<char>(signo);
+  if (g_signal_fd >= 0) {
+    [[maybe_unused]] ssize_t n = write(g_signal_fd, &byte, 1);
+  }
+  errno = saved;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+struct QtApp::Impl : Backend {
+  Impl(int& argc, char** argv) : Backend(argc, argv) {}
+
+  QWidget* DialogParent() const {
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    return has_shell() ? const_cast<Impl*>(this)->Shell().window.data() : nullptr;
+  }
+
+  int64_t last_yield_ns = INT64_MIN / 2;
+  bool busy = false;
+  std::unique_ptr<QPrinter> printer;
+  QPainter print_painter;
+  std::function<bool(QPrinter&)> printer_hook;
+  int signal_fds[2] = {-1, -1};
+  QSocketNotifier* signal_notifier = nullptr;
+};
+
+QtApp::QtApp(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {}
+
+QtApp::~QtApp() {
+  if (impl_->print_painter.isActive()) impl_->print_painter.end();
+  delete impl_->signal_notifier;
+  if (impl_->signal_fds[0] >= 0) {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    g_signal_fd = -1;
+    close(impl_->signal_fds[0]);
+    close(impl_->signal_fds[1]);
+  }
+}
+
+int QtApp::Exec() {
+  if (impl_->main_unloaded) return 0;
+  QEventLoop loop;
+  impl_->exec_loop = &loop;
+  loop.exec();
+  impl_->exec_loop = nullptr;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return 0;
+}
+
+void QtApp::CloseOnSignals() {
+  Impl& d = *impl_;
+  if (d.signal_fds[0] >= 0) return;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, d.signal_fds) != 0) return;
+  g_signal_fd = d.signal_fds[0];
+  d.signal_notifier = new QSocketNotifier(d.signal_fds[1], QSocketNotifier::Read);
+  QObject::connect(d.signal_notifier, &QSocketNotifier::activated, d.signal_notifier, [this] {
+    Impl& d = *impl_;
+    char buf[64];
+    while (read(d.signal_fds[1], buf, sizeof buf) > 0) {
+    }
+    // As the close box does: the main form's unload handlers decide.
+    if (d.mdi_form != nullptr) {
+      d.mdi_form->UserClose();
+    } else if (d.exec_loop != nullptr) {
+      d.exec_loop->quit();
+    }
+  });
+  struct sigaction sa = {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+void QtApp::DoEvents() {
+  // A sweep yields several times per sample; the window system needs far less than that.
+  const int64_t now = impl_->NowNs();
+  if (now - impl_->last_yield_ns < 1000000) return;
+  impl_->last_yield_ns = now;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtApp::MsgBox(const std::string& text, const std::string& title) {
+  QMessageBox box(impl_->DialogParent());
+  box.setObjectName(QStringLiteral("MsgBox"));
+  box.setWindowTitle(Q(title));
+  bool rich = false;
+  const QString shown = MessageText(text, &rich);
+  box.setTextFormat(rich ? Qt::RichText : Qt::PlainText);
+  box.setText(shown);
+  box.setAccessibleDescription(PlainMessageText(text));
+  box.setStandardButtons(QMessageBox::Ok);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setIcon(QMessageBox::NoIcon);
+  box.exec();
+}
+
+void QtApp::SetBusy(bool busy) {
+  if (busy == impl_->busy) return;
+  impl_->busy = busy;
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+float QtApp::ScreenWidth() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? static_cast<float>(impl_->twips.Twips(s->geometry().width())) : 0.0f;
+}
+
+float QtApp::ScreenHeight() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? static_cast<float>(impl_->twips.Twips(s->geometry().height())) : 0.0f;
+}
+
+std::string QtApp::ShortDate() {
+  return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
+}
+
+bool QtApp::ShowPrinterDialog() {
+  Impl& d = *impl_;
+  if (d.print_painter.isActive()) d.print_painter.end();
+  d.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  bool ok = false;
+  if (d.printer_hook) {
+    ok = d.printer_hook(*d.printer);
+  } else {
+    QPrintDialog dialog(d.printer.get(), d.DialogParent());
+    ok = dialog.exec() == QDialog::Accepted;
+  }
+  if (!ok) d.printer.reset();
+  return ok;
+}
+
+bool QtApp::PrintForm(Form& form) {
+  Impl& d = *impl_;
+  if (!d.printer) return false;
+  FormBinding& binding = d.Bind(form);
+  if (binding.client() == nullptr) return false;
+  if (!d.print_painter.isActive()) {
+    if (!d.print_painter.begin(d.printer.get())) {
+      d.printer.reset();
+      return false;
+    }
+  } else if (!d.printer->newPage()) {
+    return false;
+  }
+  const QRectF page(QPointF(0, 0),
+                    d.printer->pageLayout().paintRectPixels(d.printer->resolution()).size());
+  RenderForm(form, d.print_painter, page);
+  return true;
+}
+
+bool QtApp::EndPrint() {
+  Impl& d = *impl_;
+  bool ok = true;
+  if (d.print_painter.isActive()) ok = d.print_painter.end();
+  d.printer.reset();
+  return ok;
+}
+
+void QtApp::RenderForm(Form& form, QPainter& painter, const QRectF& target) {
+  FormBinding& binding = impl_->Bind(form);
+  QWidget* client = binding.client();
+  if (client == nullptr || client->width() <= 0 || client->height() <= 0) return;
+  // The window's size on paper as on the screen, made smaller if the page is too small.
+  const double physical = painter.device()->logicalDpiX() / (impl_->twips.px_per_twip() * 1440.0);
+  const double fit = std::min(target.width() / client->width(), target.height() / client->height());
+  const double s = std::min(physical, fit);
+  std::vector<PictureWidget*> pictures;
+  for (ControlView* v : binding.controls()) {
+    if (v->picture() != nullptr) pictures.push_back(v->picture());
+  }
+  for (PictureWidget* p : pictures) p->SetVectorPaint(true);
+  painter.save();
+  painter.translate(target.topLeft());
+  painter.scale(s, s);
+  client->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+  painter.restore();
+  for (PictureWidget* p : pictures) p->SetVectorPaint(false);
+}
+
+void QtApp::ShowHelp(const std::string& file, int32_t, int32_t) {
+  // The help viewer comes later; say so without blocking the caller.
+  auto* box = new QMessageBox(QMessageBox::Information, Q(kAppTitle),
+                              QStringLiteral("The help is not installed yet."), QMessageBox::Ok,
+                              impl_->DialogParent());
+  box->setObjectName(QStringLiteral("HelpNotInstalled"));
+  box->setInformativeText(Q(file));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->show();
+}
+
+void QtApp::ShowForm(Form& form) { impl_->Bind(form).Show(false); }
+
+void QtApp::ShowModal(Form& form) { impl_->Bind(form).RunModal(); }
+
+void QtApp::HideForm(Form& form) {
+  if (FormBinding* b = impl_->Find(form)) b->Hide();
+}
+
+void QtApp::FormUnloaded(Form& form) { impl_->Dispose(form, true); }
+
+void QtApp::FormGeometryChanged(Form& form) { impl_->Bind(form).ApplyGeometry(); }
+
+Menu* QtApp::PopupMenu(Form& form, Menu& menu) {
+  FormBinding* binding = impl_->Find(form);
+  QMenu popup(binding != nullptr ? binding->top() : nullptr);
+  popup.setObjectName(Q(menu.name()));
+  std::unordered_map<QAction*, Menu*> chosen_item;
+  std::function<void(QMenu&, Menu&)> fill = [&](QMenu& qmenu, Menu& m) {
+    for (Menu* item : m.items()) {
+      if (!item->visible()) continue;
+      if (!item->items().empty()) {
+        QMenu* sub = qmenu.addMenu(Q(item->caption()));
+        sub->setObjectName(Q(item->name()));
+        sub->menuAction()->setObjectName(Q(item->name()));
+        sub->setEnabled(item->enabled());
+        fill(*sub, *item);
+        continue;
+      }
+      QAction* a = qmenu.addAction(Q(item->caption()));
+      a->setObjectName(Q(item->name()));
+      a->setEnabled(item->enabled());
+      a->setCheckable(item->checked());
+      a->setChecked(item->checked());
+      chosen_item[a] = item;
+    }
+  };
+  fill(popup, menu);
+  if (popup.isEmpty()) return nullptr;
+  QAction* chosen = popup.exec(QCursor::pos());
+  auto it = chosen_item.find(chosen);
+  return it == chosen_item.end() ? nullptr : it->second;
+}
+
+void QtApp::SetFocus(Control& control) {
+  auto* view = dynamic_cast<ControlView*>(control.view());
+  if (view != nullptr && view->widget() != nullptr) view->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* QtApp::FormWidget(const Form& form) const {
+  FormBinding* b = impl_->Find(form);
+  return b != nullptr ? b->top() : nullptr;
+}
+
+QWidget* QtApp::ClientWidget(const Form& form) const {
+  FormBinding* b = impl_->Find(form);
+  return b != nullptr ? b->client() : nullptr;
+}
+
+QWidget* QtApp::ControlWidget(const Control& control) const {
+  auto* view = dynamic_cast<ControlView*>(control.view());
+  return view != nullptr ? view->widget() : nullptr;
+}
+
+QAction* QtApp::MenuAction(const Menu& menu) const {
+  auto* view = dynamic_cast<MenuView*>(menu.view());
+  return view != nullptr ? view->action() : nullptr;
+}
+
+void QtApp::FlushPainting() {
+  for (PictureWidget* p : impl_->pictures) {
+    if (p->dirty()) p->Flush();
+  }
+}
+
+const QImage* QtApp::PictureImage(const Picture& picture) const {
+  auto* view = dynamic_cast<ControlView*>(picture.view());
+  if (view == nullptr || view->picture() == nullptr) return nullptr;
+  return &view->picture()->image();
+}
+
+void QtApp::SetPrinterDialogHook(std::function<bool(QPrinter&)> hook) {
+  impl_->printer_hook = std::move(hook);
+}
+
+void QtApp::SetClockForTest(std::function<int64_t()> now_ns) {
+  impl_->clock = std::move(now_ns);
+  impl_->last_yield_ns = INT64_MIN / 2;
+}
+
+}  // namespace tk::qt
