@@ -1,0 +1,82 @@
+#include "links/ezusb_trace.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "links/usb_spi.h"
+#include "platform/tracing_port_io.h"
+#include "usb/usb_fixture.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream f(path);
+  std::vector<std::string> v;
+  for (std::string line; std::getline(f, line);) v.push_back(line);
+  return v;
+}
+
+class TraceTest : public ::testing::Test {
+ protected:
+  TraceTest() {
+    char name[] = "/tmp/ezusb_trace_XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    path_ = name;
+  }
+  ~TraceTest() override { unlink(path_.c_str()); }
+  std::string path_;
+};
+
+TEST_F(TraceTest, OneLinePerCallWithTheBytesBothWays) {
+  usbtest::ScriptedEzUsb usb;
+  usbtest::FakeCard& card = usb.AddCard("Ezusb-0");
+  card.reads = {{true, {0x0A, 0x5C}}};
+  TracingEzUsb trace(path_, &usb);
+  ASSERT_TRUE(trace.is_open());
+  tk::HeadlessApp app;
+  Program p(app, usbtest::WithDriver(&trace));
+  p.state.UsbReady = true;
+  p.state.CurrentUsbAdapter.DeviceName = "Ezusb-0";
+  p.state.UsbSpiChipSelect = 1;
+  p.state.UsbDataPolarity = true;
+  p.state.UsbSpiOut[1] = 0x8310;
+  uint8_t n = 1;
+  UsbSpiTransfer(p, n);
+  EXPECT_EQ(p.state.UsbSpiIn[1], 2652);
+
+  const std::string zeros(2 * 356, '0');
+  const auto lines = Lines(path_);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "open Ezusb-0 100");
+  EXPECT_THAT(lines[1], StartsWith("ioctl Ezusb-0 00222000 in " + zeros + " out "));
+  EXPECT_THAT(lines[1], ::testing::EndsWith(" ok 356"));
+  EXPECT_EQ(lines[2], "ioctl Ezusb-0 00222051 in 00000000 out 0d01018310 ok 5");
+  EXPECT_EQ(lines[4], "ioctl Ezusb-0 0022204e in 01000000 out 0a5c ok 2");
+  EXPECT_EQ(lines[5], "close Ezusb-0 100");
+}
+
+TEST_F(TraceTest, FailuresAndTheSharedFileWithThePortTrace) {
+  usbtest::ScriptedEzUsb usb;
+  platform::TracingPortIo port(path_, nullptr);
+  TracingEzUsb trace(path_, &usb);
+  port.Out(0x378, 0x3C);
+  EXPECT_EQ(trace.Open("Ezusb-2"), 0);
+  uint8_t out[4] = {};
+  uint32_t returned = 99;
+  const uint8_t block[4] = {1, 0, 0, 0};
+  EXPECT_FALSE(trace.IoControl(7, platform::ezusb::kBulkRead, block, 4, out, 4, returned));
+  port.Inp(0x379);
+  EXPECT_THAT(Lines(path_),
+              ElementsAre("out 0378 3c", "open Ezusb-2 0",
+                          "ioctl handle-7 0022204e in 01000000 out  fail 0", "in 0379 ff"));
+}
+
+}  // namespace
