@@ -29,8 +29,9 @@ constexpr float kLabelHeight = 255;
 constexpr float kTextHeight = 285;
 constexpr float kComboHeight = 315;
 constexpr float kButtonHeight = 420;
-// A text box sits 15 twips above its label's top so that their baselines line up.
-constexpr float kTextRaise = 15;
+// A label's text sits at its top, a field's text in its middle: raising the field by this much
+// puts both on one line.
+constexpr float kTextRaise = 45;
 
 float Row(int i) { return kRow0 + kRowStep * static_cast<float>(i); }
 
@@ -147,7 +148,7 @@ void mdiAnalyzer::LayOut() {
   frameDataRead.Move(left, kFrameTop, 2760, kFrameHeight);
   chkContinuous.Move(150, Row(0), 2400, kLabelHeight);
   DataLogLengthLBL.Move(150, Row(1), 1500, kLabelHeight);
-  DatalogLengthCBX.Move(1740, Row(1) - 30, 900, kComboHeight);
+  DatalogLengthCBX.Move(1740, Row(1) - kTextRaise - 15, 900, kComboHeight);
   Label1.Move(150, Row(2), 1500, kLabelHeight);
   txtLoopDelay.Move(1740, Row(2) - kTextRaise, 900, kTextHeight);
   left += frameDataRead.width() + kGap;
