@@ -1,6 +1,7 @@
 #include "analysis/spectrum.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,200 @@ const ChannelInfo* SelectedChannel(const ProgramState& s) {
     return nullptr;
   }
   return &s.ChannelTable[static_cast<size_t>(s.InputSelect)];
+}
+
+// Bit reversal with a running reversed counter j: each step adds one at the top bit (Half) and
+// carries downwards. For N = 1 and for every other length that is neither 2^m nor 2^m - 1 the
+// carry runs out (k reaches 0 while k <= j) and the loop would never end; the reversal stops
+// there and returns false.
+bool BitReverseInPlace(double* xr, double* xi, int64_t n, int64_t half, int64_t last) {
+  int64_t j = -half;
+  for (int64_t i = 0; i < n; ++i) {
+    int64_t k = half;
+    while (k <= j) {
+      if (k == 0) return false;
+      j -= k;
+      k /= 2;
+    }
+    j += k;
+    if (i < j) {
+      if (j > last) return false;
+      std::swap(xr[i], xr[j]);
+      std::swap(xi[i], xi[j]);
+    }
+  }
+  return true;
+}
+
+// The same counter for n = 2^m, m >= 1, where it visits every index once and the swaps pair
+// i with j: out[i] = in[j] gives the same array in one pass, reading at random and writing in
+// order (the imaginary parts are all zero before the reversal).
+void BitReversedCopy(const double* __restrict in, double* __restrict out, int64_t n, int64_t half) {
+  int64_t j = -half;
+  for (int64_t i = 0; i < n; ++i) {
+    int64_t k = half;
+    while (k <= j) {
+      j -= k;
+      k /= 2;
+    }
+    j += k;
+    out[i] = in[j];
+  }
+}
+
+// Twiddles per tile of groups: 2 x 256 doubles on the stack, the tile's data stays in L1.
+constexpr int64_t kTwiddleTile = 256;
+
+// U = U * S, the one source of twiddle factors (no sine or cosine tables).
+inline void NextTwiddle(double& ur, double& ui, double sr, double si) {
+  const double old_ur = ur;
+  ur = sr * ur - si * ui;
+  ui = sr * ui + si * old_ur;
+}
+
+// Butterflies of one block over m consecutive groups: X[I] and X[I + LE2] with twiddle w.
+inline void Butterflies(double* __restrict ar, double* __restrict ai, double* __restrict pr,
+                        double* __restrict pi, const double* __restrict wr,
+                        const double* __restrict wi, int64_t m) {
+  for (int64_t t = 0; t < m; ++t) {
+    const double br = pr[t];
+    const double bi = pi[t];
+    const double tr = wr[t] * br - wi[t] * bi;
+    const double ti = wi[t] * br + wr[t] * bi;
+    const double xr = ar[t];
+    const double xi = ai[t];
+    pr[t] = xr - tr;
+    pi[t] = xi - ti;
+    ar[t] = xr + tr;
+    ai[t] = xi + ti;
+  }
+}
+
+// Whether the stage's last butterfly, the largest I < n with I mod LE < LE2, has its partner
+// I + LE2 past index last.
+bool StageLeavesArrays(int64_t n, int64_t last, int64_t le, int64_t le2) {
+  const int64_t block = (n - 1) / le * le;
+  const int64_t i_max = (n - 1 - block < le2) ? n - 1 : block + le2 - 1;
+  return i_max + le2 > last;
+}
+
+// Butterflies of the blocks [b, b + LE) for b from begin to end, LE2 groups each; the usual
+// group counts get a loop the compiler can unroll.
+template <int64_t kGroups>
+void FixedBlocks(double* xr, double* xi, int64_t begin, int64_t end, const double* wr,
+                 const double* wi) {
+  for (int64_t b = begin; b < end; b += 2 * kGroups) {
+    Butterflies(xr + b, xi + b, xr + b + kGroups, xi + b + kGroups, wr, wi, kGroups);
+  }
+}
+
+void Blocks(double* xr, double* xi, int64_t begin, int64_t end, int64_t le2, const double* wr,
+            const double* wi) {
+  switch (le2) {
+    case 1:
+      return FixedBlocks<1>(xr, xi, begin, end, wr, wi);
+    case 2:
+      return FixedBlocks<2>(xr, xi, begin, end, wr, wi);
+    case 4:
+      return FixedBlocks<4>(xr, xi, begin, end, wr, wi);
+    default:
+      for (int64_t b = begin; b < end; b += 2 * le2) {
+        Butterflies(xr + b, xi + b, xr + b + le2, xi + b + le2, wr, wi, le2);
+      }
+  }
+}
+
+// The twiddle factors of stage l: U = U * S from U = 1, LE2 of them.
+void StageTwiddles(int64_t l, double* wr, double* wi) {
+  const int64_t le2 = int64_t{1} << (l - 1);
+  const double angle = kFftPi / static_cast<double>(le2);
+  const double sr = std::cos(angle);
+  const double si = -std::sin(angle);
+  double ur = 1.0;
+  double ui = 0.0;
+  for (int64_t t = 0; t < le2; ++t) {
+    wr[t] = ur;
+    wi[t] = ui;
+    NextTwiddle(ur, ui, sr, si);
+  }
+}
+
+// The first stages of a power-of-two transform, LE up to 2^kBlockStages: they pair points
+// within blocks of that size, so each block goes through all of them while it sits in L1
+// (16 KB of the two arrays). Twiddles per stage come from the recurrence once.
+constexpr int64_t kBlockStages = 10;
+
+int64_t BlockedStages(double* xr, double* xi, int64_t n, int64_t stages) {
+  const int64_t blocked = std::min(stages, kBlockStages);
+  // Stage l's twiddles at [LE2 - 1, 2 LE2 - 1).
+  double wr[int64_t{1} << kBlockStages];
+  double wi[int64_t{1} << kBlockStages];
+  for (int64_t l = 1; l <= blocked; ++l) {
+    const int64_t le2 = int64_t{1} << (l - 1);
+    StageTwiddles(l, wr + le2 - 1, wi + le2 - 1);
+  }
+  const int64_t block = int64_t{1} << blocked;
+  for (int64_t b0 = 0; b0 < n; b0 += block) {
+    for (int64_t l = 1; l <= blocked; ++l) {
+      const int64_t le2 = int64_t{1} << (l - 1);
+      Blocks(xr, xi, b0, b0 + block, le2, wr + le2 - 1, wi + le2 - 1);
+    }
+  }
+  return blocked;
+}
+
+// The first block's butterflies of a tile (m of them, twiddles w) while the recurrence makes the
+// next tile's twiddles (next of them into nw, U advanced): the serial twiddle chain runs in the
+// shadow of the butterflies instead of after them.
+void ButterfliesWithNextTwiddles(double* xr, double* xi, int64_t b, int64_t le2, const double* wr,
+                                 const double* wi, int64_t m, double* __restrict nwr,
+                                 double* __restrict nwi, int64_t next, double& ur, double& ui,
+                                 double sr, double si) {
+  const int64_t both = std::min(m, next);
+  double u_r = ur;
+  double u_i = ui;
+  for (int64_t t = 0; t < both; ++t) {
+    Butterflies(xr + b + t, xi + b + t, xr + b + le2 + t, xi + b + le2 + t, wr + t, wi + t, 1);
+    nwr[t] = u_r;
+    nwi[t] = u_i;
+    NextTwiddle(u_r, u_i, sr, si);
+  }
+  for (int64_t t = both; t < next; ++t) {
+    nwr[t] = u_r;
+    nwi[t] = u_i;
+    NextTwiddle(u_r, u_i, sr, si);
+  }
+  ur = u_r;
+  ui = u_i;
+  Butterflies(xr + b + both, xi + b + both, xr + b + le2 + both, xi + b + le2 + both, wr + both,
+              wi + both, m - both);
+}
+
+// One stage tiled for the cache: per tile of groups, every block's butterflies of that tile,
+// contiguous in memory, with the twiddles of the tile from the recurrence.
+void Stage(double* xr, double* xi, int64_t n, int64_t le, int64_t le2, double sr, double si) {
+  double wr[2][kTwiddleTile];
+  double wi[2][kTwiddleTile];
+  double ur = 1.0;
+  double ui = 0.0;
+  int64_t cur = 0;
+  const int64_t first = std::min(kTwiddleTile, le2);
+  for (int64_t t = 0; t < first; ++t) {
+    wr[cur][t] = ur;
+    wi[cur][t] = ui;
+    NextTwiddle(ur, ui, sr, si);
+  }
+  for (int64_t j0 = 0; j0 < le2; j0 += kTwiddleTile, cur ^= 1) {
+    const int64_t count = std::min(kTwiddleTile, le2 - j0);
+    const int64_t next = std::min(kTwiddleTile, le2 - j0 - count);
+    // b: the first of the tile's groups in each block; the last block may end early.
+    ButterfliesWithNextTwiddles(xr, xi, j0, le2, wr[cur], wi[cur], std::min(count, n - j0),
+                                wr[cur ^ 1], wi[cur ^ 1], next, ur, ui, sr, si);
+    for (int64_t b = j0 + le; b < n; b += le) {
+      Butterflies(xr + b, xi + b, xr + b + le2, xi + b + le2, wr[cur], wi[cur],
+                  std::min(count, n - b));
+    }
+  }
 }
 
 }  // namespace
@@ -64,68 +259,44 @@ bool ComputeFft(ProgramState& s) {
   xr[n] = 0.0;
   xi[n] = 0.0;
 
-  const size_t loaded = std::min(static_cast<size_t>(n), s.FftBuffer.size());
-  std::copy_n(s.FftBuffer.data(), loaded, xr);
-  std::fill_n(xr + loaded, static_cast<size_t>(n) - loaded, 0.0);
-  std::fill_n(xi, static_cast<size_t>(n), 0.0);
-  if (loaded < static_cast<size_t>(n)) return false;  // input shorter than the transform
+  const size_t count = static_cast<size_t>(n);
+  const size_t loaded = std::min(count, s.FftBuffer.size());
+  if (loaded < count) {  // input shorter than the transform: copied as far as it goes
+    std::copy_n(s.FftBuffer.data(), loaded, xr);
+    std::fill_n(xr + loaded, count - loaded, 0.0);
+    std::fill_n(xi, count, 0.0);
+    return false;
+  }
 
   const int64_t half = RoundHalfEvenI64(static_cast<double>(n) / 2.0);
   const int64_t stages = RoundHalfEvenI64(std::log(static_cast<double>(n)) / std::log(2.0));
   const int64_t last = static_cast<int64_t>(size) - 1;  // highest index of the working arrays
 
-  // Bit reversal with a running reversed counter j: each step adds one at the top bit and
-  // carries downwards. For a length that is not a power of two the carry can run out (k reaches
-  // 0 while k <= j) and the loop would never end; the transform stops there instead.
-  int64_t j = -half;
-  for (int64_t i = 0; i < n; ++i) {
-    int64_t k = half;
-    while (k <= j) {
-      if (k == 0) return false;
-      j -= k;
-      k /= 2;
-    }
-    j += k;
-    if (i < j) {
-      if (j > last) return false;
-      std::swap(xr[i], xr[j]);
-      std::swap(xi[i], xi[j]);
-    }
+  // The offered lengths, 2^m with m >= 1, take the fast paths; every other length runs the
+  // literal loops with their checks (for N = 1 the counter's step Half is 0 from the start).
+  const bool power_of_two = n >= 2 && std::has_single_bit(count);
+  std::fill_n(xi, count, 0.0);
+  if (power_of_two) {
+    BitReversedCopy(s.FftBuffer.data(), xr, n, half);
+  } else {
+    std::copy_n(s.FftBuffer.data(), count, xr);
+    if (!BitReverseInPlace(xr, xi, n, half, last)) return false;
   }
 
-  // Butterflies. The twiddle U of each group comes from the recurrence U = U * S alone. The
-  // butterflies of a stage are independent, so only the order of the groups matters for U.
-  for (int64_t l = 1; l <= stages; ++l) {
+  // Butterflies, stage by stage. Within a stage every butterfly touches its own pair, so their
+  // order does not change a bit of the result; only the twiddle sequence U_J must come from the
+  // recurrence in J order. The arrays have index N, so every length whose bit reversal ends
+  // (2^m and 2^m - 1) keeps its partners inside them; should a stage ever reach past them, the
+  // transform stops before it.
+  const int64_t first = power_of_two ? BlockedStages(xr, xi, n, stages) + 1 : 1;
+  for (int64_t l = first; l <= stages; ++l) {
     const int64_t le = int64_t{1} << l;
     const int64_t le2 = le / 2;
     const double angle = kFftPi / static_cast<double>(le2);
     const double sr = std::cos(angle);
     const double si = -std::sin(angle);
-    double ur = 1.0;
-    double ui = 0.0;
-    // Butterflies whose partner IP = I + LE2 lies within the arrays; past that the transform
-    // stops (only for lengths that are not a power of two).
-    const int64_t end = std::min(n, last + 1 - le2);
-    for (int64_t jj = 0; jj < le2; ++jj) {
-      int64_t i = jj;
-      for (; i < end; i += le) {
-        const int64_t ip = i + le2;
-        const double pr = xr[ip];
-        const double pi = xi[ip];
-        const double tr = ur * pr - ui * pi;
-        const double ti = ui * pr + ur * pi;
-        const double ar = xr[i];
-        const double ai = xi[i];
-        xr[ip] = ar - tr;
-        xi[ip] = ai - ti;
-        xr[i] = ar + tr;
-        xi[i] = ai + ti;
-      }
-      if (i < n) return false;
-      const double old_ur = ur;
-      ur = sr * ur - si * ui;
-      ui = sr * ui + si * old_ur;
-    }
+    if (StageLeavesArrays(n, last, le, le2)) return false;
+    Stage(xr, xi, n, le, le2, sr, si);
   }
 
   // Peak amplitude per bin, normalised to half the code range: G = 2 / (2^bits * N / 2).

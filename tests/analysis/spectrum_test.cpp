@@ -108,6 +108,86 @@ INSTANTIATE_TEST_SUITE_P(OfferedLengths, FftAgainstFftw,
                            return "N" + std::to_string(p.param);
                          });
 
+// The transform in the plain loop order of its description (groups J outer, butterflies I inner,
+// the twiddle recurrence per stage), over a copy of the input. The library reorders the
+// butterflies for the cache; each butterfly's arithmetic must stay the same to the bit.
+void PlainOrderFft(std::vector<double>& buf, int64_t n, int32_t bits, std::vector<double>& re,
+                   std::vector<double>& im) {
+  re.assign(static_cast<size_t>(n) + 1, 0.0);
+  im.assign(static_cast<size_t>(n) + 1, 0.0);
+  std::copy_n(buf.begin(), n, re.begin());
+  const int64_t half = static_cast<int64_t>(std::nearbyint(n / 2.0));
+  const int64_t m = static_cast<int64_t>(std::nearbyint(std::log(n) / std::log(2.0)));
+  int64_t j = -half;
+  for (int64_t i = 0; i < n; ++i) {
+    int64_t k = half;
+    while (k <= j) {
+      j -= k;
+      k /= 2;
+    }
+    j += k;
+    if (i < j) {
+      std::swap(re[i], re[j]);
+      std::swap(im[i], im[j]);
+    }
+  }
+  for (int64_t l = 1; l <= m; ++l) {
+    const int64_t le = int64_t{1} << l;
+    const int64_t le2 = le / 2;
+    double ur = 1.0;
+    double ui = 0.0;
+    const double sr = std::cos(3.14159265 / le2);
+    const double si = -std::sin(3.14159265 / le2);
+    for (int64_t jj = 0; jj < le2; ++jj) {
+      for (int64_t i = jj; i < n; i += le) {
+        const int64_t ip = i + le2;
+        const double tr = ur * re[ip] - ui * im[ip];
+        const double ti = ui * re[ip] + ur * im[ip];
+        re[ip] = re[i] - tr;
+        im[ip] = im[i] - ti;
+        re[i] = re[i] + tr;
+        im[i] = im[i] + ti;
+      }
+      const double old_ur = ur;
+      ur = sr * ur - si * ui;
+      ui = sr * ui + si * old_ur;
+    }
+  }
+  const double g = 2.0 / (std::pow(2.0, bits) * n / 2.0);
+  const double g2 = g * g;
+  buf[0] = std::sqrt((im[0] * im[0] + re[0] * re[0]) * g2) / 2.0;
+  for (int64_t k = 1; k < half; ++k) buf[k] = std::sqrt((im[k] * im[k] + re[k] * re[k]) * g2);
+}
+
+class FftLoopOrder : public testing::TestWithParam<int32_t> {};
+
+TEST_P(FftLoopOrder, GivesTheSameBitsAsThePlainOrder) {
+  const int32_t n = GetParam();
+  auto s = MakeState(n);
+  std::mt19937 rng(static_cast<uint32_t>(n) + 7);
+  std::uniform_int_distribution<int32_t> code(0, 4095);
+  for (int32_t i = 1; i <= n; ++i) s->CodeBuf[static_cast<size_t>(i)] = code(rng);
+  ASSERT_TRUE(LoadFftInput(*s));
+  std::vector<double> expected = s->FftBuffer;
+  std::vector<double> re;
+  std::vector<double> im;
+  PlainOrderFft(expected, n, 12, re, im);
+
+  ASSERT_TRUE(ComputeFft(*s));
+  EXPECT_TRUE(s->FftBuffer == expected);
+  EXPECT_TRUE(s->FftReal == re);
+  EXPECT_TRUE(s->FftImag == im);
+}
+
+// The offered lengths, the smallest ones, and lengths one short of a power of two (which run
+// through using the spare index N).
+INSTANTIATE_TEST_SUITE_P(Lengths, FftLoopOrder,
+                         testing::Values(2, 4, 8, 64, 256, 512, 1024, 2048, 4096, 8192, 16384,
+                                         32768, 7, 2047, 4095),
+                         [](const testing::TestParamInfo<int32_t>& p) {
+                           return "N" + std::to_string(p.param);
+                         });
+
 // --- Whole spectra of known signals -----------------------------------------------------------
 
 struct ToneCase {
