@@ -65,7 +65,8 @@ void BitReversedCopy(const double* __restrict in, double* __restrict out, int64_
   }
 }
 
-// Twiddles per tile of groups: 2 x 256 doubles on the stack, the tile's data stays in L1.
+// Groups per tile of a late stage: the tile's twiddles (two buffers of 2 x 256 doubles on the
+// stack) and its data stay in L1.
 constexpr int64_t kTwiddleTile = 256;
 
 // U = U * S, the one source of twiddle factors (no sine or cosine tables).

@@ -27,8 +27,9 @@ bool LoadFftInput(ProgramState& s);
 
 // Transforms FftBuffer in place: FftBuffer[0..N/2 - 1] become the bin magnitudes (the DC bin
 // halved); FftBuffer[N/2..N - 1] keep the input. FftReal and FftImag hold the complex bins.
-// Returns false when the transform stopped early (length not a power of two, FftBuffer shorter
-// than PlotSamples); FftBuffer then holds whatever it held at that moment.
+// Returns false when the transform stopped early: PlotSamples outside 1..kFftMaxPoints, FftBuffer
+// shorter than PlotSamples, or a length whose bit-reversal counter never ends (1, and every
+// length that is neither 2^m nor 2^m - 1). FftBuffer then still holds its input.
 bool ComputeFft(ProgramState& s);
 
 // On the magnitudes in FftBuffer: the peak over bins 1..N/2 - 2 (the lowest bin on equal
