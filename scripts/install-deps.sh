@@ -10,6 +10,7 @@ packages=(
   libusb-1.0-0-dev umockdev libumockdev-dev
   libfftw3-dev
   xvfb xauth imagemagick
+  fonts-liberation
 )
 
 missing=()

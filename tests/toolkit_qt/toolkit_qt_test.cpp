@@ -731,6 +731,16 @@ TEST_F(QtBinderTest, SignalClosesTheMainWindowAsItsCloseBoxDoes) {
   EXPECT_TRUE(window_->isVisible());
 }
 
+TEST_F(QtBinderTest, MainWindowUnloadedUnderAMessageBoxEndsTheBox) {
+  // A handler run from the box's loop (a signal, a timer) unloads the main window: the box goes
+  // with it and MsgBox returns, nothing is freed twice.
+  QTimer::singleShot(0, [&] { main_.Unload(); });
+  app().MsgBox("Please select an interface before taking data");
+  EXPECT_FALSE(main_.loaded());
+  Pump();
+  EXPECT_EQ(app().FormWidget(main_), nullptr);
+}
+
 TEST_F(QtBinderTest, PopupMenuReturnsTheChosenItem) {
   tk::Menu* chosen_item = nullptr;
   QTimer::singleShot(0, [&] {

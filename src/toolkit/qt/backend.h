@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QMargins>
 #include <QObject>
 #include <QPoint>
@@ -60,6 +61,9 @@ class Backend {
   // widgets go.
   void Dispose(const Form& form, bool model_alive);
   void DisposeAll();
+
+  // The program's icon for child windows, or none (rather than the toolkit's logo).
+  QIcon WindowIcon() const;
 
   MainShell& Shell();
   bool has_shell() const { return shell_.window != nullptr; }

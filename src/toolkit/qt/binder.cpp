@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QEventLoop>
-#include <QFontDatabase>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -46,15 +47,14 @@ Qt::Alignment ToQtAlign(Align a) {
   }
 }
 
-// The sizes of the forms are laid out for an 8-point sans-serif face; pick the closest one here.
+// The forms are laid out for an 8-point sans-serif face of Arial's widths; take the closest face
+// installed (Liberation Sans shares Arial's metrics) so captions fit their controls.
 void UseFormFont() {
-  const QStringList candidates = {"Liberation Sans", "Arial", "Nimbus Sans", "Helvetica",
-                                  "DejaVu Sans"};
-  const QStringList have = QFontDatabase::families();
   QFont font = QApplication::font();
-  for (const QString& family : candidates) {
-    if (have.contains(family)) {
-      font.setFamily(family);
+  for (const char* family : {"Liberation Sans", "Arial", "Nimbus Sans", "Helvetica"}) {
+    QFont candidate(QString::fromLatin1(family));
+    if (QFontInfo(candidate).family().startsWith(QString::fromLatin1(family))) {
+      font.setFamily(QFontInfo(candidate).family());
       break;
     }
   }
@@ -128,6 +128,14 @@ void Backend::DisposeAll() {
   bindings_.clear();
   for (FormBinding* b : all) b->Dispose(true);
   DropShell();
+}
+
+QIcon Backend::WindowIcon() const {
+  const QIcon icon = QApplication::windowIcon();
+  if (!icon.isNull()) return icon;
+  QPixmap blank(16, 16);
+  blank.fill(Qt::transparent);
+  return QIcon(blank);
 }
 
 MainShell& Backend::Shell() {
@@ -208,6 +216,7 @@ void FormBinding::BuildChildWindow() {
   mdi_ = shell.mdi;
   auto* sub = new SubWindow;
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  sub->setWindowIcon(backend_.WindowIcon());
   auto* inner = new QWidget;
   inner->setObjectName(Q(form_->name() + "_client"));
   sub->setWidget(inner);

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -123,18 +124,21 @@ void QtApp::DoEvents() {
 }
 
 void QtApp::MsgBox(const std::string& text, const std::string& title) {
-  QMessageBox box(impl_->DialogParent());
-  box.setObjectName(QStringLiteral("MsgBox"));
-  box.setWindowTitle(Q(title));
+  // On the heap: if the main window is unloaded while the box is up (a signal, a handler run from
+  // a nested loop), the box goes with its parent and must not be deleted twice.
+  QPointer<QMessageBox> box = new QMessageBox(impl_->DialogParent());
+  box->setObjectName(QStringLiteral("MsgBox"));
+  box->setWindowTitle(Q(title));
   bool rich = false;
   const QString shown = MessageText(text, &rich);
-  box.setTextFormat(rich ? Qt::RichText : Qt::PlainText);
-  box.setText(shown);
-  box.setAccessibleDescription(PlainMessageText(text));
-  box.setStandardButtons(QMessageBox::Ok);
-  box.setDefaultButton(QMessageBox::Ok);
-  box.setIcon(QMessageBox::NoIcon);
-  box.exec();
+  box->setTextFormat(rich ? Qt::RichText : Qt::PlainText);
+  box->setText(shown);
+  box->setAccessibleDescription(PlainMessageText(text));
+  box->setStandardButtons(QMessageBox::Ok);
+  box->setDefaultButton(QMessageBox::Ok);
+  box->setIcon(QMessageBox::NoIcon);
+  box->exec();
+  delete box.data();
 }
 
 void QtApp::SetBusy(bool busy) {
@@ -169,8 +173,9 @@ bool QtApp::ShowPrinterDialog() {
   if (d.printer_hook) {
     ok = d.printer_hook(*d.printer);
   } else {
-    QPrintDialog dialog(d.printer.get(), d.DialogParent());
-    ok = dialog.exec() == QDialog::Accepted;
+    QPointer<QPrintDialog> dialog = new QPrintDialog(d.printer.get(), d.DialogParent());
+    ok = dialog->exec() == QDialog::Accepted && dialog != nullptr;
+    delete dialog.data();
   }
   if (!ok) d.printer.reset();
   return ok;
@@ -250,7 +255,8 @@ void QtApp::FormGeometryChanged(Form& form) { impl_->Bind(form).ApplyGeometry();
 
 Menu* QtApp::PopupMenu(Form& form, Menu& menu) {
   FormBinding* binding = impl_->Find(form);
-  QMenu popup(binding != nullptr ? binding->top() : nullptr);
+  QPointer<QMenu> owner = new QMenu(binding != nullptr ? binding->top() : nullptr);
+  QMenu& popup = *owner;
   popup.setObjectName(Q(menu.name()));
   std::unordered_map<QAction*, Menu*> chosen_item;
   std::function<void(QMenu&, Menu&)> fill = [&](QMenu& qmenu, Menu& m) {
@@ -273,8 +279,9 @@ Menu* QtApp::PopupMenu(Form& form, Menu& menu) {
     }
   };
   fill(popup, menu);
-  if (popup.isEmpty()) return nullptr;
-  QAction* chosen = popup.exec(QCursor::pos());
+  QAction* chosen = popup.isEmpty() ? nullptr : popup.exec(QCursor::pos());
+  if (owner == nullptr) return nullptr;  // went with its window while it was up
+  delete owner.data();
   auto it = chosen_item.find(chosen);
   return it == chosen_item.end() ? nullptr : it->second;
 }
