@@ -104,14 +104,77 @@ mdiAnalyzer::mdiAnalyzer(Program& p)
   mnuTest.SetHelpContext(10);
   mnuPrint.SetHelpContext(17);
 
-  lblDevice.on_mouse_down = [this](int16_t b, int16_t s, float x, float y) {
-    lblDevice_MouseDown(b, s, x, y);
+  WireHandlers();
+}
+
+void mdiAnalyzer::WireHandlers() {
+  auto mouse = [this](void (mdiAnalyzer::*handler)(int16_t, int16_t, float, float)) {
+    return
+        [this, handler](int16_t b, int16_t s, float x, float y) { (this->*handler)(b, s, x, y); };
   };
+  lblDevice.on_mouse_down = mouse(&mdiAnalyzer::lblDevice_MouseDown);
+  lblInterface.on_mouse_down = mouse(&mdiAnalyzer::lblInterface_MouseDown);
+  lblPort.on_mouse_down = mouse(&mdiAnalyzer::lblPort_MouseDown);
+
+  optAdcIn.OnClick([this](int16_t index) { optAdcIn_Click(index); });
+  ckSelfTestPos.on_click = [this] { ckSelfTestPos_Click(); };
+  ckSelfTestNeg.on_click = [this] { ckSelfTestNeg_Click(); };
+  ChkPowerdown.on_click = [this] { ChkPowerdown_Click(); };
   chkContinuous.on_click = [this] { chkContinuous_Click(); };
+  DatalogLengthCBX.on_click = [this] { DatalogLengthCBX_Click(); };
+  cmdSingleSweep.on_click = [this] { cmdSingleSweep_Click(); };
+  cmdLogData.on_click = [this] { cmdLogData_Click(); };
   cmdStop.on_click = [this] { cmdStop_Click(); };
-  mnuFFTon.on_click = [this] { mnuFFTon_Click(); };
-  mnuFFToff.on_click = [this] { mnuFFToff_Click(); };
-  mnuExit.on_click = [this] { mnuExit_Click(); };
+  cmdSetupDlog.on_click = [this] { cmdSetupDlog_Click(); };
+
+  const std::pair<tk::Menu*, void (mdiAnalyzer::*)()> menus[] = {
+      {&mnuPort, &mdiAnalyzer::mnuPort_Click},
+      {&mnuUSB, &mdiAnalyzer::mnuUSB_Click},
+      {&mnuQV2410, &mdiAnalyzer::mnuQV2410_Click},
+      {&mnuQV2450, &mdiAnalyzer::mnuQV2450_Click},
+      {&mnuQV7720, &mdiAnalyzer::mnuQV7720_Click},
+      {&mnuQV7730, &mdiAnalyzer::mnuQV7730_Click},
+      {&mnuQV7790, &mdiAnalyzer::mnuQV7790_Click},
+      {&mnuScaleFull, &mdiAnalyzer::mnuScaleFull_Click},
+      {&mnuScaleHalf, &mdiAnalyzer::mnuScaleHalf_Click},
+      {&mnuScaleQuarter, &mdiAnalyzer::mnuScaleQuarter_Click},
+      {&mnuScaleEighth, &mdiAnalyzer::mnuScaleEighth_Click},
+      {&mnuScaleSixteenth, &mdiAnalyzer::mnuScaleSixteenth_Click},
+      {&mnuScale32, &mdiAnalyzer::mnuScale32_Click},
+      {&mnuSetPlottoAvg, &mdiAnalyzer::mnuSetPlottoAvg_Click},
+      {&mnuResetMidScale, &mdiAnalyzer::mnuResetMidScale_Click},
+      {&mnuReadTemp, &mdiAnalyzer::mnuReadTemp_Click},
+      {&mnuTest, &mdiAnalyzer::mnuTest_Click},
+      {&mnuFFTon, &mdiAnalyzer::mnuFFTon_Click},
+      {&mnuFFToff, &mdiAnalyzer::mnuFFToff_Click},
+      {&mnuPrint, &mdiAnalyzer::mnuPrint_Click},
+      {&mnuHelp, &mdiAnalyzer::mnuHelp_Click},
+      {&mnuExit, &mdiAnalyzer::mnuExit_Click},
+      {&mnuEzUsb0, &mdiAnalyzer::mnuEzUsb0_Click},
+      {&mnuEzUsb1, &mdiAnalyzer::mnuEzUsb1_Click},
+      {&mnuEzUsb2, &mdiAnalyzer::mnuEzUsb2_Click},
+      {&mnuEzUsb3, &mdiAnalyzer::mnuEzUsb3_Click},
+      {&mnuPort378, &mdiAnalyzer::mnuPort378_Click},
+      {&mnuPort278, &mdiAnalyzer::mnuPort278_Click},
+      {&mnuPort3BC, &mdiAnalyzer::mnuPort3BC_Click},
+      {&mnuFFTXfull, &mdiAnalyzer::mnuFFTXfull_Click},
+      {&mnuFFTXhalf, &mdiAnalyzer::mnuFFTXhalf_Click},
+      {&mnuFFTXquarter, &mdiAnalyzer::mnuFFTXquarter_Click},
+      {&mnuFFTXeighth, &mdiAnalyzer::mnuFFTXeighth_Click},
+      {&mnuFFTX16th, &mdiAnalyzer::mnuFFTX16th_Click},
+      {&mnuFFTYfull, &mdiAnalyzer::mnuFFTYfull_Click},
+      {&mnuFFTYhalf, &mdiAnalyzer::mnuFFTYhalf_Click},
+      {&mnuFFTYQuarter, &mdiAnalyzer::mnuFFTYQuarter_Click},
+      {&mnuFFTYeighth, &mdiAnalyzer::mnuFFTYeighth_Click},
+      {&mnuFFTY16th, &mdiAnalyzer::mnuFFTY16th_Click},
+      {&mnuFFTY32nd, &mdiAnalyzer::mnuFFTY32nd_Click},
+      {&mnuFFTY100th, &mdiAnalyzer::mnuFFTY100th_Click},
+      {&mnuFFTY250th, &mdiAnalyzer::mnuFFTY250th_Click},
+      {&mnuFFTYauto, &mdiAnalyzer::mnuFFTYauto_Click},
+  };
+  for (const auto& [menu, handler] : menus) {
+    menu->on_click = [this, h = handler] { (this->*h)(); };
+  }
 }
 
 void mdiAnalyzer::LayOut() {
@@ -191,7 +254,7 @@ void mdiAnalyzer::MDIForm_Load() {
   txtFileIndex.SetText("1");
   DatalogLengthCBX.SetText(std::to_string(s.PlotSamples));
 
-  // The full Y scale and the time axis are set up here once the time plot lands.
+  SetUpTimePlotAtLoad();
 
   chkContinuous.SetValue(s.ContinuousMode ? 1 : 0);
 
@@ -204,15 +267,14 @@ void mdiAnalyzer::MDIForm_Load() {
     mnuFFToff.SetChecked(true);
   }
 
-  // A QV7720 on the parallel link gets its multiplexer set to the rate input here once the
-  // multiplexer protocol lands.
+  SetMuxAtLoad();
 }
 
 void mdiAnalyzer::RestoreLink() {
   ProgramState& s = p_.state;
   switch (s.LinkKind) {
     case 1:
-      if (s.OsName == "WinXP" || s.OsName == "WinNT") PreparePortAccessForNt();
+      PrepareSavedPortAccess();
       txtInterface.SetText("Parallel");
       // The address is a 16-bit register; show its 16-bit pattern (0x8000 and up are negative).
       txtPort.SetText(Hex(static_cast<uint16_t>(s.PortAddress)));
@@ -242,26 +304,6 @@ void mdiAnalyzer::RestoreLink() {
       s.LinkKind = 0;
       p_.app.MsgBox("Please select an interface before taking data");
       break;
-  }
-}
-
-void mdiAnalyzer::PreparePortAccessForNt() {}
-
-void mdiAnalyzer::SelectUsbAdapterAtStart() {}
-
-void mdiAnalyzer::RunSavedDeviceHandler() {
-  const std::string& model = p_.state.DeviceModel;
-  // Each model's menu handler runs here once the device models land; "None" and any other text
-  // run none.
-  if (model == "QV2410") {
-  }
-  if (model == "QV2450") {
-  }
-  if (model == "QV7720") {
-  }
-  if (model == "QV7730") {
-  }
-  if (model == "QV7790") {
   }
 }
 
@@ -303,7 +345,7 @@ void mdiAnalyzer::mnuFFTon_Click() {
   frmData& data = p_.windows->frmData();
   if (data.window_state() == tk::WindowState::kNormal) data.SetHeight(client_height() / 2);
   p_.windows->frmFFT().Show();
-  // The spectrum of the last run is computed and drawn here once the spectrum lands.
+  RunSpectrumOfLastRun();
   cmdSingleSweep.SetFocus();
 }
 

@@ -30,6 +30,74 @@ class mdiAnalyzer : public tk::Form {
   void cmdStop_Click();
   void chkContinuous_Click();
 
+  // Parallel port link (mdi_analyzer_port.cpp).
+  void mnuPort_Click();
+  void lblInterface_MouseDown(int16_t button, int16_t shift, float x, float y);
+  void lblPort_MouseDown(int16_t button, int16_t shift, float x, float y);
+  void mnuPort378_Click();
+  void mnuPort278_Click();
+  void mnuPort3BC_Click();
+
+  // USB adapter link (mdi_analyzer_usb.cpp).
+  void mnuUSB_Click();
+  void mnuEzUsb0_Click();
+  void mnuEzUsb1_Click();
+  void mnuEzUsb2_Click();
+  void mnuEzUsb3_Click();
+
+  // Device models and chip controls (mdi_analyzer_devices.cpp).
+  void mnuQV2410_Click();
+  void mnuQV2450_Click();
+  void mnuQV7720_Click();
+  void mnuQV7730_Click();
+  void mnuQV7790_Click();
+  void optAdcIn_Click(int16_t index);
+  void ckSelfTestPos_Click();
+  void ckSelfTestNeg_Click();
+  void ChkPowerdown_Click();
+  void mnuReadTemp_Click();
+
+  // Runs (mdi_analyzer_runs.cpp; Stop and Continuous above).
+  void cmdSingleSweep_Click();
+
+  // Time plot scaling (mdi_analyzer_timeplot.cpp).
+  void mnuScaleFull_Click();
+  void mnuScaleHalf_Click();
+  void mnuScaleQuarter_Click();
+  void mnuScaleEighth_Click();
+  void mnuScaleSixteenth_Click();
+  void mnuScale32_Click();
+  void mnuSetPlottoAvg_Click();
+  void mnuResetMidScale_Click();
+
+  // Spectrum scaling and plot length (mdi_analyzer_spectrum.cpp).
+  void mnuFFTXfull_Click();
+  void mnuFFTXhalf_Click();
+  void mnuFFTXquarter_Click();
+  void mnuFFTXeighth_Click();
+  void mnuFFTX16th_Click();
+  void mnuFFTYfull_Click();
+  void mnuFFTYhalf_Click();
+  void mnuFFTYQuarter_Click();
+  void mnuFFTYeighth_Click();
+  void mnuFFTY16th_Click();
+  void mnuFFTY32nd_Click();
+  void mnuFFTY100th_Click();
+  void mnuFFTY250th_Click();
+  void mnuFFTYauto_Click();
+  // The plot-length command for 256, 512, ... 32768 samples.
+  void PlotLength(int32_t samples);
+
+  // Data logging and the self-test run (mdi_analyzer_log.cpp).
+  void cmdLogData_Click();
+  void cmdSetupDlog_Click();
+  void DatalogLengthCBX_Click();
+  void mnuTest_Click();
+
+  // Print and help (mdi_analyzer_print.cpp).
+  void mnuPrint_Click();
+  void mnuHelp_Click();
+
   // The strip across the top of the window; everything below it belongs to the child windows.
   tk::Frame Picture1{*this, "Picture1"};
 
@@ -138,15 +206,22 @@ class mdiAnalyzer : public tk::Form {
 
  private:
   void LayOut();
+  void WireHandlers();
   void RestoreLink();
-  // Port access on the NT family (driver check and install, giveio, mnuPort checked). Does
-  // nothing until the port access setup lands.
-  void PreparePortAccessForNt();
-  // Looks for a ready adapter card and, failing that, asks with the selection dialog. Does
-  // nothing until the adapter selection lands, so UsbReady stays as it is.
+  // Load-step pieces, each beside the handlers of its area:
+  // port access for a saved parallel link (mdi_analyzer_port.cpp);
+  void PrepareSavedPortAccess();
+  // a ready adapter card for a saved USB link, else the selection dialog (mdi_analyzer_usb.cpp);
   void SelectUsbAdapterAtStart();
-  // Runs the device handler of the saved model.
+  // the device handler of the saved model (mdi_analyzer_devices.cpp);
   void RunSavedDeviceHandler();
+  // full Y scale and the time axis (mdi_analyzer_timeplot.cpp);
+  void SetUpTimePlotAtLoad();
+  // a QV7720 on the parallel link gets its multiplexer set to the rate input
+  // (mdi_analyzer_devices.cpp);
+  void SetMuxAtLoad();
+  // "FFT On": the spectrum of the last run (mdi_analyzer_spectrum.cpp).
+  void RunSpectrumOfLastRun();
 
   Program& p_;
 };
