@@ -249,6 +249,14 @@ TEST_F(QtBinderTest, MainWindowHasMenusStripAndChildAreaBelow) {
   EXPECT_FLOAT_EQ(main_.client_height(), before - 30 * kTw);
   main_.strip.SetVisible(false);
   EXPECT_FLOAT_EQ(main_.client_height(), before + 115 * kTw);
+
+  // The user resizes the main window: the model hears the outer size and the new client size.
+  const QSize frame = window_->frameGeometry().size() - window_->size();
+  window_->resize(700, 500);
+  EXPECT_FLOAT_EQ(main_.width(), (700 + frame.width()) * kTw);
+  EXPECT_FLOAT_EQ(main_.height(), (500 + frame.height()) * kTw);
+  EXPECT_FLOAT_EQ(main_.client_width(), mdi->contentsRect().width() * kTw);
+  EXPECT_FLOAT_EQ(main_.client_height(), mdi->contentsRect().height() * kTw);
 }
 
 TEST_F(QtBinderTest, MenuBarMirrorsTheMenuTree) {
@@ -379,6 +387,7 @@ TEST_F(QtBinderTest, TypingAndChoosingReachTheModel) {
   QTest::keyClicks(edit, "3b8");
   QTest::keyClick(edit, Qt::Key_Return);
   QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClick(edit, Qt::Key_Tab);  // moves the focus; no KeyDown
   EXPECT_EQ(main_.txtDevice.text(), "3b");
   EXPECT_EQ(keys, std::vector<int16_t>({51, 66, 56, 13, 8}));
 

@@ -854,6 +854,7 @@ bool ControlView::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::KeyPress: {
       auto* ke = static_cast<QKeyEvent*>(event);
+      if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) return false;  // focus moves
       const int16_t code = VbKeyCode(ke->key(), ke->modifiers());
       if (code != 0) control_->KeyDown(code, VbShift(ke->modifiers()));
       return false;
