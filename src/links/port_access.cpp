@@ -20,9 +20,16 @@ constexpr uint32_t kTypeNumber = 4;
 std::string NtPath(const std::string& folder, const char* file) { return folder + "\\" + file; }
 
 std::string BatchFileText(const std::string& folder) {
-  const std::string installer = "\"" + NtPath(folder, "instdrv2") + "\"";
-  return installer + " giveio remove\r\n" + installer + " giveio \"" +
-         NtPath(folder, "Giveio.sys") + "\"\r\n";
+  std::string installer = "\"";
+  installer += NtPath(folder, "instdrv2");
+  installer += '"';
+  std::string text = installer;
+  text += " giveio remove\r\n";
+  text += installer;
+  text += " giveio \"";
+  text += NtPath(folder, "Giveio.sys");
+  text += "\"\r\n";
+  return text;
 }
 
 std::string HexList(const std::vector<uint16_t>& ports) {
@@ -107,7 +114,10 @@ void PreparePortAccess(Program& p) {
     bat << BatchFileText(folder);
   }
   // Whether the installer ran is judged only by the start value below.
-  RunAndWait(p, "\"" + NtPath(folder, "temp.bat") + "\"");
+  std::string command = "\"";
+  command += NtPath(folder, "temp.bat");
+  command += '"';
+  RunAndWait(p, command);
 
   if (RegistryReadValue(p, kGiveioKey, kGiveioStart) == "3") {
     RegistryWriteValue(p, kGiveioKey, kGiveioStart, kTypeNumber, "2");
