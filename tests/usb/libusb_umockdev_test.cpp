@@ -1,11 +1,17 @@
 // The libusb backend end to end: simulated adapter cards served to the real libusb through a
 // umockdev testbed, driven by the program's adapter operations. Runs under umockdev-wrapper.
 
+#include <errno.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/program.h"
@@ -185,6 +191,35 @@ TEST_F(LibUsbUmockdevTest, AFailedReadIsReportedAndTheCardStaysUsable) {
   SelectGyro();
   GyroSample();
   EXPECT_EQ(GyroSample(), kRateCode);
+}
+
+// Drops the capabilities that let root open a file whatever its mode, for this thread only.
+void DropFileCapabilities() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (syscall(SYS_capget, &header, data) != 0) return;
+  data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+  syscall(SYS_capset, &header, data);
+}
+
+// What the windows need to tell the user why no card was found.
+TEST_F(LibUsbUmockdevTest, OpenErrorTellsPermissionAndBusyFromNoCard) {
+  AddCard(1);
+  AddCard(2);
+  ASSERT_EQ(chmod(server_.NodePath(1).c_str(), 0), 0);
+  server_.SetClaimError(2, EBUSY);
+  std::vector<EzUsbOpenError> errors;
+  std::thread user([&] {
+    DropFileCapabilities();
+    for (const char* name : {"Ezusb-0", "Ezusb-1", "Ezusb-2", "Ezusb-9"}) {
+      EXPECT_EQ(EzUsbOpen(P(), name), 0) << name;
+      errors.push_back(driver_->LastOpenError());
+    }
+  });
+  user.join();
+  EXPECT_EQ(errors,
+            (std::vector<EzUsbOpenError>{EzUsbOpenError::kPermission, EzUsbOpenError::kBusy,
+                                         EzUsbOpenError::kNoDevice, EzUsbOpenError::kNoDevice}));
 }
 
 TEST_F(LibUsbUmockdevTest, NoCardMeansNoSlotAndNoMessage) {

@@ -23,6 +23,8 @@ struct UmockdevCardServer::Device {
   UMockdevIoctlBase* handler = nullptr;
   std::deque<UMockdevIoctlData*> done;  // completed URBs waiting to be reaped
   Counts counts;
+  int claim_error = 0;
+  std::string node;
   std::mutex* mutex = nullptr;
 };
 
@@ -107,7 +109,11 @@ gboolean HandleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer u
     case USBDEVFS_DISCONNECT_CLAIM:
       if (refuse_if_gone()) return TRUE;
       ++dev->counts.claims;
-      umockdev_ioctl_client_complete(client, 0, 0);
+      if (dev->claim_error != 0) {
+        umockdev_ioctl_client_complete(client, -1, dev->claim_error);
+      } else {
+        umockdev_ioctl_client_complete(client, 0, 0);
+      }
       return TRUE;
     case USBDEVFS_RELEASEINTERFACE:
     case USBDEVFS_CLEAR_HALT:
@@ -202,6 +208,7 @@ void UmockdevCardServer::AddCard(int port, sim::UsbCardKind kind, uint16_t vendo
   char address[4];
   std::snprintf(address, sizeof(address), "%03d", port + 1);
   const std::string node = std::string("/dev/bus/usb/001/") + address;
+  dev->node = node;
   dev->handler = umockdev_ioctl_base_new();
   g_signal_connect(dev->handler, "handle-ioctl", G_CALLBACK(HandleIoctl), dev.get());
   GError* error = nullptr;
@@ -249,6 +256,19 @@ void UmockdevCardServer::Replug(int port) {
 void UmockdevCardServer::WithCard(int port, const std::function<void(sim::UsbCard&)>& f) {
   std::lock_guard<std::mutex> lock(mutex_);
   f(*Find(port)->card);
+}
+
+void UmockdevCardServer::SetClaimError(int port, int error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Find(port)->claim_error = error;
+}
+
+std::string UmockdevCardServer::NodePath(int port) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  gchar* root = umockdev_testbed_get_root_dir(testbed_);
+  std::string path = std::string(root) + Find(port)->node;
+  g_free(root);
+  return path;
 }
 
 UmockdevCardServer::Counts UmockdevCardServer::counts(int port) {

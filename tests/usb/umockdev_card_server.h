@@ -49,6 +49,10 @@ class UmockdevCardServer {
   void Replug(int port);
   void WithCard(int port, const std::function<void(sim::UsbCard&)>& f);
   Counts counts(int port);
+  // The claim requests on `port` fail with this errno (0: they succeed).
+  void SetClaimError(int port, int error);
+  // The device node of `port` in the testbed's file tree.
+  std::string NodePath(int port);
 
   struct Device;
 
