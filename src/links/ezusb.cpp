@@ -83,6 +83,16 @@ void EzUsbClose(Program& p, int32_t handle) {
   p.os.ezusb->Close(handle);
 }
 
+platform::EzUsbOpenError UsbAdapterOpenError(Program& p) {
+  if (p.os.ezusb == nullptr) return platform::EzUsbOpenError::kUnavailable;
+  const int32_t handle = EzUsbOpen(p, EzUsbDeviceName(0));
+  if (handle != 0) {
+    EzUsbClose(p, handle);
+    return platform::EzUsbOpenError::kNone;
+  }
+  return p.os.ezusb->LastOpenError();
+}
+
 std::string EzUsbGetStringDescriptor(Program& p, int32_t handle, int16_t index) {
   if (handle == 0) return kNone;
   const std::array<uint8_t, ez::kStringRequestSize> request = {static_cast<uint8_t>(index), 0, 0, 0,

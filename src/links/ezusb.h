@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ezusb_driver.h"
+
 struct Program;
 struct UsbAdapterInfo;
 
@@ -29,6 +31,10 @@ std::string EzUsbDeviceName(int slot);
 int32_t EzUsbOpen(Program& p, const std::string& device_name);
 // Closing handle 0 does nothing.
 void EzUsbClose(Program& p, int32_t handle);
+// Why Ezusb-0 gives no handle (kNone when it opens), for the windows to say "no card" or "no
+// permission" after a scan that found nothing. The open error of the last slot a scan probes
+// tells nothing about the first.
+platform::EzUsbOpenError UsbAdapterOpenError(Program& p);
 
 // String descriptor `index` as text: the low byte of each UTF-16 code unit, bytes 0x80..0xFF as
 // the Latin-1 characters (stored as UTF-8). "None" on any failure; it may be empty.

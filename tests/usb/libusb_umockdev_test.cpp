@@ -215,11 +215,17 @@ TEST_F(LibUsbUmockdevTest, OpenErrorTellsPermissionAndBusyFromNoCard) {
       EXPECT_EQ(EzUsbOpen(P(), name), 0) << name;
       errors.push_back(driver_->LastOpenError());
     }
+    UsbSelectAdapter(P());
+    errors.push_back(UsbAdapterOpenError(P()));
   });
   user.join();
+  // The last entry: after a scan that found nothing, the first slot tells why.
   EXPECT_EQ(errors,
             (std::vector<EzUsbOpenError>{EzUsbOpenError::kPermission, EzUsbOpenError::kBusy,
-                                         EzUsbOpenError::kNoDevice, EzUsbOpenError::kNoDevice}));
+                                         EzUsbOpenError::kNoDevice, EzUsbOpenError::kNoDevice,
+                                         EzUsbOpenError::kPermission}));
+  EXPECT_EQ(P().state.UsbAdapterCount, 0);
+  EXPECT_TRUE(app_.messages.empty());
 }
 
 TEST_F(LibUsbUmockdevTest, NoCardMeansNoSlotAndNoMessage) {
