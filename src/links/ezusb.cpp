@@ -194,19 +194,18 @@ void ScanUsbAdapters(Program& p) {
     uint32_t returned = 0;
     const bool ok = Request(p, handle, ez::kGetDeviceDescriptor, desc.data(), desc.size(),
                             desc.data(), desc.size(), returned);
-    if (ok && returned >= 12 && Le16(&desc[8]) == vendor) {
-      const uint16_t product = Le16(&desc[10]);
-      const char* kind = product == kProductFifo4 ? "FIFO4"
-                         : product == kProductMcp ? "MCP"
-                                                  : kNone;
-      if (std::string_view(kind) != kNone) {
-        ++s.UsbAdapterCount;
-        UsbAdapterInfo& info = s.UsbAdapterTable[static_cast<size_t>(slot)];
-        info.Present = true;
-        info.DeviceName = EzUsbDeviceName(slot);
-        info.BoardKind = kind;
-        ReadBoardInfo(p, handle, info);
-      }
+    const uint16_t product = Le16(&desc[10]);
+    const char* kind = product == kProductFifo4 ? "FIFO4"
+                       : product == kProductMcp ? "MCP"
+                                                : nullptr;
+    // Another product of the same vendor is passed over silently.
+    if (ok && returned >= 12 && Le16(&desc[8]) == vendor && kind != nullptr) {
+      ++s.UsbAdapterCount;
+      UsbAdapterInfo& info = s.UsbAdapterTable[static_cast<size_t>(slot)];
+      info.Present = true;
+      info.DeviceName = EzUsbDeviceName(slot);
+      info.BoardKind = kind;
+      ReadBoardInfo(p, handle, info);
     }
     EzUsbClose(p, handle);
   }
