@@ -144,7 +144,7 @@ uint16_t EzUsbGetPipeMaxPacket(Program& p, int32_t handle, uint8_t pipe) {
 }
 
 int32_t EzUsbBulkTransfer(Program& p, int32_t handle, int16_t pipe, std::span<uint8_t> buffer,
-                          int32_t& length, int32_t count) {
+                          int32_t& length, int32_t count, UsbPipeDirection expect) {
   if (handle == 0) return -2;
   if (!ValidPipe(pipe)) return 0;
   std::array<uint8_t, ez::kPipeTableSize> table{};
@@ -160,7 +160,11 @@ int32_t EzUsbBulkTransfer(Program& p, int32_t handle, int16_t pipe, std::span<ui
 
   uint32_t returned = 0;
   bool ok = false;
-  if (PipeRecord(table, pipe)[ez::kPipeEndpointOffset] > 0x80) {
+  const bool read = PipeRecord(table, pipe)[ez::kPipeEndpointOffset] > 0x80;
+  if ((expect == UsbPipeDirection::kIn && !read) || (expect == UsbPipeDirection::kOut && read)) {
+    return 0;
+  }
+  if (read) {
     size_t offset = 0;
     for (int64_t pass = 0; pass <= std::max(count, 0); ++pass) {
       const size_t want = clamp(length, buffer.size() - offset);
@@ -224,9 +228,15 @@ void ReadBoardInfo(Program& p, int32_t handle, UsbAdapterInfo& info) {
 
   std::array<uint8_t, 3> buffer{};  // command 0: report firmware revision
   int32_t length = 1;
-  if (EzUsbBulkTransfer(p, handle, 0, buffer, length, 0) != 1 || length < 1) return fail();
+  if (EzUsbBulkTransfer(p, handle, 0, buffer, length, 0, UsbPipeDirection::kOut) != 1 ||
+      length < 1) {
+    return fail();
+  }
   length = 2;
-  if (EzUsbBulkTransfer(p, handle, 1, buffer, length, 0) != 1 || length < 2) return fail();
+  if (EzUsbBulkTransfer(p, handle, 1, buffer, length, 0, UsbPipeDirection::kIn) != 1 ||
+      length < 2) {
+    return fail();
+  }
   info.FirmwareRev = static_cast<float>(buffer[0] + buffer[1] / 10.0);
 
   const uint16_t max_packet = EzUsbGetPipeMaxPacket(p, handle, 3);

@@ -43,13 +43,18 @@ std::string EzUsbGetStringDescriptor(Program& p, int32_t handle, int16_t index);
 bool EzUsbGetPipeInfo(Program& p, int32_t handle, std::span<uint8_t> pipe_table);
 // Maximum packet size of pipe 0..16; 0 on failure or for another pipe index.
 uint16_t EzUsbGetPipeMaxPacket(Program& p, int32_t handle, uint8_t pipe);
+// Which way a caller means a bulk transfer to go; the pipe table decides which way it goes.
+enum class UsbPipeDirection { kAny, kIn, kOut };
+
 // One bulk transfer on `pipe` (0..16): a read when the pipe's endpoint sends to the host, else a
 // write of the first `length` bytes of `buffer`. `length` in: bytes to move, never more than
 // `buffer` holds; out: bytes moved by the last request. A read is repeated `count` times more,
-// each appended after the last. 1 success, 0 failure (also a pipe outside 0..16), -2 no handle
-// (nothing touched).
+// each appended after the last. 1 success, 0 failure (also a pipe outside 0..16, or a pipe that
+// goes the other way than `expect`: a reply read must not turn into a write of the host's own
+// buffer), -2 no handle (nothing touched).
 int32_t EzUsbBulkTransfer(Program& p, int32_t handle, int16_t pipe, std::span<uint8_t> buffer,
-                          int32_t& length, int32_t count);
+                          int32_t& length, int32_t count,
+                          UsbPipeDirection expect = UsbPipeDirection::kAny);
 
 // Probes Ezusb-0..Ezusb-3 and fills UsbAdapterTable and UsbAdapterCount.
 void ScanUsbAdapters(Program& p);

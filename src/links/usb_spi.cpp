@@ -11,17 +11,22 @@ namespace {
 constexpr int16_t kCommandPipe = 0;
 constexpr int16_t kReplyPipe = 1;
 
-// One packet on the command pipe. True when the card took all of it.
+// One packet on the command pipe, which must carry data to the card. True when the card took
+// all of it.
 bool Send(Program& p, int32_t handle, std::array<uint8_t, kUsbPacketSize>& packet, int32_t n) {
   int32_t length = n;
-  return EzUsbBulkTransfer(p, handle, kCommandPipe, packet, length, 0) == 1 && length == n;
+  return EzUsbBulkTransfer(p, handle, kCommandPipe, packet, length, 0, UsbPipeDirection::kOut) ==
+             1 &&
+         length == n;
 }
 
 // `n` reply bytes from the reply pipe into the packet buffer from byte 0. A short reply fails:
-// its missing bytes would be left over from the packet sent.
+// its missing bytes would be left over from the packet sent; so does a reply pipe that does not
+// send to the host, which would turn the read into a write and the packet into the "reply".
 bool Receive(Program& p, int32_t handle, std::array<uint8_t, kUsbPacketSize>& packet, int32_t n) {
   int32_t length = n;
-  return EzUsbBulkTransfer(p, handle, kReplyPipe, packet, length, 0) == 1 && length == n;
+  return EzUsbBulkTransfer(p, handle, kReplyPipe, packet, length, 0, UsbPipeDirection::kIn) == 1 &&
+         length == n;
 }
 
 void Fail(Program& p, const char* message) {

@@ -200,6 +200,19 @@ TEST_F(UsbLinkTest, BulkTransferKeepsToTheCallersBufferAndToPipes0To16) {
   EXPECT_EQ(usb_.Ioctls().size(), requests);
 }
 
+TEST_F(UsbLinkTest, BulkTransferRefusesAPipeGoingTheOtherWay) {
+  AddCard("Ezusb-0").reads = {{true, Bytes({1, 2})}};
+  const int32_t h = EzUsbOpen(p_, "Ezusb-0");
+  std::vector<uint8_t> buffer(2, 0);
+  int32_t length = 2;
+  EXPECT_EQ(EzUsbBulkTransfer(p_, h, 0, buffer, length, 0, UsbPipeDirection::kIn), 0);
+  EXPECT_EQ(EzUsbBulkTransfer(p_, h, 1, buffer, length, 0, UsbPipeDirection::kOut), 0);
+  EXPECT_TRUE(usb_.Ioctls(ez::kBulkWrite).empty());
+  EXPECT_TRUE(usb_.Ioctls(ez::kBulkRead).empty());
+  EXPECT_EQ(EzUsbBulkTransfer(p_, h, 1, buffer, length, 0, UsbPipeDirection::kIn), 1);
+  EXPECT_THAT(buffer, ElementsAre(1, 2));
+}
+
 TEST_F(UsbLinkTest, BulkTransferFailsWithoutAPipeTable) {
   AddCard("Ezusb-0").script[ez::kGetPipeInfo] = {{false, {}}};
   const int32_t h = EzUsbOpen(p_, "Ezusb-0");
