@@ -1,19 +1,39 @@
 #pragma once
 
-#include "core/program.h"
+#include <cstdint>
+
+#include "toolkit/control.h"
 #include "toolkit/form.h"
+
+struct Program;
 
 namespace ui {
 
-// The dialog that takes the parallel port's address.
+// The dialog that takes the parallel port's base address in hexadecimal. Shown modally by the
+// Interface menu; closing it hides it, so it keeps its place for the next showing.
 class frmPort : public tk::Form {
  public:
-  explicit frmPort(Program& p) : tk::Form(p.app, "frmPort", tk::FormKind::kDialog), p_(p) {
-    SetCaption("Parallel Port Setup");
-  }
+  explicit frmPort(Program& p);
+
+  void Form_Load() override;
+  void Form_Activate() override;
+  void Form_QueryUnload(int16_t& cancel, int16_t unload_mode) override;
+
+  void cmdOK_Click();
+  void cmdCancel_Click();
+
+  // Whether the last showing ended with OK taking an address (false after Cancel or the close
+  // box). The main window reads it when the modal showing returns.
+  bool accepted() const { return accepted_; }
+
+  tk::Label Label1{*this, "Label1"};
+  tk::TextBox txtUser{*this, "txtUser"};
+  tk::Button cmdOK{*this, "cmdOK"};
+  tk::Button cmdCancel{*this, "cmdCancel"};
 
  private:
-  [[maybe_unused]] Program& p_;
+  Program& p_;
+  bool accepted_ = false;
 };
 
 }  // namespace ui
