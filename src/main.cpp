@@ -1,23 +1,41 @@
 // The process entry: reads the options, picks the backends and wires them into one Program.
+// This is the one place that decides whether the bench is real or simulated.
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "core/program.h"
+#include "links/ezusb.h"
+#include "links/ezusb_trace.h"
 #include "platform/clock.h"
+#include "platform/linux/libusb_ezusb.h"
+#include "platform/linux/posix_processes.h"
+#include "platform/linux/ppdev_port.h"
 #include "platform/linux/uname_sysinfo.h"
 #include "platform/services.h"
+#include "platform/tracing_port_io.h"
+#include "sim/bench.h"
+#include "sim/bench_config.h"
+#include "sim/usb_bench_target.h"
+#include "sim/usb_card.h"
+#include "sim/usb_card_driver.h"
 #include "toolkit/qt/qt_app.h"
 #include "ui/command_line.h"
 #include "ui/main_sequence.h"
+#include "ui/mdi_analyzer.h"
 #include "ui/program_windows.h"
 #include "ui/version.h"
 
 namespace {
+
+constexpr char kSimulatedCaption[] = " [simulated bench]";
 
 std::vector<std::string> Arguments(int argc, char** argv) {
   std::vector<std::string> args;
@@ -33,12 +51,114 @@ std::string ProgramFolder() {
   return exe.parent_path().string();
 }
 
-// Where the simulated bench replaces the port, the adapter driver and the clock with its own.
-// The bench is not part of this build yet, so the program starts on the real services.
-void CreateSimulatedBench(const ui::Options& options, platform::Services& /*os*/) {
-  if (!options.simulate) return;
-  std::cerr << "zephrin-eval: the simulated bench is not available in this build; "
-               "starting without it\n";
+// The adapter card items of --simulate=..., which the card parser takes before the bench's.
+std::string UsbCardHelp() {
+  return "Simulated adapter cards, in the same --simulate=... list:\n"
+         "  cards=0:FIFO4     the cards in slots 0..3, each SLOT:FIFO4 or SLOT:MCP, optionally\n"
+         "                    :full or :high speed, e.g. cards=0:FIFO4,2:MCP:full; cards=none\n"
+         "                    for none (default: one high-speed FIFO4 card in slot 0)\n"
+         "  usb_fail_write=N  the N-th bulk write of the first card fails\n"
+         "  usb_fail_read=N   the N-th bulk read of the first card fails\n"
+         "  usb_unplug=N      the first card leaves the bus after N bulk transfers\n";
+}
+
+// What --simulate=... asks of the bench and its adapter cards.
+struct SimulateSettings {
+  sim::BenchConfig bench;
+  sim::UsbCardConfig cards;
+};
+
+bool ReadSimulateSettings(const std::string& text, SimulateSettings& settings, std::string& error) {
+  std::string rest;
+  if (!sim::ParseUsbCardConfig(text, settings.cards, rest, error)) return false;
+  return sim::ParseBenchConfig(rest, settings.bench, error);
+}
+
+// The services of one run, real or simulated, alive as long as the Program that points at them.
+struct Backends {
+  platform::SystemClock clock;
+  platform::UnameSysInfo sysinfo;
+  platform::PosixProcesses processes;
+
+  // The parallel port: ppdev on the hardware, the bench's port when simulated.
+  std::unique_ptr<platform::PpdevPortAccess> ppdev;
+  std::unique_ptr<sim::Bench> bench;
+  std::unique_ptr<sim::SimPortAccess> sim_port;
+  std::unique_ptr<platform::TracingPortIo> port_trace;
+  std::unique_ptr<platform::TracingPortAccess> traced_port;
+
+  // The adapter cards: libusb on the hardware, cards on the bench's boards when simulated.
+  std::unique_ptr<platform::LibUsbEzUsb> libusb;
+  std::unique_ptr<sim::BenchUsbTarget> usb_target;
+  std::unique_ptr<sim::SimEzUsb> sim_usb;
+  std::unique_ptr<TracingEzUsb> usb_trace;
+};
+
+// Picks the port access and the adapter driver and puts them into `os`. os.port stays null:
+// the link preparation claims the port when a parallel link is chosen or restored.
+void CreateBackends(const ui::Options& options, const SimulateSettings& settings, Backends& b,
+                    platform::Services& os) {
+  os.clock = &b.clock;
+  os.sysinfo = &b.sysinfo;
+  os.processes = &b.processes;
+  os.program_folder = ProgramFolder();
+
+  platform::PortAccess* access = nullptr;
+  platform::EzUsbDriver* ezusb = nullptr;
+  const uint16_t vendor_id = AdapterVendorId();
+  if (options.simulate) {
+    b.bench = std::make_unique<sim::Bench>(b.clock, settings.bench);
+    b.sim_port = std::make_unique<sim::SimPortAccess>(*b.bench);
+    access = b.sim_port.get();
+    b.usb_target = std::make_unique<sim::BenchUsbTarget>(*b.bench);
+    b.sim_usb = std::make_unique<sim::SimEzUsb>(vendor_id, b.usb_target.get(), settings.cards);
+    ezusb = b.sim_usb.get();
+  } else {
+    b.ppdev = std::make_unique<platform::PpdevPortAccess>();
+    access = b.ppdev.get();
+    b.libusb = std::make_unique<platform::LibUsbEzUsb>(vendor_id);
+    ezusb = b.libusb.get();
+  }
+
+  if (!options.trace_file.empty()) {
+    // Both traces append to the one file, each line one write, so their order is kept.
+    b.port_trace = std::make_unique<platform::TracingPortIo>(options.trace_file, nullptr);
+    b.traced_port = std::make_unique<platform::TracingPortAccess>(*access, *b.port_trace);
+    access = b.traced_port.get();
+    b.usb_trace = std::make_unique<TracingEzUsb>(options.trace_file, ezusb);
+    ezusb = b.usb_trace.get();
+    if (!b.port_trace->is_open() || !b.usb_trace->is_open()) {
+      std::cerr << "zephrin-eval: cannot open the trace file " << options.trace_file
+                << "; running untraced\n";
+    }
+  }
+
+  os.port_access = access;
+  os.ezusb = ezusb;
+}
+
+// The board the bench plugs in, and the chip the adapter card reaches, follow the selected model.
+void FollowSelectedModel(Backends& b, Program& p) {
+  auto model = [&p] { return std::string_view(p.state.DeviceModel); };
+  if (b.bench) b.bench->SetModelSource(model);
+  if (b.usb_target) b.usb_target->SetModelSource(model);
+}
+
+// Tells scripts the window is up and signals are handled: the caption, written whole under a
+// temporary name and then renamed, so a reader never sees half of it.
+void WriteReadyFile(const std::string& path, const std::string& caption) {
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << caption << "\n";
+    if (!out) {
+      std::cerr << "zephrin-eval: cannot write " << temporary << "\n";
+      return;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::cerr << "zephrin-eval: cannot write " << path << "\n";
+  }
 }
 
 }  // namespace
@@ -51,31 +171,48 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::cout << ui::UsageText();
+    std::cout << ui::UsageText() << "\n" << sim::BenchConfigHelp() << "\n" << UsbCardHelp();
     return 0;
   }
   if (options.version) {
     std::cout << "zephrin-eval " << ui::VersionText() << "\n";
     return 0;
   }
+  SimulateSettings simulate;
+  if (options.simulate) {
+    std::string error;
+    if (!ReadSimulateSettings(options.simulate_settings, simulate, error)) {
+      std::cerr << "zephrin-eval: --simulate: " << error << "\n\n"
+                << sim::BenchConfigHelp() << "\n"
+                << UsbCardHelp();
+      return 2;
+    }
+  }
 
   tk::qt::QtApp app(argc, argv);
   // Qt has taken its own arguments (-platform, -style ...) out of argv; the rest is ours.
   options = ui::ParseCommandLine(Arguments(argc, argv));
 
-  platform::SystemClock clock;
-  platform::UnameSysInfo sysinfo;
+  Backends backends;
   platform::Services os;
-  os.clock = &clock;
-  os.sysinfo = &sysinfo;
-  os.program_folder = ProgramFolder();
-  CreateSimulatedBench(options, os);
+  CreateBackends(options, simulate, backends, os);
 
   Program p(app, std::move(os));
   p.command_line = options.command_line;
   p.windows = std::make_unique<ui::ProgramWindows>(p);
+  FollowSelectedModel(backends, p);
+  // TODO(devices): InstallDeviceHooks(p) here once devices/chip_controls.h is built.
 
   Main(p);
+  // The load step has given the caption its revision; the bench's note goes after it. The
+  // unload step compares the other windows' captions with this one as it then stands.
+  if (options.simulate && p.windows->IsLoaded("mdiAnalyzer")) {
+    ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+    w.SetCaption(w.caption() + kSimulatedCaption);
+  }
   app.CloseOnSignals();
+  if (!options.ready_file.empty() && p.windows->IsLoaded("mdiAnalyzer")) {
+    WriteReadyFile(options.ready_file, p.windows->mdiAnalyzer().caption());
+  }
   return app.Exec();
 }

@@ -44,6 +44,15 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
     } else if (StartsWith(a, "--trace=")) {
       o.trace_file = a.substr(std::string_view("--trace=").size());
       if (o.trace_file.empty()) o.error = "--trace= needs a file name";
+    } else if (a == "--ready-file") {
+      if (i + 1 >= args.size()) {
+        o.error = "--ready-file needs a file name";
+      } else {
+        o.ready_file = args[++i];
+      }
+    } else if (StartsWith(a, "--ready-file=")) {
+      o.ready_file = a.substr(std::string_view("--ready-file=").size());
+      if (o.ready_file.empty()) o.error = "--ready-file= needs a file name";
     } else {
       o.error = "unknown option " + a;
     }
@@ -62,8 +71,11 @@ std::string UsageText() {
          "\n"
          "Options:\n"
          "  --simulate                 run on the simulated bench instead of the hardware\n"
-         "  --simulate=KEY=VALUE,...   the same, with bench settings\n"
-         "  --trace FILE               append every parallel port access to FILE\n"
+         "  --simulate=KEY=VALUE,...   the same, with the bench settings listed below\n"
+         "  --trace FILE               append every parallel port access and every adapter\n"
+         "                             driver request to FILE, one line each\n"
+         "  --ready-file FILE          write the main window's caption to FILE once the\n"
+         "                             window is up (for scripts and tests)\n"
          "  --help                     show this help and exit\n"
          "  --version                  show the version and exit\n"
          "  --                         end of options; what follows is MODEL text\n";

@@ -13,6 +13,7 @@ struct Options {
   bool simulate = false;
   std::string simulate_settings;  // "KEY=VALUE,..." after "--simulate=", empty without
   std::string trace_file;
+  std::string ready_file;    // written with the main window's caption once the window is up
   std::string command_line;  // the other arguments, joined with single spaces
   std::string error;         // set when the arguments cannot be used; the process exits with 2
 };
@@ -21,7 +22,8 @@ struct Options {
 // even when it starts with "--".
 Options ParseCommandLine(const std::vector<std::string>& args);
 
-// The text --help prints.
+// The options part of the text --help prints. main.cpp adds the simulated bench's settings,
+// which this layer does not know.
 std::string UsageText();
 
 }  // namespace ui

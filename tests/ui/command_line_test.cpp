@@ -50,6 +50,16 @@ TEST(CommandLine, HelpAndVersionAreFlags) {
   }
 }
 
+TEST(CommandLine, ReadyFileTakesItsName) {
+  EXPECT_EQ(ui::ParseCommandLine({"--ready-file", "up.txt", "QV2410"}).ready_file, "up.txt");
+  const ui::Options o = ui::ParseCommandLine({"--ready-file=up.txt", "QV2410"});
+  EXPECT_EQ(o.ready_file, "up.txt");
+  EXPECT_EQ(o.command_line, "QV2410");
+  EXPECT_NE(ui::UsageText().find("--ready-file FILE"), std::string::npos);
+  EXPECT_NE(ui::ParseCommandLine({"--ready-file"}).error, "");
+  EXPECT_NE(ui::ParseCommandLine({"--ready-file="}).error, "");
+}
+
 TEST(CommandLine, UnusableOptionsAreErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {"--x"}, {"QV2410", "--Simulate"}, {"--trace"}, {"--trace="}, {"--simulate="}, {"--help=1"}};
