@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,4 +23,9 @@ struct Program {
   platform::Services os;
   std::unique_ptr<Windows> windows;  // set by the ui layer
   std::string command_line;          // every non-option argument, joined with single spaces
+
+  // ReadTemperature of the device layer, for the procedures below it that must refresh the
+  // temperature (the time plot, when a trace runs off its right edge). The device layer sets it
+  // at start-up; while it is empty those procedures read no temperature.
+  std::function<float(Program&)> read_temperature;
 };

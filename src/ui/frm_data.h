@@ -23,6 +23,8 @@ class frmData : public tk::Form {
   void pic1_MouseDown(int16_t button, int16_t shift, float x, float y);
   void lblTS_MouseDown(int16_t button, int16_t shift, float x, float y);
   void lblYscale_MouseDown(int16_t index, int16_t button, int16_t shift, float x, float y);
+  // What the caption's tooltip offers: the plot's midscale to the last average.
+  void lblShowAverage_MouseDown(int16_t button, int16_t shift, float x, float y);
 
   tk::Picture pic1{*this, "pic1"};
   tk::ControlArray<tk::Line> LineY{*this, "LineY", 0, 8};           // Y ticks, 0 at the top
@@ -48,7 +50,12 @@ class frmData : public tk::Form {
   tk::Label lblTemp{frameStats, "lblTemp"};
 
  private:
+  void LayOut();
+  void WireHandlers();
+
   Program& p_;
+  // Set while Form_Resize runs: snapping to the minimum size resizes the window from within.
+  bool in_resize_ = false;
 };
 
 }  // namespace ui
