@@ -1,5 +1,6 @@
 #include "ui/frm_port.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/format.h"
@@ -7,6 +8,7 @@
 #include "core/program.h"
 #include "links/port_access.h"
 #include "ui/frm_data.h"
+#include "ui/mdi_analyzer.h"
 
 namespace ui {
 
@@ -25,7 +27,7 @@ frmPort::frmPort(Program& p) : tk::Form(p.app, "frmPort", tk::FormKind::kDialog)
   Move(0, 0, 3900, 1980);
   Label1.SetCaption("Port Address (Hex)");
   Label1.Move(240, 300, 1860, 255);
-  txtUser.Move(2160, 255, 1260, 285);
+  txtUser.Move(2160, 255, 1380, 285);
   cmdOK.SetCaption("OK");
   cmdOK.Move(480, 900, 1260, 375);
   cmdCancel.SetCaption("Cancel");
@@ -40,9 +42,20 @@ frmPort::frmPort(Program& p) : tk::Form(p.app, "frmPort", tk::FormKind::kDialog)
 }
 
 void frmPort::Form_Load() {
-  frmData& data = p_.windows->frmData();
-  SetLeft(data.left());
-  SetTop(data.top());
+  // At the time plot window's top-left corner. Its position counts from the main window's
+  // client area and the dialog's from the screen, so the main window's frame, menu bar and
+  // strip are added: all of its outer height above the client area but one bottom border.
+  const frmData& data = p_.windows->frmData();
+  float left = data.left();
+  float top = data.top();
+  if (p_.windows->IsLoaded("mdiAnalyzer")) {
+    const mdiAnalyzer& main = p_.windows->mdiAnalyzer();
+    const float border = std::max(0.0f, (main.width() - main.client_width()) / 2);
+    left += main.left() + border;
+    top += main.top() + std::max(0.0f, main.height() - main.client_height() - border);
+  }
+  SetLeft(left);
+  SetTop(top);
 }
 
 void frmPort::Form_Activate() {

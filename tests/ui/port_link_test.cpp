@@ -180,8 +180,13 @@ TEST_F(PortLinkTest, DialogComesUpAtThePlotWindowShowingTheAddress) {
   EXPECT_EQ(d.Label1.caption(), "Port Address (Hex)");
   EXPECT_EQ(d.cmdOK.caption(), "OK");
   EXPECT_EQ(d.cmdCancel.caption(), "Cancel");
-  EXPECT_EQ(d.left(), p.windows->frmData().left());
-  EXPECT_EQ(d.top(), p.windows->frmData().top());
+  // The plot window's corner on the screen: inside the main window's frame, below its title,
+  // menu bar and strip.
+  const ui::frmData& data = p.windows->frmData();
+  using tk::HeadlessApp;
+  EXPECT_FLOAT_EQ(d.left(), w().left() + HeadlessApp::kBorder + data.left());
+  EXPECT_FLOAT_EQ(d.top(), w().top() + HeadlessApp::kCaption + HeadlessApp::kBorder +
+                               HeadlessApp::kMenuBar + w().Picture1.height() + data.top());
 
   // Each showing reloads the field from the address, whatever was typed before.
   p.state.PortAddress = 888;
