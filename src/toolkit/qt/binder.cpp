@@ -20,6 +20,7 @@
 
 #include "toolkit/picture.h"
 #include "toolkit/qt/backend.h"
+#include "toolkit/qt/help_window.h"
 #include "toolkit/qt/widgets.h"
 
 namespace tk::qt {
@@ -205,6 +206,18 @@ void FormBinding::BuildMainWindow() {
   strip_layout_ = shell.layout;
   menu_bar_ = shell.window->menuBar();
   for (Menu* m : form_->menus()) BuildMenu(*m, menu_bar_);
+  // F1 on a highlighted item opens its help topic.
+  auto* help_key = new MenuHelpKey(
+      form_->app(),
+      [this](QAction* a) -> Menu* {
+        for (MenuView* v : menus_) {
+          if (v->action() == a) return v->menu();
+        }
+        return nullptr;
+      },
+      this);
+  menu_bar_->installEventFilter(help_key);
+  for (QMenu* submenu : menu_bar_->findChildren<QMenu*>()) submenu->installEventFilter(help_key);
   BuildControls(*form_, shell.central);
   InstallHooks(shell.window->hooks);
   top_->installEventFilter(this);

@@ -26,6 +26,7 @@
 #include "toolkit/menu.h"
 #include "toolkit/picture.h"
 #include "toolkit/qt/backend.h"
+#include "toolkit/qt/help_window.h"
 #include "toolkit/qt/widgets.h"
 
 namespace tk::qt {
@@ -61,6 +62,7 @@ struct QtApp::Impl : Backend {
   std::unique_ptr<QPrinter> printer;
   QPainter print_painter;
   std::function<bool(QPrinter&)> printer_hook;
+  std::unique_ptr<HelpWindow> help_window;
   int signal_fds[2] = {-1, -1};
   QSocketNotifier* signal_notifier = nullptr;
 };
@@ -229,16 +231,15 @@ void QtApp::RenderForm(Form& form, QPainter& painter, const QRectF& target) {
   for (PictureWidget* p : pictures) p->SetVectorPaint(false);
 }
 
-void QtApp::ShowHelp(const std::string& file, int32_t, int32_t) {
-  // The help viewer comes later; say so without blocking the caller.
-  auto* box = new QMessageBox(QMessageBox::Information, Q(kAppTitle),
-                              QStringLiteral("The help is not installed yet."), QMessageBox::Ok,
-                              impl_->DialogParent());
-  box->setObjectName(QStringLiteral("HelpNotInstalled"));
-  box->setInformativeText(Q(file));
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setModal(false);
-  box->show();
+void QtApp::ShowHelp(const std::string& file, int32_t command, int32_t context) {
+  // One viewer window for the program's life, gone before the QApplication; not modal, so the
+  // caller carries on while it is up.
+  Impl& d = *impl_;
+  if (!d.help_window) {
+    d.help_window = std::make_unique<HelpWindow>();
+    d.help_window->setWindowIcon(d.WindowIcon());
+  }
+  d.help_window->Run(Q(file), command, context);
 }
 
 void QtApp::ShowForm(Form& form) { impl_->Bind(form).Show(false); }
