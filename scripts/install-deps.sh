@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the screenshots need, and only the missing
 # ones. Runs as root or through sudo.
+# desktop-file-utils: desktop-file-validate checks the installed desktop entry (print_help_install).
+# poppler-utils: pdftoppm turns printed PDF pages into PNG to look at them.
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,7 @@ packages=(
   libfftw3-dev
   xvfb xauth imagemagick
   fonts-liberation
+  desktop-file-utils poppler-utils
 )
 
 missing=()

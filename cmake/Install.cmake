@@ -1,0 +1,43 @@
+# Desktop integration and installation: the help topics beside the program in the build tree, and
+# `cmake --install` of the program, its help, desktop entry, icons, man page and udev rule.
+# Included from the top CMakeLists.txt after src/, whose targets it refers to.
+include(GNUInstallDirs)
+
+set(ZE_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING
+    "Where the adapter cards' udev rule is installed, relative to the prefix (udev reads /usr/lib/udev/rules.d)")
+
+set(ze_help_install_dir ${CMAKE_INSTALL_DATADIR}/zephrin-eval/help)
+file(GLOB ze_help_files CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/docs/help/*.html ${CMAKE_SOURCE_DIR}/docs/help/*.css)
+
+# The help viewer looks beside the program first (<bindir>/help), so a build runs with its help.
+set(ze_help_stamp ${CMAKE_BINARY_DIR}/help/copied.stamp)
+add_custom_command(
+  OUTPUT ${ze_help_stamp}
+  COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:zephrin-eval>/help
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ze_help_files} $<TARGET_FILE_DIR:zephrin-eval>/help
+  COMMAND ${CMAKE_COMMAND} -E touch ${ze_help_stamp}
+  DEPENDS ${ze_help_files}
+  COMMENT "Copying the help topics beside the program"
+  VERBATIM)
+add_custom_target(ze_help_topics ALL DEPENDS ${ze_help_stamp})
+add_dependencies(zephrin-eval ze_help_topics)
+
+# ...then in the installed data folder, found from the program's folder (a moved prefix) and as
+# installed.
+file(RELATIVE_PATH ze_help_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_DATADIR}/zephrin-eval/help)
+target_compile_definitions(ze_toolkit_qt PRIVATE
+  ZE_HELP_DIR_FROM_BIN="${ze_help_from_bin}"
+  ZE_HELP_DIR="${CMAKE_INSTALL_FULL_DATADIR}/zephrin-eval/help")
+
+install(TARGETS zephrin-eval RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${ze_help_files} DESTINATION ${ze_help_install_dir})
+install(FILES packaging/zephrin-eval.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/zephrin-eval.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES packaging/zephrin-eval.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
+install(FILES docs/zephrin-eval.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(EXISTS ${CMAKE_SOURCE_DIR}/packaging/60-zephrin-adapter.rules)
+  install(FILES packaging/60-zephrin-adapter.rules DESTINATION ${ZE_UDEV_RULES_DIR})
+endif()
