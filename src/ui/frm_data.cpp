@@ -25,11 +25,13 @@ constexpr float kPlotLeft = 1080;
 constexpr float kPlotTop = 120;
 constexpr float kXLabelWidth = 1000;
 constexpr float kTestLabelWidth = 1600;
+// The panel's rows are in twips, its frame in the window's scale, which packs the outer height
+// into the inner one: the frame is made tall enough to hold the rows at the smallest height.
 constexpr float kStatsWidth = 2100;
-constexpr float kStatsHeight = 2360;
+constexpr float kStatsHeight = 2500;
 constexpr float kStatsTop = 60;
 constexpr float kStatsRow0 = 300;
-constexpr float kStatsRowStep = 285;
+constexpr float kStatsRowStep = 265;
 
 // Relayout thresholds and the smallest window the layout works in.
 constexpr float kHeightThreshold = 100;
