@@ -1,34 +1,53 @@
 // Device models, input selection and the chip controls of the Part Setup panel.
-// Handlers that are still empty do nothing when chosen.
 
 #include <cstdint>
+#include <string>
 
+#include "core/program.h"
+#include "devices/chip_controls.h"
+#include "devices/models.h"
+#include "links/m7720.h"
 #include "ui/mdi_analyzer.h"
 
 namespace ui {
 
-void mdiAnalyzer::RunSavedDeviceHandler() {}
+void mdiAnalyzer::RunSavedDeviceHandler() {
+  // The time plot reaches the temperature read through these; they are in place before the
+  // first device setup draws anything.
+  InstallDeviceHooks(p_);
+  const std::string& model = p_.state.DeviceModel;
+  if (model == "QV2410") mnuQV2410_Click();
+  if (model == "QV2450") mnuQV2450_Click();
+  if (model == "QV7720") mnuQV7720_Click();
+  if (model == "QV7730") mnuQV7730_Click();
+  if (model == "QV7790") mnuQV7790_Click();
+}
 
-void mdiAnalyzer::SetMuxAtLoad() {}
+void mdiAnalyzer::SetMuxAtLoad() {
+  if (p_.state.DeviceModel != "QV7720" || p_.state.LinkKind != 1) return;
+  std::string channel = "rate";
+  int16_t self_test = 0;
+  setMux(p_, txtPort.text(), channel, self_test);
+}
 
-void mdiAnalyzer::mnuQV2410_Click() {}
+void mdiAnalyzer::mnuQV2410_Click() { DeviceMenuClick(p_, "QV2410"); }
 
-void mdiAnalyzer::mnuQV2450_Click() {}
+void mdiAnalyzer::mnuQV2450_Click() { DeviceMenuClick(p_, "QV2450"); }
 
-void mdiAnalyzer::mnuQV7720_Click() {}
+void mdiAnalyzer::mnuQV7720_Click() { DeviceMenuClick(p_, "QV7720"); }
 
-void mdiAnalyzer::mnuQV7730_Click() {}
+void mdiAnalyzer::mnuQV7730_Click() { DeviceMenuClick(p_, "QV7730"); }
 
-void mdiAnalyzer::mnuQV7790_Click() {}
+void mdiAnalyzer::mnuQV7790_Click() { DeviceMenuClick(p_, "QV7790"); }
 
-void mdiAnalyzer::optAdcIn_Click(int16_t) {}
+void mdiAnalyzer::optAdcIn_Click(int16_t index) { AdcInputClick(p_, index); }
 
-void mdiAnalyzer::ckSelfTestPos_Click() {}
+void mdiAnalyzer::ckSelfTestPos_Click() { SelfTestPosClick(p_); }
 
-void mdiAnalyzer::ckSelfTestNeg_Click() {}
+void mdiAnalyzer::ckSelfTestNeg_Click() { SelfTestNegClick(p_); }
 
-void mdiAnalyzer::ChkPowerdown_Click() {}
+void mdiAnalyzer::ChkPowerdown_Click() { PowerdownClick(p_); }
 
-void mdiAnalyzer::mnuReadTemp_Click() {}
+void mdiAnalyzer::mnuReadTemp_Click() { ReadTempClick(p_); }
 
 }  // namespace ui

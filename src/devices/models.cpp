@@ -1,0 +1,270 @@
+#include "devices/models.h"
+
+#include <array>
+
+#include "analysis/statistics.h"
+#include "analysis/time_plot.h"
+#include "core/program.h"
+#include "devices/chip_controls.h"
+#include "devices/devices.h"
+#include "toolkit/app.h"
+#include "ui/frm_data.h"
+#include "ui/frm_fft.h"
+#include "ui/mdi_analyzer.h"
+
+namespace {
+
+struct Row {
+  int entry;
+  const char* name;
+  const char* units;
+  double scale;  // the quotient in double; the table keeps it as a float
+  int32_t offset;
+};
+
+struct ModelRows {
+  const char* model;
+  std::array<Row, 3> rows;
+  int count;
+};
+
+// Conversion rules per model. The accelerometer rows are 1/codes-per-g of the chip; the gyro
+// rate rows 1/codes-per-degree-per-second, the auxiliary inputs volts per code of the ADC.
+const ModelRows kModelRows[] = {
+    {"QV2410",
+     {{{0, "X accel", "G", 1.0 / 820.0, 2048}, {1, "Y accel", "G", 1.0 / 820.0, 2048}}},
+     2},
+    {"QV2450",
+     {{{0, "X accel", "G", 1.0 / 256.0, 2048}, {1, "Y accel", "G", 1.0 / 256.0, 2048}}},
+     2},
+    {"QV7720",
+     {{{0, "Gyro", "Dgr/S", 1.0 / 81.92, 8191},
+       {2, "Ain1", "Volts", 5.0 / 16383.0, 0},
+       {3, "Ain2", "Volts", 5.0 / 16383.0, 0}}},
+     3},
+    {"QV7730",
+     {{{0, "Gyro", "Dgr/S", 1.0 / 10.2375, 2048},
+       {2, "Ain1", "Volts", 5.0 / 4095.0, 0},
+       {3, "Ain2", "Volts", 5.0 / 4095.0, 0}}},
+     3},
+    {"QV7790",
+     {{{0, "Gyro", "Dgr/S", 1.0 / 4.095, 2048},
+       {2, "Ain1", "Volts", 5.0 / 4095.0, 0},
+       {3, "Ain2", "Volts", 5.0 / 4095.0, 0}}},
+     3},
+};
+
+const ModelRows* RowsOf(const std::string& model) {
+  for (const ModelRows& m : kModelRows) {
+    if (model == m.model) return &m;
+  }
+  return nullptr;
+}
+
+tk::Menu& MenuOf(ui::mdiAnalyzer& w, const std::string& model) {
+  if (model == "QV2410") return w.mnuQV2410;
+  if (model == "QV2450") return w.mnuQV2450;
+  if (model == "QV7720") return w.mnuQV7720;
+  if (model == "QV7730") return w.mnuQV7730;
+  return w.mnuQV7790;
+}
+
+void SetLabels(Program& p, const std::array<const char*, 4>& captions) {
+  ui::frmData& data = p.windows->frmData();
+  for (int i = 0; i < 4; ++i) data.lblTest(i).SetCaption(captions[static_cast<size_t>(i)]);
+}
+
+void SetLogDefaults(ProgramState& s) {
+  s.LogInputEnabled[0] = true;
+  for (int i = 1; i <= 3; ++i) s.LogInputEnabled[static_cast<size_t>(i)] = false;
+  s.LogTemperature = false;
+}
+
+void SetPlotDefaults(ProgramState& s, int32_t label_decimals) {
+  s.PlotMidscale = 2048;
+  s.PlotCount = 0;
+  s.YScaleDivisor = 1;
+  s.YLabelDecimals = label_decimals;
+}
+
+}  // namespace
+
+bool IsAccelerometer(const std::string& model) { return model == "QV2410" || model == "QV2450"; }
+
+bool WriteChannelRows(std::array<ChannelInfo, kChannelCount>& table, const std::string& model) {
+  const ModelRows* m = RowsOf(model);
+  if (m == nullptr) return false;
+  for (int i = 0; i < m->count; ++i) {
+    const Row& r = m->rows[static_cast<size_t>(i)];
+    ChannelInfo& c = table[static_cast<size_t>(r.entry)];
+    c.scale = static_cast<float>(r.scale);
+    c.offset = r.offset;
+    c.units = r.units;
+    c.name = r.name;
+  }
+  return true;
+}
+
+std::string ChannelTitleFor(const std::string& model, int16_t index, const std::string& previous) {
+  if (index < 0 || index > 3) return "Invalid Selection";
+  if (IsAccelerometer(model)) {
+    if (index == 0) return model + " X Accel Channel - (G)";
+    if (index == 1) return model + " Y Accel Channel - (G)";
+    return previous;
+  }
+  // The QV7720 and QV7730 titles have always been spelt "Gryo"; the QV7790's "Gyro".
+  if (model == "QV7720" || model == "QV7730" || model == "QV7790") {
+    if (index == 0) {
+      return model + (model == "QV7790" ? " Gyro" : " Gryo") + " Channel - (Degrees/second)";
+    }
+    if (index == 1) return previous;
+    // The QV7720's auxiliary inputs are shown in ADC codes.
+    const char* unit = model == "QV7720" ? "(LSB)" : "(Volts)";
+    return model + (index == 2 ? " Ain1" : " Ain2") + " Channel - " + unit;
+  }
+  return previous;
+}
+
+bool DeviceMenuClick(Program& p, const std::string& model) {
+  ProgramState& s = p.state;
+  if (RowsOf(model) == nullptr) return false;
+  if (model == "QV7720" && s.LinkKind == 2) {
+    p.app.MsgBox(
+        "\r\nThis program cannot communicate with an QV7720 gryo using usb.\r\n\r\n"
+        "Use the Interface Menu to change the interface from USB to Parallel.");
+    return false;
+  }
+  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  s.DeviceModel = model;
+  for (tk::Menu* m : {&w.mnuQV2410, &w.mnuQV2450, &w.mnuQV7720, &w.mnuQV7730, &w.mnuQV7790}) {
+    m->SetChecked(m == &MenuOf(w, model));
+  }
+  WriteChannelRows(s.ChannelTable, model);
+  w.txtDevice.SetText(s.DeviceModel);
+  if (IsAccelerometer(model)) {
+    SetupForAccel(p);
+  } else {
+    SetupForGyro(p);
+  }
+  return true;
+}
+
+void SetupForAccel(Program& p) {
+  ProgramState& s = p.state;
+  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+
+  // Only stored: the adapter gets them with the next transfer or static-bits write.
+  s.UsbDataPolarity = true;
+  s.UsbSpiChipSelect = 1;
+  s.UsbStaticBits = 104;
+  s.UsbWordDelay = 10;
+
+  w.optAdcIn(0).SetCaption("X accel");
+  w.optAdcIn(0).SetVisible(true);
+  w.optAdcIn(0).SetTop(400);
+  w.optAdcIn(1).SetCaption("Y accel");
+  w.optAdcIn(1).SetVisible(true);
+  w.optAdcIn(1).SetTop(800);
+  w.optAdcIn(2).SetVisible(false);
+  w.optAdcIn(3).SetVisible(false);
+  w.ckSelfTestPos.SetCaption("Self Test");
+  w.ckSelfTestNeg.SetVisible(false);
+  w.ckSelfTestPos.SetVisible(true);
+  w.ChkPowerdown.SetVisible(true);
+  w.ChkPowerdown.SetCaption("Powerdown");
+  w.ChkPowerdown.SetTop(w.optAdcIn(0).top());
+  w.ckSelfTestPos.SetTop(w.optAdcIn(1).top());
+
+  SetLogDefaults(s);
+  SetLabels(p, {"X Accel", "Self Test", "Powerdown", "Y Accel"});
+
+  s.SampleCount = 0;
+  ClearStatistics(p);
+
+  AdcInputClick(p, 0);
+  w.optAdcIn(0).SetValue(true);
+
+  // The accelerometers have no negative self-test; its hidden box stays checked with the drive
+  // on, which on the adapter is static bit 3.
+  int16_t on = 1;
+  SetSelfTestNeg(p, on);
+  w.ckSelfTestNeg.SetValue(1);
+  int16_t off = 0;
+  SetSelfTestPos(p, off);
+  w.ckSelfTestPos.SetValue(0);
+
+  SetPlotDefaults(s, 3);
+  SetupTimeYAxis(p);
+  DrawTimeGrid(p);
+}
+
+void SetupForGyro(Program& p) {
+  ProgramState& s = p.state;
+  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+
+  s.UsbDataPolarity = false;
+  s.UsbSpiChipSelect = 1;
+  s.UsbStaticBits = 96;
+  s.UsbWordDelay = 10;
+
+  w.optAdcIn(0).SetCaption("Gyro");
+  w.optAdcIn(2).SetCaption("Ain1");
+  w.optAdcIn(3).SetCaption("Ain2");
+  for (int i = 0; i < 4; ++i) w.optAdcIn(i).SetVisible(true);
+  w.optAdcIn(1).SetVisible(false);  // input 1 is the gyro's temperature, read on its own
+  w.optAdcIn(0).SetTop(320);
+  w.optAdcIn(2).SetTop(640);
+  w.optAdcIn(3).SetTop(960);
+
+  SetLogDefaults(s);
+
+  w.ckSelfTestNeg.SetCaption("Self Test -");
+  w.ckSelfTestPos.SetCaption("Self Test +");
+  w.ckSelfTestNeg.SetVisible(true);
+  w.ckSelfTestPos.SetVisible(true);
+  w.ChkPowerdown.SetVisible(false);
+  w.ckSelfTestNeg.SetTop(800);
+  w.ckSelfTestPos.SetTop(480);
+
+  SetLabels(p, {"Gyro", "Self Test +", "Self Test -", "Gyro"});
+
+  s.SampleCount = 0;
+  ClearStatistics(p);
+
+  AdcInputClick(p, 0);
+  w.optAdcIn(0).SetValue(true);
+
+  int16_t off = 0;
+  SetSelfTestNeg(p, off);
+  w.ckSelfTestNeg.SetValue(0);
+  off = 0;
+  SetSelfTestPos(p, off);
+  w.ckSelfTestPos.SetValue(0);
+
+  SetPlotDefaults(s, 2);
+  SetupTimeYAxis(p);
+  DrawTimeGrid(p);
+}
+
+void AdcInputClick(Program& p, int16_t index) {
+  ProgramState& s = p.state;
+  // Logging keeps a flag for inputs 0 to 4 only.
+  if (s.InputSelect >= 0 && static_cast<size_t>(s.InputSelect) < s.LogInputEnabled.size()) {
+    s.LogInputEnabled[static_cast<size_t>(s.InputSelect)] = true;
+  }
+  s.InputSelect = index;
+  s.ChannelTitle = ChannelTitleFor(s.DeviceModel, index, s.ChannelTitle);
+
+  ui::frmData& data = p.windows->frmData();
+  data.SetCaption("Time Data -- " + s.ChannelTitle);
+  SetupTimeYAxis(p);
+  // Past the right edge: the next sample plotted starts a new trace at the left.
+  s.PlotX = data.pic1.scale_width() + 1;
+  s.PlotCount = 0;
+
+  if (s.FftOn) {
+    ui::frmFFT& fft = p.windows->frmFFT();
+    fft.pic1.Cls();  // the spectrum shown belongs to the input before
+    fft.SetCaption("Freq Data -- " + s.ChannelTitle);
+  }
+}

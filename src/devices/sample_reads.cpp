@@ -1,0 +1,161 @@
+#include "devices/sample_reads.h"
+
+#include <cstdint>
+
+#include "core/format.h"
+#include "core/program.h"
+#include "devices/devices.h"
+#include "links/frames.h"
+#include "links/m7720.h"
+#include "links/usb_spi.h"
+#include "ui/mdi_analyzer.h"
+
+namespace {
+
+int32_t PowerDown(const ProgramState& s) { return s.PowerDownBits == 4 ? 1 : 0; }
+int32_t A0(const ProgramState& s) { return s.AddrBit0 == 4 ? 1 : 0; }
+int32_t A1(const ProgramState& s) { return s.AddrBit1 == 4 ? 1 : 0; }
+
+int32_t& Out(ProgramState& s, int k) { return s.UsbSpiOut[static_cast<size_t>(k)]; }
+int32_t In(const ProgramState& s, int k) { return s.UsbSpiIn[static_cast<size_t>(k)]; }
+
+// One adapter transfer of `n` words. True when the card took the words and answered: a card
+// that is not ready, or fails on the way, leaves UsbSpiIn holding an older transfer's words.
+bool Transfer(Program& p, uint8_t n) {
+  if (!p.state.UsbReady) return false;
+  UsbSpiTransfer(p, n);
+  return p.state.UsbReady;
+}
+
+// The reply word of a five-word gyro or QV7720 transfer that carries `input`: each input's
+// conversion comes back with the word after the one that selected it.
+int ReplyWordFor(int16_t input) {
+  if (input == 0) return 2;
+  if (input == 2) return 4;
+  return 5;
+}
+
+// QV7720 on the parallel port: the multiplexer word for the input, then one ADC conversion, so
+// the read returns the input it names. Input 1 sends no word and converts what was set last.
+int32_t ReadQV7720Parallel(Program& p) {
+  ProgramState& s = p.state;
+  if (ProgramEnding(p)) return 0;
+  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  int16_t self_test = 0;
+  if (w.ckSelfTestPos.value() != 0) self_test = 1;
+  if (w.ckSelfTestNeg.value() != 0) self_test = -1;  // negative wins
+  std::string channel;
+  switch (s.InputSelect) {
+    case 0:
+      channel = "Rate";
+      break;
+    case 2:
+      channel = "ADC1";
+      break;
+    case 3:
+      channel = "ADC2";
+      break;
+    default:
+      break;
+  }
+  const std::string& port_field = w.txtPort.text();
+  if (!channel.empty()) setMux(p, port_field, channel, self_test);
+  return ReadMuxAdc(p, port_field);
+}
+
+}  // namespace
+
+bool ProgramEnding(Program& p) {
+  return p.state.StopRequest && !p.windows->IsLoaded("mdiAnalyzer");
+}
+
+float GyroTemperature(int32_t code) {
+  return static_cast<float>(((code & 0xFFF) - 2048) / 6.88 + 25.0);
+}
+
+float QV7720Temperature(int32_t adc_code) {
+  return static_cast<float>(adc_code * 0.033908420138 - 273.15 + 25.0);
+}
+
+int32_t ReadSample(Program& p, int16_t& input) {
+  ProgramState& s = p.state;
+  s.AddrBit0 = (input & 1) != 0 ? 4 : 0;
+  s.AddrBit1 = (input & 2) != 0 ? 4 : 0;
+  const std::string& m = s.DeviceModel;
+  const bool accel = m == "QV2410" || m == "QV2450";
+  const bool gyro = m == "QV7730" || m == "QV7790";
+  const bool qv7720 = m == "QV7720";
+  if (s.LinkKind == 1) {
+    if (accel) return ReadAccelParallel(p);
+    if (gyro) return ReadGyroParallel(p);
+    if (qv7720) return ReadQV7720Parallel(p);
+  } else if (s.LinkKind == 2) {
+    if (accel) return ReadAccelUsb(p);
+    if (gyro) return ReadGyroUsb(p);
+    if (qv7720) return ReadQV7720Usb(p);
+  }
+  return 0;
+}
+
+int32_t ReadAccelParallel(Program& p) {
+  const ProgramState& s = p.state;
+  const int32_t word = 0x8484 + A0(s) * 0x800 + PowerDown(s) * 0x100;
+  return AccelFrame(p, static_cast<int16_t>(word));
+}
+
+int32_t ReadGyroParallel(Program& p) {
+  const ProgramState& s = p.state;
+  const int32_t word = 0x8315 + A1(s) * 0x800 + A0(s) * 0x400;
+  return GyroFrame(p, static_cast<int16_t>(word));
+}
+
+int32_t ReadAccelUsb(Program& p) {
+  ProgramState& s = p.state;
+  const int32_t pd = PowerDown(s);
+  s.UsbSpiChipSelect = 1;
+  Out(s, 1) = 4 + pd;
+  Out(s, 2) = 12 + pd;
+  Out(s, 3) = 4 + pd;
+  Transfer(p, 3);
+  return (s.InputSelect == 0 ? In(s, 2) : In(s, 3)) & 0xFFF;
+}
+
+int32_t ReadGyroUsb(Program& p) {
+  ProgramState& s = p.state;
+  Out(s, 1) = 0x8310;
+  Out(s, 2) = 0x8710;
+  Out(s, 3) = 0x8B10;
+  Out(s, 4) = 0x8F10;
+  Out(s, 5) = 0x8310;
+  if (Transfer(p, 5)) s.Temperature = GyroTemperature(In(s, 3));
+  return In(s, ReplyWordFor(s.InputSelect)) & 0xFFF;
+}
+
+int32_t ReadQV7720Usb(Program& p) {
+  ProgramState& s = p.state;
+  Out(s, 1) = 0x20;  // rate
+  Out(s, 2) = 0x10;  // temperature
+  Out(s, 3) = 0x40;  // auxiliary 1
+  Out(s, 4) = 0x80;  // auxiliary 2
+  Out(s, 5) = 0x20;  // rate
+  // The reply words carry the ADC code shifted up one bit.
+  auto code = [&](int k) { return (In(s, k) / 2) & 0x3FFF; };
+  if (Transfer(p, 5)) s.Temperature = QV7720Temperature(code(3));
+  return code(ReplyWordFor(s.InputSelect));
+}
+
+void ReadAccelTempParallel(Program& p) {
+  const std::optional<int16_t> count = AccelTempFrame(p);
+  if (count) p.state.Temperature = static_cast<float>(*count * 0.25);
+}
+
+void ReadAccelTempUsb(Program& p) {
+  ProgramState& s = p.state;
+  s.UsbSpiChipSelect = 2;
+  Out(s, 1) = 0x400;
+  if (!Transfer(p, 1)) return;
+  // The card answers the sensor's count as 9-bit two's complement in bits 13..5.
+  int32_t v = RoundHalfEven(In(s, 1) / 32.0);
+  if (v > 255) v -= 512;
+  s.Temperature = static_cast<float>(v * 0.25);
+}
