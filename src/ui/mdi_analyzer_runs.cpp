@@ -1,12 +1,11 @@
 // Acquisition runs: Plot Data.
-// Handlers that are still empty do nothing when chosen.
 
-#include <cstdint>
-
+#include "core/program.h"
+#include "devices/runs.h"
 #include "ui/mdi_analyzer.h"
 
 namespace ui {
 
-void mdiAnalyzer::cmdSingleSweep_Click() {}
+void mdiAnalyzer::cmdSingleSweep_Click() { SingleSweepClick(p_); }
 
 }  // namespace ui

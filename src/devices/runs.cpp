@@ -1,0 +1,174 @@
+#include "devices/runs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "analysis/spectrum_plot.h"
+#include "analysis/statistics.h"
+#include "analysis/time_plot.h"
+#include "core/delay.h"
+#include "core/format.h"
+#include "core/program.h"
+#include "devices/devices.h"
+#include "toolkit/app.h"
+#include "ui/frm_data.h"
+#include "ui/mdi_analyzer.h"
+
+namespace {
+
+constexpr double kMaxReadDelayMs = 60000.0;
+
+// The samples a sweep takes: PlotSamples, but never more than the buffers hold (ValueBuf up to
+// index n - 1, CodeBuf up to index n).
+int32_t SweepLength(const ProgramState& s) {
+  const auto held = static_cast<int64_t>(
+      std::min<size_t>(s.ValueBuf.size(), s.CodeBuf.empty() ? 0 : s.CodeBuf.size() - 1));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(s.PlotSamples, 0, std::min<int64_t>(held, kBufLast)));
+}
+
+// Converts with the selected input's row; an input code that names no row converts to 0, as
+// the time plot converts it.
+float Convert(const ProgramState& s, int32_t code) {
+  if (s.InputSelect < 0 || static_cast<size_t>(s.InputSelect) >= s.ChannelTable.size()) return 0;
+  const ChannelInfo& c = s.ChannelTable[static_cast<size_t>(s.InputSelect)];
+  // The same conversion the statistics re-apply to the raw codes, so both agree to the bit.
+  return static_cast<float>(static_cast<double>(static_cast<int64_t>(code) - c.offset) * c.scale);
+}
+
+}  // namespace
+
+DelayChunks SplitReadDelay(float read_delay_ms) {
+  const float tenths = read_delay_ms / 10.0f;
+  const int32_t chunks = std::max(RoundHalfEven(tenths), 1);
+  return {chunks, read_delay_ms / static_cast<float>(chunks)};
+}
+
+void SetupOK(Program& p, bool& ok) {
+  ProgramState& s = p.state;
+  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  ok = true;
+  if (s.LinkKind == 0) {
+    p.app.MsgBox("Please select an interface first");
+    w.txtInterface.SetText("None");
+    w.txtPort.SetText("None");
+    ok = false;
+  } else if (s.DeviceModel == "None") {
+    p.app.MsgBox("Please select a device first");
+    w.txtDevice.SetText("None");
+    ok = false;
+  } else {
+    double delay = s.ReadDelayMs;
+    if (!w.txtLoopDelay.text().empty()) delay = LeadingNumber(w.txtLoopDelay.text());
+    // Clamped before it becomes a float: a number beyond the float range has no float value.
+    if (!(delay >= 0.0)) delay = 0.0;  // NaN too
+    if (delay > kMaxReadDelayMs) delay = kMaxReadDelayMs;
+    s.ReadDelayMs = static_cast<float>(delay);
+    w.txtLoopDelay.SetText(Format(s.ReadDelayMs, "0.00"));
+  }
+}
+
+bool Sweep(Program& p) {
+  ProgramState& s = p.state;
+  const DelayChunks delay = SplitReadDelay(s.ReadDelayMs);
+
+  s.PlotX = 0.0f;
+  s.SampleIndex = 0;
+  s.StopRequest = false;
+  ReadTemperature(p);
+  if (ProgramEnding(p)) return false;
+  ReadSample(p, s.InputSelect);  // primes the chip's pipeline with the selected input
+  if (ProgramEnding(p)) return false;
+
+  bool completed = true;
+  s.SampleCount = 0;
+  const float t0 = p.os.clock->SecondsSinceMidnight();
+  while (s.SampleIndex < SweepLength(s)) {
+    int32_t code = ReadSample(p, s.InputSelect);
+    // The read may have yielded; whatever ran then may have moved the index or the length.
+    const int32_t i = s.SampleIndex;
+    if (i < 0 || i >= SweepLength(s) || ProgramEnding(p)) {
+      completed = false;
+      break;
+    }
+    s.ValueBuf[static_cast<size_t>(i)] = Convert(s, code);
+    s.SampleIndex = i + 1;
+    s.SampleCount = s.SampleIndex;
+    s.CodeBuf[static_cast<size_t>(s.SampleIndex)] = code;
+
+    p.app.DoEvents();
+    if (ProgramEnding(p)) return false;
+    if (s.PlotX + s.PlotXStep < p.windows->frmData().pic1.scale_width()) PlotSample(p, code);
+    for (int32_t k = 0; k < delay.chunks; ++k) {
+      p.app.DoEvents();
+      WaitMs(p, delay.chunk_ms);
+    }
+    if (ProgramEnding(p)) return false;
+
+    if (s.LinkKind == 2 && !s.UsbReady) s.StopRequest = true;
+    if (s.StopRequest) {
+      completed = false;
+      s.SampleIndex = s.PlotSamples;
+      break;
+    }
+  }
+
+  float elapsed = p.os.clock->SecondsSinceMidnight() - t0;
+  // Within one clock tick, or across midnight.
+  if (elapsed < 0.001f) elapsed = 0.001f;
+  if (s.SampleCount > 0) {
+    s.SamplePeriodS = elapsed / static_cast<float>(s.SampleCount);
+    s.SampleRateHz = 1.0f / s.SamplePeriodS;
+    p.windows->frmData().lblTsample.SetCaption(Format(s.SamplePeriodS * 1000.0f, "0.00"));
+  }
+  int32_t n = s.SampleCount;
+  UpdateStatistics(p, n);
+  if (ProgramEnding(p)) return false;
+  ReadTemperature(p);  // the display, and the pipeline back on the selected input
+  if (ProgramEnding(p)) return false;
+  if (completed && s.FftOn) RunSpectrum(p);
+  return completed;
+}
+
+void SingleSweepClick(Program& p) {
+  ProgramState& s = p.state;
+  bool ok = false;
+  SetupOK(p, ok);
+  if (!ok) return;
+
+  ui::frmData& data = p.windows->frmData();
+  bool showing = false;
+  for (int i = 0; i < 4; ++i) showing = showing || data.lblTest(i).visible();
+  if (showing) {
+    for (int i = 0; i < 4; ++i) data.lblTest(i).SetVisible(false);
+  }
+
+  if (s.ContinuousMode) {
+    s.StopRequest = false;
+    ClearStatistics(p);
+    while (!s.StopRequest) {
+      p.app.SetBusy(true);
+      Sweep(p);
+      p.app.SetBusy(false);
+      if (ProgramEnding(p)) return;
+      p.windows->mdiAnalyzer().cmdStop.SetFocus();
+    }
+  } else {
+    p.app.SetBusy(true);
+    ClearStatistics(p);
+    Sweep(p);
+    p.app.SetBusy(false);
+    if (ProgramEnding(p)) return;
+    p.windows->mdiAnalyzer().cmdSingleSweep.SetFocus();
+  }
+
+  if (s.LinkKind == 2 && !s.UsbReady) {
+    // The adapter failed during the run: back to no link.
+    ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+    s.LinkKind = 0;
+    w.txtInterface.SetText("None");
+    w.txtPort.SetText("None");
+    w.mnuUSB.SetChecked(false);
+  }
+}
