@@ -1,42 +1,74 @@
 // Spectrum: FFT On's spectrum, the FFT X and Y scale menus and the plot lengths.
-// Handlers that are still empty do nothing when chosen.
 
 #include <cstdint>
 
+#include "analysis/spectrum_plot.h"
+#include "analysis/time_plot.h"
+#include "core/program.h"
+#include "ui/frm_fft.h"
 #include "ui/mdi_analyzer.h"
 
 namespace ui {
 
-void mdiAnalyzer::RunSpectrumOfLastRun() {}
+namespace {
 
-void mdiAnalyzer::mnuFFTXfull_Click() {}
+// Bins across the plot: PlotSamples / 2 is the whole range up to half the sample rate.
+void SetSpectrumXRange(Program& p, float divisor) {
+  // Made (hidden) first when it does not exist: its load step resets the range this sets.
+  p.windows->frmFFT();
+  p.state.FftXBins = static_cast<float>(p.state.PlotSamples) / divisor;
+  PlotSpectrum(p);
+}
 
-void mdiAnalyzer::mnuFFTXhalf_Click() {}
+void SetSpectrumYScale(Program& p, float full_scale) {
+  p.windows->frmFFT();  // as above: its load step resets the scale
+  p.state.FftYScale = full_scale;
+  PlotSpectrum(p);
+}
 
-void mdiAnalyzer::mnuFFTXquarter_Click() {}
+bool IsPlotLength(int32_t samples) {
+  for (int32_t n = 256; n <= 32768; n *= 2) {
+    if (samples == n) return true;
+  }
+  return false;
+}
 
-void mdiAnalyzer::mnuFFTXeighth_Click() {}
+}  // namespace
 
-void mdiAnalyzer::mnuFFTX16th_Click() {}
+void mdiAnalyzer::RunSpectrumOfLastRun() { RunSpectrum(p_); }
 
-void mdiAnalyzer::mnuFFTYfull_Click() {}
+void mdiAnalyzer::mnuFFTXfull_Click() { SetSpectrumXRange(p_, 2); }
+void mdiAnalyzer::mnuFFTXhalf_Click() { SetSpectrumXRange(p_, 4); }
+void mdiAnalyzer::mnuFFTXquarter_Click() { SetSpectrumXRange(p_, 8); }
+void mdiAnalyzer::mnuFFTXeighth_Click() { SetSpectrumXRange(p_, 16); }
+void mdiAnalyzer::mnuFFTX16th_Click() { SetSpectrumXRange(p_, 32); }
 
-void mdiAnalyzer::mnuFFTYhalf_Click() {}
+void mdiAnalyzer::mnuFFTYfull_Click() { SetSpectrumYScale(p_, 1.0f); }
+void mdiAnalyzer::mnuFFTYhalf_Click() { SetSpectrumYScale(p_, 0.5f); }
+void mdiAnalyzer::mnuFFTYQuarter_Click() { SetSpectrumYScale(p_, 0.25f); }
+void mdiAnalyzer::mnuFFTYeighth_Click() { SetSpectrumYScale(p_, 0.125f); }
+void mdiAnalyzer::mnuFFTY16th_Click() { SetSpectrumYScale(p_, 1.0f / 16); }
+void mdiAnalyzer::mnuFFTY32nd_Click() { SetSpectrumYScale(p_, 1.0f / 32); }
+void mdiAnalyzer::mnuFFTY100th_Click() { SetSpectrumYScale(p_, 0.01f); }
+void mdiAnalyzer::mnuFFTY250th_Click() { SetSpectrumYScale(p_, 0.004f); }
 
-void mdiAnalyzer::mnuFFTYQuarter_Click() {}
+// The last peak at half height, without the full-scale cap of a new spectrum's own scale. A
+// zero peak (no spectrum yet, or a flat one) gives the smallest scale instead of a division by
+// zero; so does a negative one, which only a transform that stopped early can leave.
+void mdiAnalyzer::mnuFFTYauto_Click() {
+  const float full_scale = 2.0f * p_.state.FftPeak;
+  SetSpectrumYScale(p_, full_scale > 0.0f ? full_scale : 0.001f);
+}
 
-void mdiAnalyzer::mnuFFTYeighth_Click() {}
-
-void mdiAnalyzer::mnuFFTY16th_Click() {}
-
-void mdiAnalyzer::mnuFFTY32nd_Click() {}
-
-void mdiAnalyzer::mnuFFTY100th_Click() {}
-
-void mdiAnalyzer::mnuFFTY250th_Click() {}
-
-void mdiAnalyzer::mnuFFTYauto_Click() {}
-
-void mdiAnalyzer::PlotLength(int32_t) {}
+// The sample-count choice: 256 to 32768 in powers of two; there is no command for any other
+// length, so other values change nothing.
+void mdiAnalyzer::PlotLength(int32_t samples) {
+  if (!IsPlotLength(samples)) return;
+  ProgramState& s = p_.state;
+  s.PlotSamples = samples;
+  SetupTimeXAxis(p_);
+  s.FftXBins = static_cast<float>(s.PlotSamples) / 2.0f;
+  if (s.FftOn) DrawSpectrumGrid(p_);
+}
 
 }  // namespace ui
