@@ -7,6 +7,7 @@
 
 #include "core/format.h"
 #include "core/program.h"
+#include "devices/chip_controls.h"
 #include "links/port_access.h"
 #include "toolkit/control.h"
 #include "ui/frm_port.h"
@@ -35,11 +36,9 @@ void ShowParallelLink(mdiAnalyzer& w, ProgramState& s) {
   }
 }
 
-// The self-test lines sit on different data lines of the two links; once the device layer
-// offers it, the boxes are driven again on the new link here.
-void AfterLinkChange(Program& /*p*/) {
-  // TODO(link change): ReapplySelfTestBoxes(p) when devices/chip_controls.h has it built.
-}
+// The self-test lines sit on different data lines of the two links: the boxes are driven again
+// on the new link.
+void AfterLinkChange(Program& p) { ReapplySelfTestBoxes(p); }
 
 // The address pop-up's items choose that port as the dialog's OK does, and show it as the
 // dialog's return does.
