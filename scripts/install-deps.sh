@@ -12,6 +12,7 @@ packages=(
   libusb-1.0-0-dev umockdev libumockdev-dev
   libfftw3-dev
   xvfb xauth imagemagick
+  xdotool  # clicks menus and buttons of the real program under Xvfb for screenshots
   fonts-liberation
   desktop-file-utils poppler-utils
 )
