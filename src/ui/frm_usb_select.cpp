@@ -1,0 +1,161 @@
+#include "ui/frm_usb_select.h"
+
+#include <cstddef>
+#include <string>
+
+#include "core/format.h"
+#include "core/program.h"
+#include "links/ezusb.h"
+#include "links/usb_select.h"
+#include "links/usb_spi.h"
+#include "platform/ezusb_driver.h"
+#include "ui/frm_data.h"
+#include "ui/frm_usb_debug.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kNoneOption = 4;
+
+// Geometry in twips. A row's option sits at the row's top; its fields are a little taller and
+// are raised so that the texts share one line.
+constexpr float kRow0 = 520;
+constexpr float kRowStep = 380;
+constexpr float kOptionHeight = 255;
+constexpr float kFieldHeight = 285;
+constexpr float kFieldRaise = 15;
+constexpr float kButtonHeight = 375;
+
+float Row(int i) { return kRow0 + kRowStep * static_cast<float>(i); }
+
+}  // namespace
+
+frmUSBselect::frmUSBselect(Program& p)
+    : tk::Form(p.app, "frmUSBselect", tk::FormKind::kDialog), p_(p) {
+  SetCaption("USB SPI Card Selection");
+  frameBufferSetup.SetCaption("Adaptor List");
+  Label2.SetCaption("Device");
+  Label6.SetCaption("Rev");
+  Label7.SetCaption("Speed");
+  for (int slot = 0; slot < kUsbSlots; ++slot) {
+    optUsbPort(slot).SetCaption("EzUsb" + std::to_string(slot));
+  }
+  optUsbPort(kNoneOption).SetCaption("None");
+  cmdFindEzUsb.SetCaption("Search");
+  cmdDebugUsb.SetCaption("Debug");
+  cmdOK.SetCaption("OK");
+  LayOut();
+
+  optUsbPort.OnClick([this](int16_t index) { optUsbPort_Click(index); });
+  cmdFindEzUsb.on_click = [this] { cmdFindEzUsb_Click(); };
+  cmdDebugUsb.on_click = [this] { cmdDebugUsb_Click(); };
+  cmdOK.on_click = [this] { cmdOK_Click(); };
+}
+
+void frmUSBselect::LayOut() {
+  Move(0, 0, 6600, 4200);
+  frameBufferSetup.Move(120, 60, 6240, 2520);
+  constexpr float kDescLeft = 1320, kDescWidth = 2760;
+  constexpr float kRevLeft = 4200, kSpeedLeft = 5100, kNumberWidth = 780;
+  Label2.Move(kDescLeft, 250, kDescWidth, kOptionHeight);
+  Label6.Move(kRevLeft, 250, kNumberWidth, kOptionHeight);
+  Label7.Move(kSpeedLeft, 250, kNumberWidth, kOptionHeight);
+  for (int i = 0; i <= kNoneOption; ++i) optUsbPort(i).Move(180, Row(i), 1080, kOptionHeight);
+  for (int slot = 0; slot < kUsbSlots; ++slot) {
+    const float top = Row(slot) - kFieldRaise;
+    txtDescript0(slot).Move(kDescLeft, top, kDescWidth, kFieldHeight);
+    txtDriverRev(slot).Move(kRevLeft, top, kNumberWidth, kFieldHeight);
+    txtSpeed(slot).Move(kSpeedLeft, top, kNumberWidth, kFieldHeight);
+  }
+  // Two lines: the permission hint is long.
+  lblScanStatus.Move(120, 2660, 6240, 480);
+  cmdFindEzUsb.Move(120, 3240, 1200, kButtonHeight);
+  cmdDebugUsb.Move(1440, 3240, 1200, kButtonHeight);
+  cmdOK.Move(5160, 3240, 1200, kButtonHeight);
+}
+
+void frmUSBselect::Form_Load() {
+  frmData& data = p_.windows->frmData();
+  SetLeft(data.left());
+  SetTop(data.top());
+}
+
+void frmUSBselect::Form_Activate() { cmdFindEzUsb_Click(); }
+
+void frmUSBselect::Form_QueryUnload(int16_t& cancel, int16_t unload_mode) {
+  // The close box confirms like OK; only the program unloads the dialog (at exit).
+  if (unload_mode == tk::kUnloadCloseBox) {
+    cancel = 1;
+    cmdOK_Click();
+  }
+}
+
+void frmUSBselect::cmdFindEzUsb_Click() {
+  ProgramState& s = p_.state;
+  for (int slot = 0; slot < kUsbSlots; ++slot) {
+    optUsbPort(slot).SetEnabled(false);
+    txtDescript0(slot).SetText("");
+    txtDriverRev(slot).SetText("");
+    txtSpeed(slot).SetText("");
+  }
+  UsbSelectAdapter(p_);
+  for (int slot = 0; slot < kUsbSlots; ++slot) {
+    // Read afresh each pass: selecting an option sends to the card, and a failure there may
+    // change the state.
+    const UsbAdapterInfo& info = s.UsbAdapterTable[static_cast<size_t>(slot)];
+    if (!info.Present) continue;
+    optUsbPort(slot).SetEnabled(true);
+    if (s.UsbAdapterIndex == slot) optUsbPort(slot).SetValue(true);
+    txtDescript0(slot).SetText(info.Descriptor1);
+    txtDriverRev(slot).SetText(Format(info.FirmwareRev, "0.0"));
+    txtSpeed(slot).SetText(Format(LeadingNumber(info.BusSpeed), "0.0"));
+  }
+  if (s.UsbAdapterIndex == -1) optUsbPort(kNoneOption).SetValue(true);
+  lblScanStatus.SetCaption(NoCardReason(p_));
+}
+
+void frmUSBselect::optUsbPort_Click(int16_t index) {
+  ProgramState& s = p_.state;
+  if (index == kNoneOption) {
+    s.UsbReady = false;
+    s.StopRequest = true;
+    return;
+  }
+  if (index < 0 || index >= kUsbSlots) return;
+  s.CurrentUsbAdapter = s.UsbAdapterTable[static_cast<size_t>(index)];
+  // Both do nothing once UsbReady is false ("None", a failure): only Search makes a card usable.
+  UsbSpiSetWordDelay(p_, s.UsbWordDelay);
+  UsbSpiSetStaticBits(p_, s.UsbStaticBits);
+}
+
+void frmUSBselect::cmdDebugUsb_Click() { p_.windows->frmUSBdebug().ShowModal(); }
+
+void frmUSBselect::cmdOK_Click() {
+  p_.state.LinkKind = p_.state.UsbReady ? 2 : 0;
+  Hide();
+}
+
+std::string frmUSBselect::NoCardReason(Program& p) {
+  const ProgramState& s = p.state;
+  if (s.UsbAdapterIndex >= 0) return "";
+  if (s.UsbAdapterCount > 0) {
+    return "An adapter card answered but its board information could not be read.";
+  }
+  // The backends name the cards in bus order, so slot 0 stands for all of them.
+  switch (UsbAdapterOpenError(p)) {
+    case platform::EzUsbOpenError::kPermission:
+      return "An adapter card is present but this user may not open it: install the udev rule "
+             "(see Help) and replug the card.";
+    case platform::EzUsbOpenError::kBusy:
+      return "Another program is using the adapter card.";
+    case platform::EzUsbOpenError::kUnavailable:
+      return "USB access is not available on this system.";
+    case platform::EzUsbOpenError::kNone:
+    case platform::EzUsbOpenError::kNoDevice:
+      break;
+  }
+  return "No adapter card found.";
+}
+
+}  // namespace ui
