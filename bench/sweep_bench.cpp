@@ -1,0 +1,362 @@
+// A whole "Plot Data" sweep of 32768 samples with the time plot drawing every one, on the
+// simulated bench (a QV7730 gyro board on the parallel port, bus timing off), against the same
+// number of bare ReadSample calls and bare QPainter line-and-circle drawing, all in one run:
+//
+//   sweep_bench [headless|qt] [runs]
+//
+// "headless" runs the windows on the headless toolkit (nothing is painted); "qt" on the Qt 6
+// backend, which needs a display: run it under Xvfb,
+//   xvfb-run -a -s "-screen 0 1600x1000x24" sweep_bench qt
+// The busy-wait spins nothing (its calibration is not what is measured here), so a sample costs
+// the frame on the bench, the conversion, the yields and the plot.
+//
+// Reported per backend (medians over the runs):
+//  - host microseconds per sample of the sweep, of the bare reads and of the bare painting;
+//  - the sweep's cost per plotted sample beyond the bare reads (goal <= 2.5 us), and the ratio
+//    of the sweep to bare reads plus bare painting;
+//  - on Qt, repaints of the plot per second during the sweep (goal >= 30);
+//  - the Stop latency: from a press of the Stop button, posted from another thread at a moment
+//    the sweep does not know, to the sweep's return (goal <= 20 ms);
+//  - heap allocations per sample during the sweep.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QMouseEvent>
+#include <QObject>
+#include <QPainter>
+#include <QPen>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analysis/time_plot.h"
+#include "core/program.h"
+#include "core/startup.h"
+#include "devices/devices.h"
+#include "devices/runs.h"
+#include "platform/clock.h"
+#include "platform/linux/uname_sysinfo.h"
+#include "platform/services.h"
+#include "sim/bench.h"
+#include "sim/bench_config.h"
+#include "toolkit/app.h"
+#include "toolkit/headless.h"
+#include "toolkit/qt/qt_app.h"
+#include "ui/frm_data.h"
+#include "ui/mdi_analyzer.h"
+#include "ui/program_windows.h"
+
+namespace {
+
+std::atomic<int64_t> g_allocations{0};
+
+}  // namespace
+
+// Counts every heap allocation of the process; the sweep's per-sample path should make none.
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+constexpr int32_t kSamples = 32768;
+
+double Seconds(Steady::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Real time of day, a busy-wait that spins nothing.
+class NoWaitClock final : public platform::Clock {
+ public:
+  float SecondsSinceMidnight() override { return real_.SecondsSinceMidnight(); }
+  double MonotonicSeconds() override { return real_.MonotonicSeconds(); }
+  void Spin(int32_t) override {}
+
+ private:
+  platform::SystemClock real_;
+};
+
+// Counts the paint events of one widget.
+class PaintCounter final : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+  int64_t paints = 0;
+};
+
+// The program on the bench, started the way the main window's load step starts it with a saved
+// QV7730 on the parallel port: the link restored, the device set up, the time plot shown.
+struct Rig {
+  Rig(tk::App& app_in, tk::HeadlessApp* headless_in, tk::qt::QtApp* qt_in)
+      : bench(clock, Config()),
+        port_access(bench),
+        p(app_in, Services()),
+        headless(headless_in),
+        qt(qt_in) {
+    ProgramState& s = p.state;
+    SetStartValues(s);
+    s.DeviceModel = "QV7730";
+    s.LinkKind = 1;
+    s.PortAddress = static_cast<int16_t>(bench.base());
+    s.PlotSamples = kSamples;
+    SettlePlotSamples(s);
+    s.DelayCalibrated = true;
+    s.DelayLoops = 100;
+    s.MinDelayMs = static_cast<float>(40.0 / s.DelayLoops * 0.01);
+    bench.SetModelSource([this] { return std::string_view(p.state.DeviceModel); });
+    p.windows = std::make_unique<ui::ProgramWindows>(p);
+    p.windows->mdiAnalyzer().Show();
+    Settle();
+    bool ok = false;
+    SetupOK(p, ok);
+    if (!ok || p.os.port == nullptr) {
+      std::fprintf(stderr, "sweep_bench: the simulated link did not come up\n");
+      std::exit(1);
+    }
+  }
+  static sim::BenchConfig Config() {
+    sim::BenchConfig c;
+    c.bus_timing = false;
+    return c;
+  }
+  platform::Services Services() {
+    platform::Services s;
+    s.clock = &clock;
+    s.sysinfo = &sysinfo;
+    s.port_access = &port_access;
+    return s;
+  }
+  // Lets the window system map and lay out the windows.
+  void Settle() {
+    const Steady::time_point until = Steady::now() + std::chrono::milliseconds(qt ? 500 : 0);
+    do {
+      p.app.DoEvents();
+    } while (Steady::now() < until);
+  }
+  ui::frmData& data() { return p.windows->frmData(); }
+
+  NoWaitClock clock;
+  platform::UnameSysInfo sysinfo;
+  sim::Bench bench;
+  sim::SimPortAccess port_access;
+  Program p;
+  tk::HeadlessApp* headless;
+  tk::qt::QtApp* qt;
+};
+
+struct SweepFigures {
+  double seconds = 0;
+  int64_t plotted = 0;
+  int64_t paints = 0;
+  int64_t allocations = 0;
+};
+
+SweepFigures TimedSweep(Rig& rig, PaintCounter* counter) {
+  SweepFigures f;
+  const int64_t paints0 = counter != nullptr ? counter->paints : 0;
+  const int64_t alloc0 = g_allocations.load();
+  const Steady::time_point t0 = Steady::now();
+  const bool completed = Sweep(rig.p);
+  f.seconds = Seconds(Steady::now() - t0);
+  f.allocations = g_allocations.load() - alloc0;
+  f.paints = counter != nullptr ? counter->paints - paints0 : 0;
+  f.plotted = rig.p.state.PlotCount;
+  if (!completed) std::fprintf(stderr, "sweep_bench: a sweep stopped early\n");
+  return f;
+}
+
+// The same sweep with the plot out of the way: a range of one sample puts the first step at the
+// right edge, so the sweep draws nothing.
+double SweepWithoutPlot(Rig& rig) {
+  ProgramState& s = rig.p.state;
+  s.PlotRange = 1;
+  DrawTimeGrid(rig.p);
+  const Steady::time_point t0 = Steady::now();
+  Sweep(rig.p);
+  const double t = Seconds(Steady::now() - t0);
+  s.PlotRange = s.PlotSamples;
+  DrawTimeGrid(rig.p);
+  return t;
+}
+
+double BareReads(Rig& rig) {
+  int16_t& input = rig.p.state.InputSelect;
+  int64_t sink = 0;
+  const Steady::time_point t0 = Steady::now();
+  for (int32_t i = 0; i < kSamples; ++i) sink += ReadSample(rig.p, input);
+  const double t = Seconds(Steady::now() - t0);
+  if (sink == 42) std::puts("");
+  return t;
+}
+
+// The drawing the plot asks for, straight onto an image the size of the plot: one segment in the
+// trace pen and one small circle in the foreground pen per sample (or only one of the two).
+enum class Shapes { kBoth, kLines, kCircles };
+double BarePainting(Rig& rig, Shapes shapes = Shapes::kBoth) {
+  const tk::Picture& pic = rig.data().pic1;
+  const double px = 1.0 / 15;  // twips to pixels at 96 DPI
+  const int w = std::max(1, static_cast<int>(pic.width() * px));
+  const int h = std::max(1, static_cast<int>(pic.height() * px));
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  const QPen trace(QColor(0, 0, 128), 1);
+  const QPen mark(QColor(0, 0, 0), 1);
+  const double step = static_cast<double>(w) / kSamples;
+  const Steady::time_point t0 = Steady::now();
+  QPainter painter(&image);
+  double y_prev = h / 2.0;
+  for (int32_t i = 0; i < kSamples; ++i) {
+    const double x = i * step;
+    const double y = h / 2.0 + h / 4.0 * std::sin(i * 0.01);
+    if (shapes != Shapes::kCircles) {
+      painter.setPen(trace);
+      painter.drawLine(QPointF(x, y_prev), QPointF(x + step, y));
+    }
+    if (shapes != Shapes::kLines) {
+      painter.setPen(mark);
+      painter.drawEllipse(QPointF(x, 0), 20 * px, 20 * px);
+    }
+    y_prev = y;
+  }
+  painter.end();
+  return Seconds(Steady::now() - t0);
+}
+
+// Presses Stop `after` into a sweep, from another thread as a user's press arrives, and returns
+// the time from the press to the sweep's return.
+double StopLatency(Rig& rig, std::chrono::milliseconds after) {
+  std::atomic<bool> pressed{false};
+  Steady::time_point press_time;
+  QPointer<QWidget> stop;
+  if (rig.qt != nullptr) stop = rig.qt->ControlWidget(rig.p.windows->mdiAnalyzer().cmdStop);
+  if (rig.headless != nullptr) {
+    // The headless toolkit has no event queue: the press is seen at the next yield.
+    rig.headless->on_yield = [&] {
+      if (pressed.exchange(false)) rig.p.windows->mdiAnalyzer().cmdStop.Click();
+    };
+  }
+  std::thread user([&] {
+    std::this_thread::sleep_for(after);
+    press_time = Steady::now();
+    if (stop) {
+      const QPointF at(stop->width() / 2.0, stop->height() / 2.0);
+      QCoreApplication::postEvent(
+          stop, new QMouseEvent(QEvent::MouseButtonPress, at, stop->mapToGlobal(at), Qt::LeftButton,
+                                Qt::LeftButton, Qt::NoModifier));
+      QCoreApplication::postEvent(
+          stop, new QMouseEvent(QEvent::MouseButtonRelease, at, stop->mapToGlobal(at),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    } else {
+      pressed = true;
+    }
+  });
+  const bool completed = Sweep(rig.p);
+  const Steady::time_point end = Steady::now();
+  user.join();
+  if (rig.headless != nullptr) rig.headless->on_yield = nullptr;
+  if (completed) return -1;  // the press came after the end
+  return std::chrono::duration<double, std::milli>(end - press_time).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+int Run(Rig& rig, const char* backend, int runs) {
+  PaintCounter counter;
+  if (rig.qt != nullptr) {
+    if (QWidget* w = rig.qt->ControlWidget(rig.data().pic1)) w->installEventFilter(&counter);
+  }
+  TimedSweep(rig, &counter);  // warm-up
+  std::vector<double> sweep_us, read_us, paint_us, paints_per_s, allocs, noplot_us, lines_us,
+      circles_us;
+  int64_t plotted = 0;
+  for (int r = 0; r < runs; ++r) {
+    const SweepFigures f = TimedSweep(rig, rig.qt != nullptr ? &counter : nullptr);
+    sweep_us.push_back(f.seconds * 1e6 / kSamples);
+    paints_per_s.push_back(static_cast<double>(f.paints) / f.seconds);
+    allocs.push_back(static_cast<double>(f.allocations) / kSamples);
+    plotted = f.plotted;
+    read_us.push_back(BareReads(rig) * 1e6 / kSamples);
+    paint_us.push_back(BarePainting(rig) * 1e6 / kSamples);
+    noplot_us.push_back(SweepWithoutPlot(rig) * 1e6 / kSamples);
+    lines_us.push_back(BarePainting(rig, Shapes::kLines) * 1e6 / kSamples);
+    circles_us.push_back(BarePainting(rig, Shapes::kCircles) * 1e6 / kSamples);
+  }
+  const double sweep = Median(sweep_us), read = Median(read_us), paint = Median(paint_us);
+  const double noplot = Median(noplot_us);
+  const double sweep_ms = sweep * kSamples / 1000;
+  std::vector<double> latencies;
+  for (int r = 0; r < runs; ++r) {
+    // A moment somewhere in the middle of the sweep, different each run.
+    const auto after = std::chrono::milliseconds(
+        static_cast<int64_t>(sweep_ms * (0.3 + 0.4 * r / std::max(1, runs - 1))));
+    const double ms = StopLatency(rig, after);
+    if (ms >= 0) latencies.push_back(ms);
+  }
+  std::sort(latencies.begin(), latencies.end());
+
+  std::printf("%s backend, %d samples, %lld plotted, %d runs (medians)\n", backend, kSamples,
+              static_cast<long long>(plotted), runs);
+  std::printf("  sweep               %8.3f us/sample  (%.1f ms)\n", sweep, sweep_ms);
+  std::printf("  bare ReadSample     %8.3f us/sample\n", read);
+  std::printf(
+      "  bare QPainter       %8.3f us/sample  (line + circle; %.3f lines only, %.3f "
+      "circles only)\n",
+      paint, Median(lines_us), Median(circles_us));
+  std::printf("  sweep, no plotting  %8.3f us/sample  (the plot's share: %.3f)\n", noplot,
+              sweep - noplot);
+  std::printf("  beyond bare reads   %8.3f us/sample  (goal <= 2.5)\n", sweep - read);
+  std::printf("  sweep / (reads + painting)  %.2f\n", sweep / (read + paint));
+  if (rig.qt != nullptr) {
+    std::printf("  repaints            %8.1f /s during the sweep  (goal >= 30)\n",
+                Median(paints_per_s));
+  }
+  std::printf("  allocations         %8.4f per sample during the sweep\n", Median(allocs));
+  if (latencies.empty()) {
+    std::printf("  Stop latency        not measured (every press came after the end)\n");
+  } else {
+    std::printf("  Stop latency        %8.2f ms median, %.2f ms worst of %zu  (goal <= 20)\n",
+                Median(latencies), latencies.back(), latencies.size());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string backend = argc > 1 ? argv[1] : "headless";
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  if (backend == "headless") {
+    tk::HeadlessApp app;
+    Rig rig(app, &app, nullptr);
+    return Run(rig, "headless", runs);
+  }
+  if (backend == "qt") {
+    tk::qt::QtApp app(argc, argv);
+    Rig rig(app, nullptr, &app);
+    return Run(rig, "Qt", runs);
+  }
+  std::fprintf(stderr, "usage: sweep_bench [headless|qt] [runs]\n");
+  return 2;
+}
