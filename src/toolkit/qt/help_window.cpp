@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -248,7 +249,9 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(forward_, &QPushButton::clicked, browser_, &QTextBrowser::forward);
   connect(browser_, &QTextBrowser::backwardAvailable, back_, &QPushButton::setEnabled);
   connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QPushButton::setEnabled);
-  connect(browser_, &QTextBrowser::sourceChanged, this, [this] { SelectCurrentInList(); });
+  // Emitted before source() changes: the list follows the new one.
+  connect(browser_, &QTextBrowser::sourceChanged, this,
+          [this](const QUrl& url) { SelectInList(QFileInfo(url.toLocalFile()).fileName()); });
 }
 
 void HelpWindow::Run(const QString& help_file, int32_t command, int32_t context) {
@@ -259,6 +262,8 @@ void HelpWindow::Run(const QString& help_file, int32_t command, int32_t context)
   const QStringList folders = HelpFolders(help_file);
   // Loaded again for another folder, and while none was found (it may have been installed since).
   if (book_.searched != folders || book_.folder.isEmpty()) Open(folders);
+  // Every opening starts from the whole contents, with the topic it opens selected in it.
+  search_->clear();
   if (command == kHelpContext) {
     ShowContext(context);
   } else {
@@ -270,7 +275,6 @@ void HelpWindow::Run(const QString& help_file, int32_t command, int32_t context)
   activateWindow();
   if (command == kHelpFinder && !book_.folder.isEmpty()) {
     search_->setFocus(Qt::OtherFocusReason);
-    search_->selectAll();
   }
 }
 
@@ -279,6 +283,10 @@ void HelpWindow::Open(const QStringList& folders) {
   const bool found = !book_.folder.isEmpty();
   browser_->clearHistory();
   browser_->setSearchPaths(found ? QStringList{book_.folder} : QStringList{});
+  // Qt's rich text does not follow <link rel="stylesheet">: the folder's sheet applies to every
+  // page instead.
+  browser_->document()->setDefaultStyleSheet(
+      found ? ReadText(QDir(book_.folder).filePath(QStringLiteral("help.css"))) : QString());
   search_->setEnabled(found);
   contents_->setEnabled(found);
   FillList();
@@ -304,7 +312,7 @@ void HelpWindow::ShowTopic(const QString& file) {
   if (book_.folder.isEmpty()) return;
   const QUrl url = QUrl::fromLocalFile(QDir(book_.folder).filePath(file));
   if (browser_->source() == url) {
-    SelectCurrentInList();
+    SelectInList(CurrentTopic());
     return;
   }
   browser_->setSource(url);
@@ -326,7 +334,9 @@ void HelpWindow::FillList() {
   } else {
     shown = book_.Search(query);
     list_title_->setText(shown.empty() ? QStringLiteral("No topic &found")
-                                       : QStringLiteral("&Found %1 topics").arg(shown.size()));
+                         : shown.size() == 1
+                             ? QStringLiteral("&Found 1 topic")
+                             : QStringLiteral("&Found %1 topics").arg(shown.size()));
   }
   for (const HelpTopic* t : shown) {
     auto* item = new QListWidgetItem(t->title, list_);
@@ -334,11 +344,10 @@ void HelpWindow::FillList() {
     item->setToolTip(t->file);
   }
   filling_ = false;
-  SelectCurrentInList();
+  SelectInList(CurrentTopic());
 }
 
-void HelpWindow::SelectCurrentInList() {
-  const QString current = CurrentTopic();
+void HelpWindow::SelectInList(const QString& current) {
   filling_ = true;
   list_->setCurrentItem(nullptr);
   for (int i = 0; i < list_->count(); ++i) {

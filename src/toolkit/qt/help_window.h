@@ -89,7 +89,7 @@ class HelpWindow : public QWidget {
 
  private:
   void FillList();
-  void SelectCurrentInList();
+  void SelectInList(const QString& file);
 
   HelpBook book_;
   QLineEdit* search_ = nullptr;

@@ -1,0 +1,334 @@
+// Print and help on the Qt backend (offscreen): PDF pages, the help window, F1 in the menus.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/fake_clock.h"
+#include "core/program.h"
+#include "toolkit/qt/help_window.h"
+#include "toolkit_qt/qt_test_env.h"
+#include "ui/frm_data.h"
+#include "ui/frm_fft.h"
+#include "ui/main_sequence.h"
+#include "ui/mdi_analyzer.h"
+#include "ui/program_windows.h"
+#include "ui/sysinfo_fake.h"
+
+namespace {
+
+using tk::qt::HelpWindow;
+
+tk::qt::QtApp& app() { return TestApp(); }
+
+HelpWindow* FindHelpWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* h = dynamic_cast<HelpWindow*>(w)) return h;
+  }
+  return nullptr;
+}
+
+// Copies the project's help topics into `folder`.
+void CopyHelp(const QString& folder) {
+  QDir().mkpath(folder);
+  const QDir source(QStringLiteral(ZE_SOURCE_HELP_DIR));
+  for (const QString& f : source.entryList(QDir::Files)) {
+    ASSERT_TRUE(QFile::copy(source.filePath(f), QDir(folder).filePath(f))) << f.toStdString();
+  }
+}
+
+// Every message box that comes up is recorded and closed, so a test never waits for a person.
+class BoxCloser {
+ public:
+  BoxCloser() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        texts.push_back(box->text().toStdString());
+        box->done(QMessageBox::Ok);
+      }
+    });
+    timer_.start();
+  }
+  std::vector<std::string> texts;
+
+ private:
+  QTimer timer_;
+};
+
+// The program started on the Qt backend, in a working directory whose settings name a parallel
+// link and a QV7730, so that the start shows no message.
+class QtPrintHelpTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    old_dir_ = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
+    QFile settings(dir_.filePath(QStringLiteral("ZephrinEval.cfg")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(
+        "Device = QV7730\r\nInterface =  1 \r\nPlot Samples =  2048 \r\n"
+        "Port Address =  888 \r\n");
+    settings.close();
+
+    clock_.record = false;
+    platform::Services os;
+    os.clock = &clock_;
+    os.sysinfo = &sysinfo_;
+    os.program_folder = QCoreApplication::applicationDirPath().toStdString();
+    p_ = std::make_unique<Program>(app(), os);
+    p_->windows = std::make_unique<ui::ProgramWindows>(*p_);
+    Main(*p_);
+    Pump();
+    ASSERT_TRUE(closer_.texts.empty()) << closer_.texts[0];
+  }
+  void TearDown() override {
+    app().SetPrinterDialogHook(nullptr);
+    if (HelpWindow* h = FindHelpWindow()) h->close();
+    if (p_->windows->IsLoaded("mdiAnalyzer")) p_->windows->mdiAnalyzer().Unload();
+    Pump();
+    p_.reset();
+    Pump();
+    QDir::setCurrent(old_dir_);
+  }
+
+  ui::mdiAnalyzer& main_window() { return p_->windows->mdiAnalyzer(); }
+
+  // Prints through the main window's command into a PDF; its page count, -1 without a file.
+  int PrintToPdfPages() {
+    const QString pdf = dir_.filePath(QStringLiteral("plots.pdf"));
+    QFile::remove(pdf);
+    app().SetPrinterDialogHook([pdf](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(pdf);
+      return true;
+    });
+    main_window().mnuPrint.Click();
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    return static_cast<int>(f.readAll().count("/Type /Page\n"));
+  }
+
+  BoxCloser closer_;
+  QTemporaryDir dir_;
+  QString old_dir_;
+  test::FakeClock clock_;
+  test::FakeSysInfo sysinfo_{"Linux", 0, 6.01f, 0};
+  std::unique_ptr<Program> p_;
+};
+
+TEST_F(QtPrintHelpTest, PrintsOnePdfPagePerVisiblePlotWindow) {
+  struct Case {
+    const char* spectrum;
+    int pages;
+  };
+  const Case cases[] = {{"off", 1}, {"on", 2}, {"off", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spectrum);
+    if (std::string(c.spectrum) == "on") {
+      main_window().mnuFFTon.Click();
+    } else {
+      main_window().mnuFFToff.Click();
+    }
+    Pump();
+    EXPECT_EQ(PrintToPdfPages(), c.pages);
+    EXPECT_TRUE(closer_.texts.empty());
+  }
+}
+
+TEST_F(QtPrintHelpTest, CancelledPrinterDialogShowsErrorPrinting) {
+  app().SetPrinterDialogHook([](QPrinter&) { return false; });
+  main_window().mnuPrint.Click();
+  EXPECT_EQ(closer_.texts, std::vector<std::string>{"Error Printing"});
+}
+
+TEST_F(QtPrintHelpTest, HelpCommandOpensTheContentsWithTheSearchBox) {
+  main_window().mnuHelp.Click();
+  Pump();
+  HelpWindow* help = FindHelpWindow();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->CurrentTopic(), "index.html");
+  EXPECT_EQ(help->book().folder, QCoreApplication::applicationDirPath() + "/help");
+  EXPECT_TRUE(help->search_box()->isEnabled());
+  // Every topic of the contents is listed, the contents page first and selected.
+  QListWidget* list = help->topic_list();
+  ASSERT_GT(list->count(), 10);
+  EXPECT_EQ(list->count(), static_cast<int>(help->book().topics.size()));
+  EXPECT_EQ(list->item(0)->data(Qt::UserRole).toString(), "index.html");
+  EXPECT_EQ(list->currentRow(), 0);
+
+  // The search narrows the list; choosing a found topic opens it.
+  help->search_box()->setText(QStringLiteral("udev plugdev"));
+  ASSERT_GE(list->count(), 1);
+  std::vector<std::string> found;
+  for (int i = 0; i < list->count(); ++i) {
+    found.push_back(list->item(i)->data(Qt::UserRole).toString().toStdString());
+  }
+  EXPECT_NE(std::find(found.begin(), found.end(), "usb-adapter.html"), found.end());
+  EXPECT_EQ(std::find(found.begin(), found.end(), "spectrum.html"), found.end());
+  list->setCurrentRow(0);
+  EXPECT_EQ(help->CurrentTopic().toStdString(), found[0]);
+  help->search_box()->setText(QStringLiteral("no-such-word-anywhere"));
+  EXPECT_EQ(list->count(), 0);
+}
+
+// The context numbers the menu items carry, each with the topic that answers it.
+struct ContextTopic {
+  int32_t context;
+  const char* topic;
+};
+const ContextTopic kContextTopics[] = {
+    {14, "interface.html"}, {4, "parallel-port.html"}, {15, "usb-adapter.html"},
+    {16, "devices.html"},   {3, "plot-scaling.html"},  {8, "temperature.html"},
+    {10, "self-test.html"}, {17, "printing.html"},
+};
+
+TEST_F(QtPrintHelpTest, ContextNumbersOpenTheirTopics) {
+  const std::string file =
+      (QCoreApplication::applicationDirPath() + "/ZephrinEval.HLP").toStdString();
+  for (const ContextTopic& c : kContextTopics) {
+    SCOPED_TRACE(c.context);
+    app().ShowHelp(file, tk::qt::kHelpContext, c.context);
+    HelpWindow* help = FindHelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->CurrentTopic().toStdString(), c.topic);
+    EXPECT_TRUE(help->browser()->toPlainText().size() > 200);
+    const QListWidgetItem* selected = help->topic_list()->currentItem();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->data(Qt::UserRole).toString().toStdString(), c.topic);
+  }
+  // A number no topic answers opens the contents.
+  app().ShowHelp(file, tk::qt::kHelpContext, 9999);
+  EXPECT_EQ(FindHelpWindow()->CurrentTopic(), "index.html");
+}
+
+// F1 on a highlighted menu item: the item's topic, else its parent's, else the contents.
+TEST_F(QtPrintHelpTest, F1OnAHighlightedMenuItemOpensItsTopic) {
+  ui::mdiAnalyzer& w = main_window();
+  QMenuBar* bar = app().FormWidget(w)->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  struct Case {
+    tk::Menu* menu;  // open this menu of the bar (null: highlight `item` on the bar itself)
+    tk::Menu* item;  // highlighted (null: none)
+    const char* topic;
+  };
+  const Case cases[] = {
+      {&w.mnuInterface, &w.mnuPort, "parallel-port.html"},
+      {&w.mnuInterface, &w.mnuUSB, "usb-adapter.html"},
+      {&w.mnuInterface, nullptr, "interface.html"},
+      {&w.mnuDevice, &w.mnuQV7790, "devices.html"},  // no context of its own: its menu's
+      {&w.mnuFFT, &w.mnuFFTon, "index.html"},        // none up the tree: the contents
+      {nullptr, &w.mnuReadTemp, "temperature.html"},
+      {nullptr, &w.mnuTest, "self-test.html"},
+      {nullptr, &w.mnuPrint, "printing.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item != nullptr ? c.item->name() : c.menu->name());
+    if (HelpWindow* h = FindHelpWindow()) h->ShowTopic(QStringLiteral("files.html"));
+    QObject* target = bar;
+    if (c.menu != nullptr) {
+      auto* menu = qobject_cast<QMenu*>(app().MenuAction(*c.menu)->menu());
+      ASSERT_NE(menu, nullptr);
+      menu->popup(QPoint(10, 10));
+      Pump();
+      if (c.item != nullptr) menu->setActiveAction(app().MenuAction(*c.item));
+      target = menu;
+    } else {
+      bar->setActiveAction(app().MenuAction(*c.item));
+    }
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(target, &f1);
+    Pump();
+    HelpWindow* help = FindHelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->CurrentTopic().toStdString(), c.topic);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menus close";
+  }
+}
+
+TEST(HelpWindowTest, MissingHelpFolderSaysWhereItLooked) {
+  QTemporaryDir dir;
+  const QString nowhere = dir.filePath(QStringLiteral("not-installed/help"));
+  HelpWindow help;
+  help.Open({nowhere});
+  EXPECT_TRUE(help.book().folder.isEmpty());
+  EXPECT_EQ(help.CurrentTopic(), QString());
+  EXPECT_EQ(help.topic_list()->count(), 0);
+  EXPECT_FALSE(help.search_box()->isEnabled());
+  const QString shown = help.browser()->toPlainText();
+  EXPECT_TRUE(shown.contains(QStringLiteral("not found"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(nowhere)) << shown.toStdString();
+  // Nothing to show for the commands either, and no crash.
+  EXPECT_FALSE(help.ShowContext(4));
+  help.ShowContents();
+  EXPECT_EQ(help.CurrentTopic(), QString());
+
+  // Installed afterwards: the next opening finds it.
+  CopyHelp(nowhere);
+  help.Open({nowhere});
+  EXPECT_EQ(help.book().folder, nowhere);
+  EXPECT_TRUE(help.ShowContext(4));
+  EXPECT_EQ(help.CurrentTopic(), "parallel-port.html");
+}
+
+// The program's help file names its folder; the topics are found beside the program (a build)
+// or in the data folder of the prefix the program is installed in, wherever that was moved.
+TEST(HelpWindowTest, HelpFileMapsToTheBuildOrInstalledHelpFolder) {
+  QTemporaryDir root;
+  const QString bin = root.filePath(QStringLiteral("bin"));
+  QDir().mkpath(bin);
+  const QString hlp = bin + QStringLiteral("/ZephrinEval.hlp");
+  const QString installed =
+      QDir::cleanPath(bin + QStringLiteral("/") + QStringLiteral(ZE_TEST_HELP_FROM_BIN));
+  const QString beside = bin + QStringLiteral("/help");
+
+  const QStringList folders = tk::qt::HelpFolders(hlp);
+  ASSERT_GE(folders.size(), 2);
+  EXPECT_EQ(folders[0], beside);
+  EXPECT_EQ(folders[1], installed);
+
+  CopyHelp(installed);
+  EXPECT_EQ(tk::qt::HelpBook::Load(folders).folder, installed);
+  CopyHelp(beside);
+  EXPECT_EQ(tk::qt::HelpBook::Load(folders).folder, beside) << "the build's own help first";
+}
+
+// The project's topics: each declares the contexts it answers once, and every topic is in the
+// contents with a title.
+TEST(HelpWindowTest, ProjectHelpBookIsComplete) {
+  const tk::qt::HelpBook book = tk::qt::HelpBook::Load({QStringLiteral(ZE_SOURCE_HELP_DIR)});
+  ASSERT_FALSE(book.folder.isEmpty());
+  for (const ContextTopic& c : kContextTopics) {
+    auto it = book.contexts.find(c.context);
+    ASSERT_NE(it, book.contexts.end()) << c.context;
+    EXPECT_EQ(it->second.toStdString(), c.topic);
+  }
+  EXPECT_EQ(book.contexts.size(), std::size(kContextTopics));
+  const QStringList files =
+      QDir(QStringLiteral(ZE_SOURCE_HELP_DIR)).entryList({QStringLiteral("*.html")}, QDir::Files);
+  EXPECT_EQ(book.topics.size(), static_cast<size_t>(files.size())) << "a topic not in the contents";
+  for (const tk::qt::HelpTopic& t : book.topics) {
+    EXPECT_FALSE(t.title.isEmpty()) << t.file.toStdString();
+    EXPECT_GT(t.text.size(), 300) << t.file.toStdString();
+  }
+}
+
+}  // namespace
