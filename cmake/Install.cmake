@@ -10,15 +10,18 @@ set(ze_help_install_dir ${CMAKE_INSTALL_DATADIR}/zephrin-eval/help)
 file(GLOB ze_help_files CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/docs/help/*.html ${CMAKE_SOURCE_DIR}/docs/help/*.css)
 
-# The help viewer looks beside the program first (<bindir>/help), so a build runs with its help.
+# The help viewer looks beside the program first (<bindir>/help), so a build runs with its help;
+# the window icon likewise.
 set(ze_help_stamp ${CMAKE_BINARY_DIR}/help/copied.stamp)
 add_custom_command(
   OUTPUT ${ze_help_stamp}
   COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:zephrin-eval>/help
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ze_help_files} $<TARGET_FILE_DIR:zephrin-eval>/help
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/packaging/zephrin-eval.png
+          $<TARGET_FILE_DIR:zephrin-eval>
   COMMAND ${CMAKE_COMMAND} -E touch ${ze_help_stamp}
-  DEPENDS ${ze_help_files}
-  COMMENT "Copying the help topics beside the program"
+  DEPENDS ${ze_help_files} ${CMAKE_SOURCE_DIR}/packaging/zephrin-eval.png
+  COMMENT "Copying the help topics and the icon beside the program"
   VERBATIM)
 add_custom_target(ze_help_topics ALL DEPENDS ${ze_help_stamp})
 add_dependencies(zephrin-eval ze_help_topics)

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -329,6 +331,21 @@ TEST(HelpWindowTest, ProjectHelpBookIsComplete) {
     EXPECT_FALSE(t.title.isEmpty()) << t.file.toStdString();
     EXPECT_GT(t.text.size(), 300) << t.file.toStdString();
   }
+}
+
+// The desktop entry and the icon the windows carry.
+TEST(DesktopTest, WindowsBelongToTheDesktopEntryAndCarryTheIcon) {
+  tk::qt::UseDesktopIdentity();
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "zephrin-eval");
+  const QIcon icon = QApplication::windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.pixmap(48, 48).size(), QSize(48, 48));
+  // A help window opened now shows it as well.
+  app().ShowHelp("/nowhere/ZephrinEval.hlp", tk::qt::kHelpFinder, 0);
+  HelpWindow* help = FindHelpWindow();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->windowIcon().cacheKey(), icon.cacheKey());
+  help->close();
 }
 
 }  // namespace

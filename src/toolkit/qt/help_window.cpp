@@ -7,7 +7,9 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +97,19 @@ QString MissingHelpHtml(const QStringList& searched) {
 }
 
 }  // namespace
+
+void UseDesktopIdentity() {
+  QGuiApplication::setDesktopFileName(QStringLiteral("zephrin-eval"));
+  QIcon icon = QIcon::fromTheme(QStringLiteral("zephrin-eval"));
+  const QDir bin(QCoreApplication::applicationDirPath());
+  for (const char* path :
+       {"zephrin-eval.png", "../share/icons/hicolor/48x48/apps/zephrin-eval.png"}) {
+    if (!icon.isNull()) break;
+    const QString file = bin.filePath(QLatin1String(path));
+    if (QFileInfo(file).isFile()) icon = QIcon(file);
+  }
+  if (!icon.isNull()) QApplication::setWindowIcon(icon);
+}
 
 QString AppHelpFile() {
   return QCoreApplication::applicationDirPath() + QLatin1Char('/') +

@@ -24,6 +24,11 @@ class Menu;
 
 namespace tk::qt {
 
+// Tells the desktop which entry and icon the program's windows belong to: the desktop file
+// zephrin-eval.desktop (the Wayland app id and the X11 startup match) and the zephrin-eval icon,
+// from the icon theme, else the PNG beside the program (a build) or in the installed prefix.
+void UseDesktopIdentity();
+
 // The help viewer's commands, numbered as the program passes them to ShowHelp.
 inline constexpr int32_t kHelpContext = 1;   // the topic of a context number
 inline constexpr int32_t kHelpQuit = 2;      // close the viewer

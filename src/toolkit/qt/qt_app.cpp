@@ -235,10 +235,8 @@ void QtApp::ShowHelp(const std::string& file, int32_t command, int32_t context) 
   // One viewer window for the program's life, gone before the QApplication; not modal, so the
   // caller carries on while it is up.
   Impl& d = *impl_;
-  if (!d.help_window) {
-    d.help_window = std::make_unique<HelpWindow>();
-    d.help_window->setWindowIcon(d.WindowIcon());
-  }
+  // It carries the application's icon (UseDesktopIdentity), as a top-level window of its own.
+  if (!d.help_window) d.help_window = std::make_unique<HelpWindow>();
   d.help_window->Run(Q(file), command, context);
 }
 
