@@ -27,6 +27,7 @@
 #include "sim/usb_bench_target.h"
 #include "sim/usb_card.h"
 #include "sim/usb_card_driver.h"
+#include "toolkit/qt/help_window.h"
 #include "toolkit/qt/qt_app.h"
 #include "ui/command_line.h"
 #include "ui/main_sequence.h"
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
   }
 
   tk::qt::QtApp app(argc, argv);
+  tk::qt::UseDesktopIdentity();
   // Qt has taken its own arguments (-platform, -style ...) out of argv; the rest is ours.
   options = ui::ParseCommandLine(Arguments(argc, argv));
 
