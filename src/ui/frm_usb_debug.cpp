@@ -98,12 +98,12 @@ void frmUSBdebug::LayOut() {
   };
   constexpr Column kDevice{1320, 1260}, kDesc0{2700, 2700}, kDesc1{5520, 1560}, kRev{7200, 660},
       kSpeed{7980, 660};
-  Label2.Move(kDevice.left, 250, kDevice.width, kOptionHeight);
-  Label3.Move(kDesc0.left, 250, kDesc0.width, kOptionHeight);
-  Label4.Move(kDesc1.left, 250, kDesc1.width, kOptionHeight);
-  Label6.Move(kRev.left, 250, kRev.width, kOptionHeight);
-  Label7.Move(kSpeed.left, 250, kSpeed.width, kOptionHeight);
-  auto row = [](int i) { return 520 + 380.0f * static_cast<float>(i); };
+  Label2.Move(kDevice.left, 290, kDevice.width, kOptionHeight);
+  Label3.Move(kDesc0.left, 290, kDesc0.width, kOptionHeight);
+  Label4.Move(kDesc1.left, 290, kDesc1.width, kOptionHeight);
+  Label6.Move(kRev.left, 290, kRev.width, kOptionHeight);
+  Label7.Move(kSpeed.left, 290, kSpeed.width, kOptionHeight);
+  auto row = [](int i) { return 560 + 380.0f * static_cast<float>(i); };
   for (int i = 0; i <= kNoneOption; ++i) optUsbPort(i).Move(180, row(i), 1080, kOptionHeight);
   for (int slot = 0; slot < kUsbSlots; ++slot) {
     const float top = row(slot) - kFieldRaise;

@@ -20,7 +20,7 @@ constexpr int kNoneOption = 4;
 
 // Geometry in twips. A row's option sits at the row's top; its fields are a little taller and
 // are raised so that the texts share one line.
-constexpr float kRow0 = 520;
+constexpr float kRow0 = 560;
 constexpr float kRowStep = 380;
 constexpr float kOptionHeight = 255;
 constexpr float kFieldHeight = 285;
@@ -58,9 +58,10 @@ void frmUSBselect::LayOut() {
   frameBufferSetup.Move(120, 60, 6240, 2520);
   constexpr float kDescLeft = 1320, kDescWidth = 2760;
   constexpr float kRevLeft = 4200, kSpeedLeft = 5100, kNumberWidth = 780;
-  Label2.Move(kDescLeft, 250, kDescWidth, kOptionHeight);
-  Label6.Move(kRevLeft, 250, kNumberWidth, kOptionHeight);
-  Label7.Move(kSpeedLeft, 250, kNumberWidth, kOptionHeight);
+  // The column heads sit clear of the frame's top edge, which the style draws below its title.
+  Label2.Move(kDescLeft, 290, kDescWidth, kOptionHeight);
+  Label6.Move(kRevLeft, 290, kNumberWidth, kOptionHeight);
+  Label7.Move(kSpeedLeft, 290, kNumberWidth, kOptionHeight);
   for (int i = 0; i <= kNoneOption; ++i) optUsbPort(i).Move(180, Row(i), 1080, kOptionHeight);
   for (int slot = 0; slot < kUsbSlots; ++slot) {
     const float top = Row(slot) - kFieldRaise;
