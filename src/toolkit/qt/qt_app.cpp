@@ -171,6 +171,8 @@ bool QtApp::ShowPrinterDialog() {
   Impl& d = *impl_;
   if (d.print_painter.isActive()) d.print_painter.end();
   d.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  // The plot windows are wide and low: landscape fills the page (the dialog can change it).
+  d.printer->setPageOrientation(QPageLayout::Landscape);
   bool ok = false;
   if (d.printer_hook) {
     ok = d.printer_hook(*d.printer);
