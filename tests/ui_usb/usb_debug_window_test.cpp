@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,8 @@ struct CountCase {
   std::string shown;
 };
 
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+
 class WordCountTest : public ConsoleTest, public testing::WithParamInterface<CountCase> {};
 
 TEST_P(WordCountTest, TheCountIsRoundedAndLimitedToOneToSixteen) {
@@ -229,6 +232,8 @@ struct DelayCase {
   std::string entry;
   uint8_t sent;
 };
+
+void PrintTo(const DelayCase& c, std::ostream* os) { *os << c.name; }
 
 class DelayEntryTest : public ConsoleTest, public testing::WithParamInterface<DelayCase> {};
 
@@ -320,6 +325,8 @@ struct NoCardCase {
   bool stops;
 };
 
+void PrintTo(const NoCardCase& c, std::ostream* os) { *os << c.name; }
+
 class CommandWithoutCardTest : public ConsoleTest,
                                public testing::WithParamInterface<NoCardCase> {};
 
@@ -368,6 +375,8 @@ struct FailureCase {
   int fail_read;  // the n-th bulk read from the press on fails
   int64_t yields;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class TransferFailureTest : public ConsoleTest, public testing::WithParamInterface<FailureCase> {};
 

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct SpeedCase {
   bool high_speed;
   std::string shown;
 };
+
+void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.name; }
 
 class OneCardTest : public UsbWindowTest, public testing::WithParamInterface<SpeedCase> {};
 
@@ -215,6 +218,8 @@ struct CloseCase {
   int16_t link_kind;
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
 class CloseTest : public UsbWindowTest, public testing::WithParamInterface<CloseCase> {};
 
 TEST_P(CloseTest, CloseBoxConfirmsLikeOk) {
@@ -250,6 +255,8 @@ struct ReasonCase {
   platform::EzUsbOpenError error;
   std::string status;
 };
+
+void PrintTo(const ReasonCase& c, std::ostream* os) { *os << c.name; }
 
 class NoCardReasonTest : public UsbWindowTest, public testing::WithParamInterface<ReasonCase> {};
 
@@ -355,6 +362,8 @@ struct PopupCase {
   bool polarity;
   uint8_t static_bits;  // the self-test lines as the model's set-up leaves them
 };
+
+void PrintTo(const PopupCase& c, std::ostream* os) { *os << c.model; }
 
 class EzUsbPopupTest : public UsbWindowTest, public testing::WithParamInterface<PopupCase> {};
 
