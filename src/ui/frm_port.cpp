@@ -1,12 +1,12 @@
 #include "ui/frm_port.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "core/format.h"
 #include "core/hex.h"
 #include "core/program.h"
 #include "links/port_access.h"
+#include "ui/dialog_placement.h"
 #include "ui/frm_data.h"
 #include "ui/mdi_analyzer.h"
 
@@ -41,22 +41,7 @@ frmPort::frmPort(Program& p) : tk::Form(p.app, "frmPort", tk::FormKind::kDialog)
   };
 }
 
-void frmPort::Form_Load() {
-  // At the time plot window's top-left corner. Its position counts from the main window's
-  // client area and the dialog's from the screen, so the main window's frame, menu bar and
-  // strip are added: all of its outer height above the client area but one bottom border.
-  const frmData& data = p_.windows->frmData();
-  float left = data.left();
-  float top = data.top();
-  if (p_.windows->IsLoaded("mdiAnalyzer")) {
-    const mdiAnalyzer& main = p_.windows->mdiAnalyzer();
-    const float border = std::max(0.0f, (main.width() - main.client_width()) / 2);
-    left += main.left() + border;
-    top += main.top() + std::max(0.0f, main.height() - main.client_height() - border);
-  }
-  SetLeft(left);
-  SetTop(top);
-}
+void frmPort::Form_Load() { PlaceAtTimePlotCorner(p_, *this); }
 
 void frmPort::Form_Activate() {
   accepted_ = false;

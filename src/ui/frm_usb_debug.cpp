@@ -10,6 +10,7 @@
 #include "links/usb_select.h"
 #include "links/usb_spi.h"
 #include "toolkit/app.h"
+#include "ui/dialog_placement.h"
 #include "ui/frm_data.h"
 #include "ui/frm_usb_select.h"
 
@@ -180,11 +181,7 @@ void frmUSBdebug::WireHandlers() {
   cmdExit.on_click = [this] { cmdExit_Click(); };
 }
 
-void frmUSBdebug::Form_Load() {
-  frmData& data = p_.windows->frmData();
-  SetLeft(data.left());
-  SetTop(data.top());
-}
+void frmUSBdebug::Form_Load() { PlaceAtTimePlotCorner(p_, *this); }
 
 void frmUSBdebug::Form_Activate() {
   const ProgramState& s = p_.state;

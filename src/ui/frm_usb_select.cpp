@@ -9,6 +9,7 @@
 #include "links/usb_select.h"
 #include "links/usb_spi.h"
 #include "platform/ezusb_driver.h"
+#include "ui/dialog_placement.h"
 #include "ui/frm_data.h"
 #include "ui/frm_usb_debug.h"
 
@@ -76,11 +77,7 @@ void frmUSBselect::LayOut() {
   cmdOK.Move(5160, 3240, 1200, kButtonHeight);
 }
 
-void frmUSBselect::Form_Load() {
-  frmData& data = p_.windows->frmData();
-  SetLeft(data.left());
-  SetTop(data.top());
-}
+void frmUSBselect::Form_Load() { PlaceAtTimePlotCorner(p_, *this); }
 
 void frmUSBselect::Form_Activate() { cmdFindEzUsb_Click(); }
 
