@@ -1,18 +1,34 @@
 // Data logging and the self-test run.
-// Handlers that are still empty do nothing when chosen.
 
 #include <cstdint>
+#include <string>
 
+#include "core/program.h"
+#include "devices/logging.h"
+#include "ui/frm_log_setup.h"
 #include "ui/mdi_analyzer.h"
+#include "ui/self_test_run.h"
 
 namespace ui {
 
-void mdiAnalyzer::cmdLogData_Click() {}
+void mdiAnalyzer::cmdLogData_Click() { LogDataClick(p_); }
 
-void mdiAnalyzer::cmdSetupDlog_Click() {}
+void mdiAnalyzer::cmdSetupDlog_Click() { p_.windows->frmLogSetup().ShowModal(); }
 
-void mdiAnalyzer::DatalogLengthCBX_Click() {}
+// The "Samples" list. A text whose number no run could hold (typed into the field: below 1,
+// above the buffers' 65540) is refused: PlotSamples stays, and the field shows it again. Other
+// lengths than the eight offered are taken without rescaling the plots, as there is no command
+// for them.
+void mdiAnalyzer::DatalogLengthCBX_Click() {
+  int32_t samples = 0;
+  if (!DatalogLengthFromText(DatalogLengthCBX.text(), samples)) {
+    DatalogLengthCBX.SetText(std::to_string(p_.state.PlotSamples));
+    return;
+  }
+  p_.state.PlotSamples = samples;
+  PlotLength(samples);  // does nothing for a length it has no command for
+}
 
-void mdiAnalyzer::mnuTest_Click() {}
+void mdiAnalyzer::mnuTest_Click() { SelfTestRun(p_); }
 
 }  // namespace ui

@@ -1,0 +1,414 @@
+#include "devices/logging.h"
+
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "analysis/spectrum_plot.h"
+#include "analysis/statistics.h"
+#include "analysis/time_plot.h"
+#include "core/delay.h"
+#include "core/format.h"
+#include "core/program.h"
+#include "devices/devices.h"
+#include "devices/models.h"
+#include "devices/runs.h"
+#include "toolkit/app.h"
+#include "ui/frm_data.h"
+#include "ui/frm_fft.h"
+#include "ui/mdi_analyzer.h"
+
+namespace {
+
+constexpr char kCrLf[] = "\r\n";
+constexpr char kTab = '\t';
+constexpr size_t kLoggableInputs = 4;  // LogInputEnabled entries 0 to 3
+// LogInputList is used from index 1; its last index bounds the count.
+constexpr int16_t kMaxListed = 4;
+
+// The rows a log run takes: PlotSamples, but never more than the buffers hold (ValueBuf up to
+// index n - 1, CodeBuf up to index n).
+int32_t RunLength(const ProgramState& s) {
+  const auto held = static_cast<int64_t>(
+      std::min<size_t>(s.ValueBuf.size(), s.CodeBuf.empty() ? 0 : s.CodeBuf.size() - 1));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(s.PlotSamples, 0, std::min<int64_t>(held, kBufLast)));
+}
+
+const ChannelInfo* ChannelOf(const ProgramState& s, int16_t input) {
+  if (input < 0 || static_cast<size_t>(input) >= s.ChannelTable.size()) return nullptr;
+  return &s.ChannelTable[static_cast<size_t>(input)];
+}
+
+// (code - offset) x scale of the input's row, as the sweep converts; 0 for an input code that
+// names no row.
+float Convert(const ProgramState& s, int16_t input, int32_t code) {
+  const ChannelInfo* c = ChannelOf(s, input);
+  if (c == nullptr) return 0;
+  return static_cast<float>(static_cast<double>(static_cast<int64_t>(code) - c->offset) * c->scale);
+}
+
+int16_t ListedCount(const ProgramState& s) {
+  return std::clamp<int16_t>(s.LogInputCount, 0, kMaxListed);
+}
+
+int16_t Listed(const ProgramState& s, int k) { return s.LogInputList[static_cast<size_t>(k)]; }
+
+// A log file, open only while the header is written or a run appends. Closed on every way out.
+class LogFile {
+ public:
+  LogFile() = default;
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+  ~LogFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // 0, or the errno of the failure.
+  int Create(const std::string& path) {
+    return Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
+  }
+  int Append(const std::string& path) {
+    return Open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
+  }
+
+  // Writes `text` straight to the file, no buffering of our own, so each row is on its way to
+  // the disk the moment it is complete. 0 or the errno; a text only partly written is cut off
+  // again, so the file ends with the last whole line.
+  int Write(const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      const int error = n < 0 ? errno : EIO;
+      if (done > 0) {
+        const off_t end = ::lseek(fd_, 0, SEEK_END);
+        if (end >= static_cast<off_t>(done)) {
+          [[maybe_unused]] const int r = ::ftruncate(fd_, end - static_cast<off_t>(done));
+        }
+      }
+      return error;
+    }
+    return 0;
+  }
+
+  // 0 or the errno of the close (a delayed write error of some file systems).
+  int Close() {
+    if (fd_ < 0) return 0;
+    const int r = ::close(fd_);
+    fd_ = -1;
+    return r == 0 ? 0 : errno;
+  }
+
+ private:
+  int Open(const std::string& path, int flags) {
+    do {
+      fd_ = ::open(path.c_str(), flags, 0666);
+    } while (fd_ < 0 && errno == EINTR);
+    return fd_ < 0 ? errno : 0;
+  }
+
+  int fd_ = -1;
+};
+
+void ReportFileError(Program& p, const char* what, const std::string& path, int error) {
+  p.app.MsgBox(std::string(what) + "\r\n" + path + "\r\n" + std::strerror(error));
+}
+
+// The log cannot go on: one message, and StopRequest set, which ends a continuous log too.
+void AbandonLog(Program& p, int error) {
+  p.app.MsgBox("Cannot write to the data log file\r\n" + p.state.LogFilePath + "\r\n" +
+               std::strerror(error) +
+               "\r\n\r\nThe log has stopped; the rows written so far are kept in the file.");
+  p.state.StopRequest = true;
+}
+
+}  // namespace
+
+std::vector<int16_t> LoggedInputs(const ProgramState& s) {
+  if (s.LogInputCount == 1) return {s.InputSelect};
+  std::vector<int16_t> inputs;
+  for (int k = 1; k <= ListedCount(s); ++k) inputs.push_back(Listed(s, k));
+  return inputs;
+}
+
+void BuildLogInputList(ProgramState& s) {
+  s.LogInputCount = 0;
+  for (size_t i = 0; i < kLoggableInputs; ++i) {
+    if (!s.LogInputEnabled[i]) continue;
+    ++s.LogInputCount;
+    s.LogInputList[static_cast<size_t>(s.LogInputCount)] = static_cast<int16_t>(i);
+  }
+}
+
+bool LogFilePathFor(const std::string& name, const std::string& index, const std::string& cwd,
+                    std::string& path, std::string& refusal) {
+  if (name.empty()) {
+    refusal = "Please enter a file name for the data log";
+    return false;
+  }
+  const std::string file = name + "_" + index + ".txt";
+  for (const std::string* field : {&name, &index}) {
+    if (field->find_first_of(std::string("/\\\0", 3)) != std::string::npos ||
+        field->find("..") != std::string::npos) {
+      refusal =
+          "The data log file name must be a plain name, without \"/\", \"\\\" or \"..\":\r\n" +
+          file;
+      return false;
+    }
+  }
+  path = cwd;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += file;
+  return true;
+}
+
+std::string LogHeader(const ProgramState& s, const std::string& date, float temperature) {
+  std::string h;
+  h += s.DeviceModel + kTab + "Date" + kTab + date + kCrLf;
+  h += "Temperature" + std::string(1, kTab) + General(temperature) + "  dgrC" + kCrLf;
+  h += "Num Samples" + std::string(1, kTab) + General(RunLength(s)) + kCrLf;
+  h += "Loop Delay" + std::string(1, kTab) + General(s.ReadDelayMs) + " mS" + kCrLf;
+  if (IsAccelerometer(s.DeviceModel)) {
+    if (s.PowerDownBits > 0) h += std::string("Powerdown on") + kCrLf;
+    if (s.SelfTestPosBits > 0) h += std::string("Self Test On") + kCrLf;
+  } else {
+    if (s.SelfTestNegBits > 0) h += std::string("Neg Self Test On") + kCrLf;
+    if (s.SelfTestPosBits > 0) h += std::string("Pos Self Test On") + kCrLf;
+  }
+  const std::vector<int16_t> inputs = LoggedInputs(s);
+  std::string names;
+  std::string units = "Sample" + std::string(1, kTab);
+  for (const int16_t input : inputs) {
+    const ChannelInfo* c = ChannelOf(s, input);
+    names += kTab + (c != nullptr ? c->name : std::string());
+    units += (c != nullptr ? c->units : std::string()) + kTab;
+  }
+  if (s.LogTemperature) {
+    names += std::string(1, kTab) + "Temp";
+    units += "DgrC";
+  }
+  h += names + kCrLf;
+  h += units + kCrLf;
+  return h;
+}
+
+bool LogRun(Program& p) {
+  ProgramState& s = p.state;
+  const DelayChunks delay = SplitReadDelay(s.ReadDelayMs);
+
+  s.PlotX = 0.0f;
+  s.SampleIndex = 0;
+  ReadTemperature(p);  // the display, and the pipeline on the selected input
+  if (ProgramEnding(p)) return false;
+
+  const float t0 = p.os.clock->SecondsSinceMidnight();
+  const int16_t plotted = s.InputSelect;
+  bool completed = true;
+  bool abandoned = false;
+
+  LogFile file;
+  if (const int error = file.Append(s.LogFilePath); error != 0) {
+    AbandonLog(p, error);
+    return false;
+  }
+
+  // The QV7720 board sets its multiplexer and converts within one read, so each read returns the
+  // input it names. The SPI chips on the parallel port return, in each frame, the conversion the
+  // frame before selected: there every read selects the next logged input.
+  const bool next_input_reads = s.LinkKind == 1 && s.DeviceModel != "QV7720";
+  const int16_t count = ListedCount(s);
+  int32_t raw = 0;  // the plotted input's code of the row; 0 while that input is not logged
+  std::string row;
+  row.reserve(160);
+  s.SampleCount = 0;
+
+  while (s.SampleIndex < RunLength(s)) {
+    const int32_t i = s.SampleIndex;
+    row = General(i + 1);
+    if (s.LogInputCount == 1) {
+      const int32_t code = ReadSample(p, s.InputSelect);
+      const float value = Convert(s, s.InputSelect, code);
+      s.ValueBuf[static_cast<size_t>(i)] = value;
+      raw = code;
+      row += kTab;
+      row += General(value);
+    } else {
+      for (int k = 1; k <= count; ++k) {
+        const int16_t input = Listed(s, k);
+        s.InputSelect = input;
+        if (next_input_reads) {
+          if (k == 1) ReadSample(p, s.InputSelect);
+          s.InputSelect = k < count ? Listed(s, k + 1) : Listed(s, 1);
+        }
+        const int32_t code = ReadSample(p, s.InputSelect);
+        const float value = Convert(s, input, code);
+        if (input == plotted) {
+          raw = code;
+          s.ValueBuf[static_cast<size_t>(i)] = value;
+        }
+        row += kTab;
+        row += General(value);
+      }
+      // The plot, its statistics and the temperature read below work on the plotted input.
+      s.InputSelect = plotted;
+    }
+    // A read may have yielded (an adapter's message box); whatever ran then may have ended the
+    // program or started another run.
+    if (ProgramEnding(p)) return false;
+    if (s.SampleIndex != i) {
+      completed = false;
+      break;
+    }
+    if (s.LogTemperature) {
+      const float t = ReadTemperature(p);
+      if (ProgramEnding(p)) return false;
+      row += kTab;
+      row += General(t);
+    }
+    row += kCrLf;
+    if (const int error = file.Write(row); error != 0) {
+      AbandonLog(p, error);
+      completed = false;
+      abandoned = true;
+      break;
+    }
+
+    s.SampleIndex = i + 1;
+    s.SampleCount = s.SampleIndex;
+    s.CodeBuf[static_cast<size_t>(s.SampleIndex)] = raw;
+
+    p.app.DoEvents();
+    if (ProgramEnding(p)) return false;
+    if (s.PlotWhileLogging && s.PlotX + s.PlotXStep < p.windows->frmData().pic1.scale_width()) {
+      int32_t code = raw;
+      PlotSample(p, code);
+    }
+    for (int32_t k = 0; k < delay.chunks; ++k) {
+      p.app.DoEvents();
+      WaitMs(p, delay.chunk_ms);
+    }
+    if (ProgramEnding(p)) return false;
+
+    if (s.LinkKind == 2 && !s.UsbReady) s.StopRequest = true;
+    if (s.StopRequest) {
+      completed = false;
+      s.SampleIndex = s.PlotSamples;
+      break;
+    }
+  }
+
+  float elapsed = p.os.clock->SecondsSinceMidnight() - t0;
+  if (elapsed < 0.001f) elapsed = 0.001f;  // within one clock tick, or across midnight
+  if (s.SampleCount > 0) {
+    s.SamplePeriodS = elapsed / static_cast<float>(s.SampleCount);
+    s.SampleRateHz = 1.0f / s.SamplePeriodS;
+    p.windows->frmData().lblTsample.SetCaption(General(s.SamplePeriodS * 1000.0f));
+  }
+  int32_t n = s.SampleCount;
+  UpdateStatistics(p, n);
+  if (ProgramEnding(p)) return false;
+  if (const int error = file.Close(); error != 0 && !abandoned) {
+    AbandonLog(p, error);
+    completed = false;
+  }
+  s.InputSelect = plotted;
+  if (completed && s.FftOn) RunSpectrum(p);
+  return completed;
+}
+
+void LogDataClick(Program& p) {
+  ProgramState& s = p.state;
+  bool ok = false;
+  SetupOK(p, ok);
+  if (!ok) return;
+
+  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  if (ec) {
+    p.app.MsgBox("Cannot create the data log file\r\n" + w.txtDlogFile.text() + "\r\n" +
+                 ec.message());
+    return;
+  }
+  std::string path;
+  std::string refusal;
+  if (!LogFilePathFor(w.txtDlogFile.text(), w.txtFileIndex.text(), cwd.string(), path, refusal)) {
+    p.app.MsgBox(refusal);
+    return;
+  }
+
+  const float t = ReadTemperature(p);
+  if (ProgramEnding(p)) return;
+  s.StopRequest = true;  // as Stop does: a sweep that is running ends at its next check
+  WaitMs(p, 15.0f);
+  ClearStatistics(p);
+
+  s.LogFilePath = path;
+  // The columns follow the inputs enabled now, so the header and the rows agree even when a
+  // device pick or an input selection changed them after the set-up dialog's OK.
+  BuildLogInputList(s);
+  {
+    LogFile file;
+    int error = file.Create(s.LogFilePath);
+    if (error == 0) error = file.Write(LogHeader(s, p.app.ShortDate(), t));
+    if (error == 0) error = file.Close();
+    if (error != 0) {
+      ReportFileError(p, "Cannot create the data log file", s.LogFilePath, error);
+      return;
+    }
+  }
+
+  p.app.SetBusy(true);
+  s.StopRequest = false;
+  auto after_run = [&](bool completed) {
+    if (s.SampleRateHz > 0.0f) {
+      p.windows->frmData().lblTsample.SetCaption(Format(1000.0f / s.SampleRateHz, "0.00"));
+    }
+    if (completed && s.FftOn) p.windows->frmFFT().Show();
+  };
+  if (s.ContinuousMode) {
+    while (!s.StopRequest) {
+      const bool completed = LogRun(p);
+      if (ProgramEnding(p)) return;
+      after_run(completed);
+    }
+  } else {
+    const bool completed = LogRun(p);
+    if (ProgramEnding(p)) return;
+    after_run(completed);
+  }
+  p.app.SetBusy(false);
+
+  w.txtFileIndex.SetText(General(LeadingNumber(w.txtFileIndex.text()) + 1.0));
+  p.app.DoEvents();
+  if (ProgramEnding(p)) return;
+
+  if (s.LinkKind == 2 && !s.UsbReady) {
+    // The adapter failed during the log: back to no link.
+    s.LinkKind = 0;
+    w.txtInterface.SetText("None");
+    w.txtPort.SetText("None");
+    w.mnuUSB.SetChecked(false);
+  }
+}
+
+bool DatalogLengthFromText(const std::string& text, int32_t& samples) {
+  const int32_t n = RoundHalfEven(LeadingNumber(text));  // saturates; NaN gives 0
+  if (n < 1 || n > kBufLast) return false;
+  samples = n;
+  return true;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Program;
+struct ProgramState;
+
+// Data logging: "Log Data" writes a tab-separated text file in the current working directory
+// (where the settings file lives; an installed program's own folder is not writable), named
+// "<name>_<index>.txt" from the main window's two fields. The header is written once per "Log
+// Data"; each log run appends one row per sample, numbered from 1:
+//
+//   <model> TAB "Date" TAB <short date>
+//   "Temperature" TAB <degrees C> "  dgrC"
+//   "Num Samples" TAB <rows per run>
+//   "Loop Delay" TAB <read delay> " mS"
+//   [flag lines: accelerometers "Powerdown on", "Self Test On"; gyros "Neg Self Test On",
+//    "Pos Self Test On"; each only while its control is on]
+//   TAB <name> ... [TAB "Temp"]
+//   "Sample" TAB <units> TAB ... ["DgrC"]
+//   <n> TAB <value> ... [TAB <degrees C>]
+//
+// Every line ends in CR LF. Numbers are written in the shortest general form (General in
+// core/format.h): no grouping, "." as the decimal separator whatever the locale, at most 7
+// significant digits for the 32-bit values, exponent form ("1E-05") only for very small or very
+// large magnitudes. The files are read by tools, so the separator never follows the locale.
+//
+// A file that cannot be created or written (no write permission, a full disk, a file-size
+// limit) ends the log with one message naming the file and the system's reason; rows already
+// written stay, each whole: a row that could not be written in full is cut off again.
+
+// The inputs each row holds, in column order: the plotted input when one input is logged (the
+// run reads InputSelect then), else LogInputList[1..LogInputCount]. The header's names and
+// units lines name exactly these.
+std::vector<int16_t> LoggedInputs(const ProgramState& s);
+
+// Builds LogInputCount and LogInputList from LogInputEnabled (inputs 0 to 3, ascending), as the
+// set-up dialog's OK does.
+void BuildLogInputList(ProgramState& s);
+
+// The log file for the main window's name and index fields: "<cwd>/<name>_<index>.txt". The
+// name field is a name, not a path: false, with `refusal` the message to show, when it is empty
+// or either field holds "/", "\", ".." or a NUL. Nothing is touched either way.
+bool LogFilePathFor(const std::string& name, const std::string& index, const std::string& cwd,
+                    std::string& path, std::string& refusal);
+
+// The header, lines 1 to units, with `temperature` on line 2 and `date` on line 1.
+std::string LogHeader(const ProgramState& s, const std::string& date, float temperature);
+
+// One log run of PlotSamples rows (never more than the run buffers hold), appended to
+// LogFilePath. True when every row was written, false when stopped or when the file failed
+// (the message has then been shown and StopRequest set, which ends a continuous log).
+bool LogRun(Program& p);
+
+// "Log Data" (cmdLogData_Click): the header, then one log run, or runs until Stop while the
+// Continuous Loop box is checked; the file index advances once the file was created.
+void LogDataClick(Program& p);
+
+// The sample count the "Samples" list's text gives: the number it starts with, rounded to an
+// integer. False for a text whose number no run could hold (below 1 or above 65540): the
+// program keeps its PlotSamples then.
+bool DatalogLengthFromText(const std::string& text, int32_t& samples);

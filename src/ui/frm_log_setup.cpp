@@ -1,0 +1,94 @@
+#include "ui/frm_log_setup.h"
+
+#include <cstddef>
+#include <string>
+
+#include "core/program.h"
+#include "devices/logging.h"
+#include "devices/models.h"
+#include "ui/dialog_placement.h"
+#include "ui/mdi_analyzer.h"
+
+namespace ui {
+
+frmLogSetup::frmLogSetup(Program& p)
+    : tk::Form(p.app, "frmLogSetup", tk::FormKind::kDialog), p_(p) {
+  SetCaption("Datalog Setup");
+  framePlotChan.SetCaption("Input Selection");
+  for (int i = 0; i < 4; ++i) chkInput(i).SetCaption("AIN " + std::to_string(i));
+  chkLogTemp.SetCaption("Temperature");
+  chkPlotData.SetCaption("Plot Data while logging (slower)");
+  cmdOK.SetCaption("OK");
+  LayOut();
+
+  chkInput.OnClick([this](int16_t index) { chkInput_Click(index); });
+  chkLogTemp.on_click = [this] { chkLogTemp_Click(); };
+  chkPlotData.on_click = [this] { chkPlotData_Click(); };
+  cmdOK.on_click = [this] { cmdOK_Click(); };
+}
+
+// Sizes in twips: the input boxes in one column inside their frame, the two options and OK
+// below it.
+void frmLogSetup::LayOut() {
+  Move(0, 0, 4440, 3720);
+  framePlotChan.Move(240, 120, 3840, 1620);
+  for (int i = 0; i < 4; ++i) chkInput(i).Move(240, 330 + 300.0f * i, 3360, 255);
+  chkLogTemp.Move(480, 1920, 3360, 255);
+  chkPlotData.Move(480, 2280, 3600, 255);
+  cmdOK.Move(1590, 2760, 1260, 375);
+}
+
+// At the time plot window's corner on the screen, as the other dialogs.
+void frmLogSetup::Form_Load() { PlaceAtTimePlotCorner(p_, *this); }
+
+void frmLogSetup::Form_Activate() {
+  const ProgramState& s = p_.state;
+  if (IsAccelerometer(s.DeviceModel)) {
+    chkInput(0).SetCaption("X accel");
+    chkInput(1).SetCaption("Y accel");
+    for (int i = 0; i < 4; ++i) chkInput(i).SetVisible(i <= 1);
+  } else {
+    chkInput(0).SetCaption("Gyro");
+    chkInput(2).SetCaption("Ain1");
+    chkInput(3).SetCaption("Ain2");
+    for (int i = 0; i < 4; ++i) chkInput(i).SetVisible(i != 1);
+  }
+  // The boxes show the flags as they are now, cleared ones too: a device pick resets the flags,
+  // and a box left checked from before would claim an input the log no longer records.
+  for (int i = 0; i < 4; ++i) {
+    chkInput(i).SetValue(s.LogInputEnabled[static_cast<size_t>(i)] ? 1 : 0);
+  }
+  chkLogTemp.SetValue(s.LogTemperature ? 1 : 0);
+  chkPlotData.SetValue(s.PlotWhileLogging ? 1 : 0);
+}
+
+void frmLogSetup::Form_QueryUnload(int16_t& cancel, int16_t unload_mode) {
+  // The close box hides the dialog; only the program unloads it (at exit). The boxes have set
+  // their flags already, and "Log Data" takes its columns from them.
+  if (unload_mode == tk::kUnloadCloseBox) {
+    cancel = 1;
+    Hide();
+  }
+}
+
+void frmLogSetup::chkInput_Click(int16_t index) {
+  if (index < 0 || index > 3) return;
+  p_.state.LogInputEnabled[static_cast<size_t>(index)] = chkInput(index).value() != 0;
+}
+
+void frmLogSetup::chkLogTemp_Click() { p_.state.LogTemperature = chkLogTemp.value() != 0; }
+
+void frmLogSetup::chkPlotData_Click() { p_.state.PlotWhileLogging = chkPlotData.value() != 0; }
+
+void frmLogSetup::cmdOK_Click() {
+  ProgramState& s = p_.state;
+  BuildLogInputList(s);
+  if (s.LogInputCount == 1) {
+    s.InputSelect = s.LogInputList[1];
+    // Selecting the option runs its handler: the plot follows the one logged input.
+    p_.windows->mdiAnalyzer().optAdcIn(s.InputSelect).SetValue(true);
+  }
+  Hide();
+}
+
+}  // namespace ui

@@ -1,0 +1,198 @@
+#include "ui/self_test_run.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "analysis/spectrum_plot.h"
+#include "analysis/statistics.h"
+#include "analysis/time_plot.h"
+#include "core/format.h"
+#include "core/program.h"
+#include "devices/chip_controls.h"
+#include "devices/devices.h"
+#include "devices/runs.h"
+#include "toolkit/app.h"
+#include "ui/frm_data.h"
+
+namespace {
+
+constexpr char kTab[] = "\t";
+constexpr char kCrLf[] = "\r\n";
+
+// The gyros with a negative self-test line; every other model runs the accelerometer plan.
+bool HasNegativeSelfTest(const std::string& model) {
+  return model == "QV7730" || model == "QV7790";
+}
+
+// The samples of the test: PlotSamples, but never more than ValueBuf holds.
+int32_t TestLength(const ProgramState& s) {
+  const auto held = static_cast<int64_t>(std::min<size_t>(s.ValueBuf.size(), kBufLast));
+  return static_cast<int32_t>(std::clamp<int64_t>(s.PlotSamples, 0, held));
+}
+
+float Convert(const ProgramState& s, int32_t code) {
+  if (s.InputSelect < 0 || static_cast<size_t>(s.InputSelect) >= s.ChannelTable.size()) return 0;
+  const ChannelInfo& c = s.ChannelTable[static_cast<size_t>(s.InputSelect)];
+  return static_cast<float>(static_cast<double>(static_cast<int64_t>(code) - c.offset) * c.scale);
+}
+
+// The phase switches after sample `index` (1-based count of samples taken). The boundaries are
+// quotients of PlotRange compared exactly with the count.
+void SwitchPhase(Program& p, int32_t index) {
+  ProgramState& s = p.state;
+  const double range = s.PlotRange;
+  const double taken = index;
+  const bool gyro = HasNegativeSelfTest(s.DeviceModel);
+  int16_t on = 1;
+  int16_t off = 0;
+  if (taken == range / 4) SetSelfTestPos(p, on);
+  if (taken == range / 2) {
+    SetSelfTestPos(p, off);
+    if (gyro) {
+      SetSelfTestNeg(p, on);
+    } else {
+      s.PowerDownBits = 4;
+    }
+  }
+  if (taken == 3 * range / 4) {
+    if (gyro) {
+      SetSelfTestNeg(p, off);
+    } else {
+      s.PowerDownBits = 0;
+      s.InputSelect = 1;
+    }
+  }
+}
+
+// The code a value of the input-0 row stands for, as a 32-bit float.
+float Codes(float value, const ChannelInfo& c) {
+  return static_cast<float>(value / c.scale + static_cast<float>(c.offset));
+}
+float CodeSpan(float value, const ChannelInfo& c) { return static_cast<float>(value / c.scale); }
+
+}  // namespace
+
+void SelfTestRun(Program& p) {
+  ProgramState& s = p.state;
+  bool ok = false;
+  SetupOK(p, ok);
+  if (!ok) return;
+
+  const int16_t saved_input = s.InputSelect;
+  int16_t saved_neg = s.SelfTestNegBits;
+  int16_t saved_pos = s.SelfTestPosBits;
+  const int16_t saved_power_down = s.PowerDownBits;
+
+  ui::frmData& data = p.windows->frmData();
+  for (int i = 0; i < 4; ++i) data.lblTest(i).SetVisible(true);
+
+  s.PlotX = 0;
+  s.SampleIndex = 0;
+  s.InputSelect = 0;
+  s.PowerDownBits = 0;
+  int16_t off = 0;
+  SetSelfTestPos(p, off);
+  if (HasNegativeSelfTest(s.DeviceModel)) SetSelfTestNeg(p, off);
+  // Past the right edge: the first sample starts a new trace at the left.
+  s.PlotX = data.pic1.scale_width() + 1;
+
+  s.StopRequest = false;
+  ClearStatistics(p);
+  const float t0 = p.os.clock->SecondsSinceMidnight();
+  s.SampleCount = 0;
+
+  // Stop does not end the test; only the end of the program does.
+  while (s.SampleIndex < TestLength(s)) {
+    const int32_t code = ReadSample(p, s.InputSelect);
+    p.app.DoEvents();
+    if (ProgramEnding(p)) return;
+    // Whatever ran in the yield (another run started from a menu) may have moved the index.
+    const int32_t i = s.SampleIndex;
+    if (i < 0 || i >= TestLength(s)) break;
+    s.ValueBuf[static_cast<size_t>(i)] = Convert(s, code);
+    if (i < s.PlotRange - 1) {
+      int32_t plotted = code;
+      PlotSample(p, plotted);
+      if (ProgramEnding(p)) return;
+    }
+    // The index is this sample's, as read before the plot's yields.
+    s.SampleIndex = i + 1;
+    s.SampleCount = s.SampleIndex;
+    SwitchPhase(p, s.SampleIndex);
+  }
+
+  float elapsed = p.os.clock->SecondsSinceMidnight() - t0;
+  if (elapsed < 0.001f) elapsed = 0.001f;  // within one clock tick, or across midnight
+  if (s.SampleCount > 0) {
+    s.SamplePeriodS = elapsed / static_cast<float>(s.SampleCount);
+    s.SampleRateHz = 1.0f / s.SamplePeriodS;
+    data.lblTsample.SetCaption(Format(s.SamplePeriodS * 1000.0f, "0.00"));
+  }
+  int32_t n = s.SampleCount;
+  UpdateStatistics(p, n);
+  if (ProgramEnding(p)) return;
+  if (s.FftOn) RunSpectrum(p);
+
+  Calc_Test_Stats(p);
+
+  s.PowerDownBits = saved_power_down;
+  s.InputSelect = saved_input;
+  SetSelfTestNeg(p, saved_neg);
+  SetSelfTestPos(p, saved_pos);
+}
+
+void Calc_Test_Stats(Program& p) {
+  ProgramState& s = p.state;
+  const double n = TestLength(s);
+  const int32_t q = RoundHalfEven(n / 4);
+  const int32_t h = RoundHalfEven(q / 2.0);
+  int32_t start = RoundHalfEven(h / 2.0);
+  const auto last = static_cast<int64_t>(s.ValueBuf.size()) - 1;
+  for (int k = 1; k <= 4; ++k) {
+    float sum = 0;
+    for (int64_t j = static_cast<int64_t>(start) + 1; j <= static_cast<int64_t>(start) + h; ++j) {
+      if (j >= 0 && j <= last) sum += s.ValueBuf[static_cast<size_t>(j)];
+    }
+    // A run too short for a half phase (fewer than 4 samples a phase) averages nothing.
+    s.TestAverage[static_cast<size_t>(k)] = h > 0 ? sum / static_cast<float>(h) : 0.0f;
+    start += q;
+  }
+  p.app.MsgBox(SelfTestReport(s));
+}
+
+std::string SelfTestReport(const ProgramState& s) {
+  const float a1 = s.TestAverage[1];
+  const float a2 = s.TestAverage[2];
+  const float a3 = s.TestAverage[3];
+  const float a4 = s.TestAverage[4];
+  const ChannelInfo& c0 = s.ChannelTable[0];
+  const ChannelInfo& c1 = s.ChannelTable[1];
+  const std::string& m = s.DeviceModel;
+  std::string r;
+  auto line = [&r](const std::string& label, const std::string& value, const std::string& codes,
+                   bool last = false) {
+    r += label + kTab + value + kTab + codes;
+    if (!last) r += kCrLf;
+  };
+  if (m == "QV2410" || m == "QV2450") {
+    r += std::string("Test") + kTab + kTab + "    G" + kTab + "  Lsb" + kCrLf;
+    r += std::string("---------------") + kTab + "-------" + kTab + "-------" + kCrLf;
+    line("Avg X Accel = ", Format(a1, "0.000"), Format(Codes(a1, c0), "0.0"));
+    line("Avg Y Accel = ", Format(a4, "0.000"), Format(Codes(a4, c1), "0.0"));
+    const float st = a2 - a1;
+    line("Self Test =", Format(st, "0.000"), Format(CodeSpan(st, c0), "0.0"));
+    line("Powerdown = ", Format(a3, "0.000"), Format(Codes(a3, c0), "0.0"));
+  } else if (m == "QV7720" || m == "QV7730" || m == "QV7790") {
+    r += std::string("Test") + kTab + kTab + " dgr/s" + kTab + "  Lsb" + kCrLf;
+    r += std::string("---------------") + kTab + "-------" + kTab + "-------" + kCrLf;
+    line("Avg Gyro =  ", Format(a1, "0.00"), Format(Codes(a1, c0), "0.0"));
+    const float pos = a2 - a1;
+    line("+Self Test = ", Format(pos, "0.00"), Format(CodeSpan(pos, c0), "0.0"));
+    const float neg = a3 - a1;
+    line(" -Self Test = ", Format(neg, "0.00"), Format(CodeSpan(neg, c0), "0.0"));
+    line("Avg Gyro =  ", Format(a4, "0.00"), Format(Codes(a4, c0), "0.0"), true);
+  }
+  return r;
+}

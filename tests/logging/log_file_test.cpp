@@ -1,0 +1,525 @@
+// Data logging on the simulated bench: the files "Log Data" writes, read back as a tool reads
+// them; continuous logs; files that cannot be written; the file name rules.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/format.h"
+#include "devices/device_fixture.h"
+#include "devices/logging.h"
+#include "logging/log_fixture.h"
+#include "ui/frm_data.h"
+#include "ui/frm_fft.h"
+#include "ui/mdi_analyzer.h"
+
+namespace {
+
+using devtest::DeviceBench;
+using logtest::Configure;
+using logtest::ReadFile;
+using logtest::ReadTsv;
+using logtest::Rows;
+
+class LogFileTest : public logtest::InTempDir {};
+
+// The bench's steady inputs (rate_offset=20, the default tilt and auxiliary voltages, no noise)
+// in the text a log writes them with:
+//   QV2410 X: 2048 + 0.25 g x 820 = 2253 -> 205 / 820 = 0.25
+//   QV7730 rate: 2048 + 20 x 10.2375 = 2252.75 -> 2253 -> 205 / 10.2375 = 20.02442
+//   QV7730 Ain1: 1.25 V x 4095 / 5 = 1023.75 -> 1024 -> 1024 x 5 / 4095 = 1.250305
+//   board temperature 25 degrees C
+TEST_F(LogFileTest, DefaultSetupOfTheQV2410) {
+  DeviceBench b;
+  b.UseParallel();
+  b.Choose("QV2410");
+
+  b.w().cmdLogData.Click();
+
+  EXPECT_TRUE(b.Messages().empty());
+  const std::string text = ReadFile(dir_ / "Datalog_1.txt");
+  const std::string header =
+      "QV2410\tDate\t12/22/2026\r\n"
+      "Temperature\t25  dgrC\r\n"
+      "Num Samples\t2048\r\n"
+      "Loop Delay\t0 mS\r\n"
+      "\tX accel\r\n"
+      "Sample\tG\t\r\n";
+  ASSERT_EQ(text.substr(0, header.size()), header);
+  EXPECT_EQ(text, header + Rows(1, 2048, [](int k) { return std::to_string(k) + "\t0.25\r\n"; }));
+
+  const logtest::Tsv t = ReadTsv(text);
+  EXPECT_EQ(t.header.size(), 6u);
+  ASSERT_EQ(t.rows.size(), 2048u);
+  EXPECT_EQ(t.rows.front()[0], "1");
+  EXPECT_EQ(t.rows.back()[0], "2048");
+
+  const ProgramState& s = b.p.state;
+  EXPECT_EQ(s.LogFilePath, (dir_ / "Datalog_1.txt").string()) << "the working directory";
+  EXPECT_EQ(b.w().txtFileIndex.text(), "2");
+  EXPECT_EQ(s.SampleCount, 2048);
+  EXPECT_EQ(s.CodeBuf[2048], 2253);
+  EXPECT_EQ(s.ValueBuf[2047], 0.25f);
+  EXPECT_EQ(b.data().lblTsample.caption(), Format(1000.0f / s.SampleRateHz, "0.00"));
+  EXPECT_EQ(b.data().lblAverage.caption(), "0.25");
+  EXPECT_FALSE(b.app.busy);
+}
+
+TEST_F(LogFileTest, TwoInputsAndTheTemperatureOfAQV7730) {
+  DeviceBench b;
+  b.UseParallel();
+  b.Choose("QV7730");
+  b.p.state.PlotSamples = 256;
+  b.w().txtLoopDelay.SetText("2.5");
+  Configure(b, {0, 2}, true);
+
+  b.w().cmdLogData.Click();
+
+  EXPECT_TRUE(b.Messages().empty());
+  const std::string expected =
+      "QV7730\tDate\t12/22/2026\r\n"
+      "Temperature\t25  dgrC\r\n"
+      "Num Samples\t256\r\n"
+      "Loop Delay\t2.5 mS\r\n"
+      "\tGyro\tAin1\tTemp\r\n"
+      "Sample\tDgr/S\tVolts\tDgrC\r\n" +
+      Rows(1, 256, [](int k) { return std::to_string(k) + "\t20.02442\t1.250305\t25\r\n"; });
+  EXPECT_EQ(ReadFile(dir_ / "Datalog_1.txt"), expected);
+  EXPECT_EQ(b.p.state.InputSelect, 0);
+  EXPECT_EQ(b.p.state.CodeBuf[256], 2253) << "the plotted input's code";
+}
+
+struct FlagCase {
+  const char* model;
+  const char* boxes;  // the Part Setup boxes the user ticks
+  const char* flag_lines;
+  const char* names_units;
+  const char* value;
+};
+
+std::ostream& operator<<(std::ostream& os, const FlagCase& c) {
+  return os << c.model << " " << c.boxes;
+}
+
+class LogFlagTest : public LogFileTest, public testing::WithParamInterface<FlagCase> {};
+
+// Each control that is on gets its line, in order, and the rows show what the chip did:
+// powered down the accelerometer returns code 0, (0 - 2048) / 820 = -2.497561 g; the negative
+// self-test takes 50 degrees/s off the QV7730's rate, 2048 - 30 x 10.2375 -> 1741 -> -29.98779;
+// the positive one adds 50 to the QV7790's, 2048 + 70 x 4.095 -> 2335 -> 70.08547.
+TEST_P(LogFlagTest, FlagLinesFollowTheControls) {
+  const FlagCase& c = GetParam();
+  DeviceBench b;
+  b.UseParallel();
+  b.Choose(c.model);
+  b.p.state.PlotSamples = 256;
+  const std::string boxes = c.boxes;
+  if (boxes.find("pd") != std::string::npos) b.w().ChkPowerdown.Click();
+  if (boxes.find("pos") != std::string::npos) b.w().ckSelfTestPos.Click();
+  if (boxes.find("neg") != std::string::npos) b.w().ckSelfTestNeg.Click();
+
+  b.w().cmdLogData.Click();
+
+  const std::string value = c.value;
+  const std::string expected =
+      std::string(c.model) +
+      "\tDate\t12/22/2026\r\n"
+      "Temperature\t25  dgrC\r\n"
+      "Num Samples\t256\r\n"
+      "Loop Delay\t0 mS\r\n" +
+      c.flag_lines + c.names_units +
+      Rows(1, 256, [&](int k) { return std::to_string(k) + "\t" + value + "\r\n"; });
+  EXPECT_EQ(ReadFile(dir_ / "Datalog_1.txt"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, LogFlagTest,
+                         testing::Values(FlagCase{"QV2410", "pd pos",
+                                                  "Powerdown on\r\nSelf Test On\r\n",
+                                                  "\tX accel\r\nSample\tG\t\r\n", "-2.497561"},
+                                         FlagCase{"QV7730", "neg", "Neg Self Test On\r\n",
+                                                  "\tGyro\r\nSample\tDgr/S\t\r\n", "-29.98779"},
+                                         FlagCase{"QV7790", "pos", "Pos Self Test On\r\n",
+                                                  "\tGyro\r\nSample\tDgr/S\t\r\n", "70.08547"}));
+
+TEST_F(LogFileTest, ContinuousLogStoppedInItsThirdRun) {
+  DeviceBench b;
+  b.UseParallel();
+  b.Choose("QV2410");
+  b.w().chkContinuous.Click();
+  ProgramState& s = b.p.state;
+  s.PlotSamples = 128;
+  int runs = 0;
+  int32_t last_index = 0;
+  b.app.on_yield = [&] {
+    if (s.SampleIndex < last_index) ++runs;
+    last_index = s.SampleIndex;
+    if (runs == 2 && s.SampleIndex == 10) b.w().cmdStop.Click();
+  };
+
+  b.w().cmdLogData.Click();
+
+  const std::string header =
+      "QV2410\tDate\t12/22/2026\r\n"
+      "Temperature\t25  dgrC\r\n"
+      "Num Samples\t128\r\n"
+      "Loop Delay\t0 mS\r\n"
+      "\tX accel\r\n"
+      "Sample\tG\t\r\n";
+  auto row = [](int k) { return std::to_string(k) + "\t0.25\r\n"; };
+  EXPECT_EQ(ReadFile(dir_ / "Datalog_1.txt"),
+            header + Rows(1, 128, row) + Rows(1, 128, row) + Rows(1, 10, row));
+  EXPECT_EQ(s.SampleCount, 10);
+  EXPECT_TRUE(s.StopRequest);
+  EXPECT_EQ(b.w().txtFileIndex.text(), "2") << "one file for the whole continuous log";
+  EXPECT_FALSE(b.app.busy);
+}
+
+struct SignalCase {
+  const char* model;
+  int link;
+  std::vector<int> inputs;
+  bool temperature;
+  // Expected column means in the inputs' order (the rate columns also swing by 30).
+  std::vector<double> means;
+  std::vector<double> tolerances;
+};
+
+std::ostream& operator<<(std::ostream& os, const SignalCase& c) {
+  return os << c.model << " link " << c.link;
+}
+
+class LogSignalTest : public LogFileTest, public testing::WithParamInterface<SignalCase> {};
+
+// Every row has its fields, and each column holds its own input: the rate swings 30 degrees/s
+// around its offset at 7 Hz, the auxiliary inputs sit at 1.25 V and 3.3 V, the accelerometer's
+// axes at 0.25 g and -0.10 g with 0.05 g of vibration. On the parallel port the SPI chips return
+// each input one frame after selecting it; the QV7720's board converts the input it is set to.
+TEST_P(LogSignalTest, ColumnsFollowTheBenchSignals) {
+  const SignalCase& c = GetParam();
+  DeviceBench b("rate_offset=5,rate_amp=30,rate_hz=7,vib_g=0.05,vib_hz=7,noise=1,seed=5");
+  b.Start(c.model, c.link);
+  b.w().mnuFFTon.Click();
+  ProgramState& s = b.p.state;
+  s.PlotSamples = 2048;
+  b.w().txtLoopDelay.SetText("1");
+  Configure(b, c.inputs, c.temperature);
+  b.w().cmdLogData.Click();
+
+  EXPECT_TRUE(b.Messages().empty());
+  const logtest::Tsv t = ReadTsv(ReadFile(dir_ / "Datalog_1.txt"));
+  EXPECT_TRUE(t.lines_end_in_crlf);
+  ASSERT_EQ(t.rows.size(), 2048u);
+  const size_t fields = 1 + c.inputs.size() + (c.temperature ? 1 : 0);
+  std::vector<double> sum(fields, 0.0), lo(fields, 1e30), hi(fields, -1e30);
+  for (size_t r = 0; r < t.rows.size(); ++r) {
+    ASSERT_EQ(t.rows[r].size(), fields) << "row " << r + 1;
+    ASSERT_EQ(t.rows[r][0], std::to_string(r + 1));
+    for (size_t f = 1; f < fields; ++f) {
+      const double v = std::stod(t.rows[r][f]);
+      sum[f] += v;
+      lo[f] = std::min(lo[f], v);
+      hi[f] = std::max(hi[f], v);
+    }
+  }
+  for (size_t k = 0; k < c.inputs.size(); ++k) {
+    EXPECT_NEAR(sum[k + 1] / 2048, c.means[k], c.tolerances[k]) << "input " << c.inputs[k];
+    if (c.inputs[k] == 0 && std::string(c.model).rfind("QV77", 0) == 0) {
+      EXPECT_NEAR((hi[k + 1] - lo[k + 1]) / 2, 30.0, 1.5) << "rate amplitude";
+    }
+  }
+  if (c.temperature) EXPECT_NEAR(sum.back() / 2048, 25.0, 1.0);
+  // The spectrum of the completed run is shown, at the rate's frequency.
+  ASSERT_TRUE(b.p.windows->IsLoaded("frmFFT"));
+  EXPECT_TRUE(b.p.windows->frmFFT().visible());
+  EXPECT_NEAR(s.FftPeakHz, 7.0, 2.5 * s.FftBinHz);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, LogSignalTest,
+    testing::Values(SignalCase{"QV7730", 1, {0, 2, 3}, true, {5.0, 1.25, 3.30}, {1.0, 0.01, 0.01}},
+                    SignalCase{"QV7790", 2, {0, 3}, false, {5.0, 3.30}, {1.5, 0.01}},
+                    SignalCase{"QV7720", 1, {0, 2, 3}, true, {5.0, 1.25, 3.30}, {1.0, 0.01, 0.01}},
+                    SignalCase{"QV2410", 1, {0, 1}, false, {0.25, -0.10}, {0.01, 0.01}},
+                    SignalCase{"QV2450", 2, {0, 1}, true, {0.25, -0.10}, {0.02, 0.02}}),
+    [](const auto& info) {
+      return std::string(info.param.model) + (info.param.link == 1 ? "Parallel" : "Usb");
+    });
+
+// The plotted input not among the logged ones: its codes in CodeBuf stay 0 and ValueBuf keeps
+// the values of the run before.
+TEST_F(LogFileTest, PlottedInputNotLogged) {
+  DeviceBench b;
+  b.UseParallel();
+  b.Choose("QV7730");
+  ProgramState& s = b.p.state;
+  s.PlotSamples = 256;
+  Configure(b, {0, 2}, false);
+  b.w().optAdcIn(3).Click();
+  b.w().cmdSingleSweep.Click();
+  const std::vector<float> before(s.ValueBuf.begin(), s.ValueBuf.begin() + 256);
+  ASSERT_NE(before[0], 0.0f);
+
+  b.w().cmdLogData.Click();
+
+  EXPECT_EQ(s.SampleCount, 256);
+  for (int k = 1; k <= 256; ++k) ASSERT_EQ(s.CodeBuf[static_cast<size_t>(k)], 0) << k;
+  EXPECT_EQ(std::vector<float>(s.ValueBuf.begin(), s.ValueBuf.begin() + 256), before);
+  EXPECT_EQ(s.InputSelect, 3);
+  const logtest::Tsv t = ReadTsv(ReadFile(dir_ / "Datalog_1.txt"));
+  EXPECT_EQ(t.header[4], "\tGyro\tAin1");
+  ASSERT_EQ(t.rows.size(), 256u);
+  EXPECT_EQ(t.rows[0], (std::vector<std::string>{"1", "20.02442", "1.250305"}));
+}
+
+// After a device pick only input 0 is enabled again: the log's columns follow the flags as they
+// are when "Log Data" is pressed, so header and rows agree.
+TEST_F(LogFileTest, ColumnsFollowTheFlagsAfterADevicePick) {
+  DeviceBench b;
+  b.UseParallel();
+  b.Choose("QV7730");
+  b.p.state.PlotSamples = 256;
+  Configure(b, {0, 2, 3}, true);
+  b.Choose("QV7790");
+
+  b.w().cmdLogData.Click();
+
+  const logtest::Tsv t = ReadTsv(ReadFile(dir_ / "Datalog_1.txt"));
+  EXPECT_EQ(t.header[4], "\tGyro");
+  EXPECT_EQ(t.header[5], "Sample\tDgr/S\t");
+  ASSERT_EQ(t.rows.size(), 256u);
+  for (const auto& r : t.rows) ASSERT_EQ(r.size(), 2u);
+}
+
+TEST_F(LogFileTest, FileIndexNamesTheFileAndAdvances) {
+  struct Case {
+    const char* index;
+    const char* file;
+    const char* next;
+  };
+  for (const Case& c : {Case{"7", "Datalog_7.txt", "8"}, Case{"12abc", "Datalog_12abc.txt", "13"},
+                        Case{"abc", "Datalog_abc.txt", "1"}, Case{"", "Datalog_.txt", "1"}}) {
+    DeviceBench b;
+    b.UseParallel();
+    b.Choose("QV2450");
+    b.p.state.PlotSamples = 256;
+    b.w().txtFileIndex.SetText(c.index);
+    b.w().cmdLogData.Click();
+    EXPECT_TRUE(std::filesystem::exists(dir_ / c.file)) << c.index;
+    EXPECT_EQ(b.w().txtFileIndex.text(), c.next) << c.index;
+  }
+}
+
+// The name field holds a name, not a path: refused before anything is read or touched.
+TEST_F(LogFileTest, NameThatIsAPathIsRefused) {
+  struct Case {
+    const char* name;
+    const char* index;
+  };
+  std::filesystem::create_directory(dir_ / "a");
+  for (const Case& c : {Case{"../x", "1"}, Case{"a/b", "1"}, Case{"a\\b", "1"}, Case{"..", "1"},
+                        Case{"Datalog", "1/../../x"}, Case{"", "1"}}) {
+    DeviceBench b;
+    b.UseParallel();
+    b.Choose("QV7730");
+    b.w().txtDlogFile.SetText(c.name);
+    b.w().txtFileIndex.SetText(c.index);
+    b.p.state.StopRequest = false;
+    const int64_t accesses = b.bench.accesses();
+
+    b.w().cmdLogData.Click();
+
+    ASSERT_EQ(b.Messages().size(), 1u) << c.name;
+    EXPECT_NE(b.Messages()[0].find(std::string(c.name).empty() ? "file name" : "plain name"),
+              std::string::npos)
+        << b.Messages()[0];
+    EXPECT_EQ(b.bench.accesses(), accesses) << "nothing read: " << c.name;
+    EXPECT_FALSE(b.p.state.StopRequest) << "a running sweep goes on: " << c.name;
+    EXPECT_EQ(b.w().txtFileIndex.text(), c.index);
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "a")) << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no file made: " << c.name;
+    EXPECT_FALSE(std::filesystem::exists(old_dir_ / "x"));
+  }
+}
+
+// A file that cannot be created: one message naming it and why, no run, the index stays, and
+// the program goes on.
+TEST_F(LogFileTest, FileThatCannotBeCreated) {
+  struct Case {
+    const char* what;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"directory", "Is a directory"}, Case{"full", "No space left"}}) {
+    std::filesystem::remove_all(dir_ / "Datalog_1.txt");
+    if (std::string(c.what) == "directory") {
+      std::filesystem::create_directory(dir_ / "Datalog_1.txt");
+    } else {
+      std::filesystem::create_symlink("/dev/full", dir_ / "Datalog_1.txt");
+    }
+    DeviceBench b;
+    b.UseParallel();
+    b.Choose("QV2410");
+    b.p.state.PlotSamples = 256;
+
+    b.w().cmdLogData.Click();
+
+    ASSERT_EQ(b.Messages().size(), 1u) << c.what;
+    const std::string m = b.Messages()[0];
+    EXPECT_NE(m.find((dir_ / "Datalog_1.txt").string()), std::string::npos) << m;
+    EXPECT_NE(m.find(c.reason), std::string::npos) << m;
+    EXPECT_EQ(b.w().txtFileIndex.text(), "1");
+    EXPECT_FALSE(b.app.busy);
+    EXPECT_EQ(b.p.state.LinkKind, 1);
+
+    b.w().cmdSingleSweep.Click();
+    EXPECT_EQ(b.Messages().size(), 1u);
+    EXPECT_EQ(b.p.state.SampleCount, 256) << "Plot Data works: " << c.what;
+  }
+}
+
+// The disk fills during a continuous log (a file-size limit stands in for it): one message, the
+// rows written so far stay, each whole, and Plot Data works afterwards.
+TEST_F(LogFileTest, FileThatFillsUpDuringAContinuousLog) {
+  DeviceBench b;
+  b.UseParallel();
+  b.Choose("QV2410");
+  b.w().chkContinuous.Click();
+  ProgramState& s = b.p.state;
+  s.PlotSamples = 256;
+  b.w().optAdcIn(1).Click();
+  b.w().optAdcIn(0).Click();  // input 1 left behind is enabled: two columns
+  const std::string header =
+      "QV2410\tDate\t12/22/2026\r\n"
+      "Temperature\t25  dgrC\r\n"
+      "Num Samples\t256\r\n"
+      "Loop Delay\t0 mS\r\n"
+      "\tX accel\tY accel\r\n"
+      "Sample\tG\tG\t\r\n";
+  // 2048 - 0.10 g x 820 = 1966 -> -82 / 820 = -0.1
+  auto row = [](int k) { return std::to_string(k) + "\t0.25\t-0.1\r\n"; };
+  const std::string first_run = Rows(1, 256, row);
+  // Room for the header, the first run and part of the 41st row of the second: cut mid-row.
+  const rlim_t limit = header.size() + first_run.size() + Rows(1, 40, row).size() + 5;
+
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit small = old_limit;
+  small.rlim_cur = limit;
+  auto* old_handler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int runs = 0;
+  int32_t last_index = 0;
+  b.app.on_yield = [&] {
+    if (s.SampleIndex < last_index) ++runs;
+    last_index = s.SampleIndex;
+    if (runs > 5) b.w().cmdStop.Click();  // a log that would not stop
+  };
+  b.w().cmdLogData.Click();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  b.app.on_yield = nullptr;
+
+  ASSERT_EQ(b.Messages().size(), 1u);
+  const std::string m = b.Messages()[0];
+  EXPECT_NE(m.find(s.LogFilePath), std::string::npos) << m;
+  EXPECT_NE(m.find("File too large"), std::string::npos) << m;
+  EXPECT_EQ(ReadFile(dir_ / "Datalog_1.txt"), header + first_run + Rows(1, 40, row));
+  EXPECT_EQ(s.SampleCount, 40) << "the rows that were written";
+  EXPECT_TRUE(s.StopRequest);
+  EXPECT_EQ(s.InputSelect, 0);
+  EXPECT_EQ(b.w().txtFileIndex.text(), "2") << "the file exists, the next log goes to a new one";
+  EXPECT_FALSE(b.app.busy);
+
+  b.w().chkContinuous.Click();
+  b.w().cmdSingleSweep.Click();
+  EXPECT_EQ(b.Messages().size(), 1u);
+  EXPECT_EQ(s.SampleCount, 256);
+  EXPECT_EQ(s.ValueBuf[255], 0.25f);
+}
+
+TEST_F(LogFileTest, AdapterFailureKeepsTheRowsAndDropsTheLink) {
+  DeviceBench b;
+  b.UseParallel();
+  b.Choose("QV7730");
+  b.UseUsb();
+  b.w().mnuUSB.SetChecked(true);
+  b.p.state.PlotSamples = 256;
+  b.usb.card(0)->UnplugAfter(40);
+
+  b.w().cmdLogData.Click();
+
+  const ProgramState& s = b.p.state;
+  EXPECT_EQ(b.Messages(), std::vector<std::string>{"Error Writing SPI"});
+  const logtest::Tsv t = ReadTsv(ReadFile(dir_ / "Datalog_1.txt"));
+  EXPECT_EQ(t.rows.size(), static_cast<size_t>(s.SampleCount));
+  EXPECT_GT(s.SampleCount, 0);
+  EXPECT_LT(s.SampleCount, 256);
+  EXPECT_EQ(s.LinkKind, 0);
+  EXPECT_EQ(b.w().txtInterface.text(), "None");
+  EXPECT_EQ(b.w().txtPort.text(), "None");
+  EXPECT_FALSE(b.w().mnuUSB.checked());
+  EXPECT_EQ(b.w().txtFileIndex.text(), "2");
+}
+
+TEST_F(LogFileTest, RefusedWithoutLinkOrDevice) {
+  DeviceBench b;
+  b.UseParallel();
+  b.Choose("QV7730");
+  b.p.state.LinkKind = 0;
+  b.w().cmdLogData.Click();
+  EXPECT_EQ(b.Messages(), std::vector<std::string>{"Please select an interface first"});
+  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(b.w().txtFileIndex.text(), "1");
+}
+
+// The "Samples" list: a length no run could hold never reaches PlotSamples.
+TEST(DatalogLength, TakesTheLeadingNumberAndRefusesWhatNoRunCouldHold) {
+  struct Case {
+    const char* text;
+    int32_t samples;    // PlotSamples afterwards (2048 before)
+    int32_t range;      // PlotRange afterwards
+    const char* field;  // the field afterwards
+  };
+  for (const Case& c :
+       {Case{"4096", 4096, 4096, "4096"}, Case{"256 samples", 256, 256, "256 samples"},
+        Case{"1000", 1000, 2048, "1000"}, Case{"65540", 65540, 2048, "65540"},
+        Case{"65541", 2048, 2048, "2048"}, Case{"-5", 2048, 2048, "2048"},
+        Case{"0", 2048, 2048, "2048"}, Case{"abc", 2048, 2048, "2048"},
+        Case{"1e12", 2048, 2048, "2048"}}) {
+    DeviceBench b;
+    b.UseParallel();
+    b.Choose("QV2410");
+    ASSERT_EQ(b.p.state.PlotSamples, 2048);
+    b.w().DatalogLengthCBX.SetText(c.text);
+    b.w().DatalogLengthCBX_Click();
+    EXPECT_EQ(b.p.state.PlotSamples, c.samples) << c.text;
+    EXPECT_EQ(b.p.state.PlotRange, c.range) << c.text;
+    EXPECT_EQ(b.w().DatalogLengthCBX.text(), c.field) << c.text;
+  }
+  DeviceBench b;
+  b.UseParallel();
+  b.Choose("QV2410");
+  b.w().DatalogLengthCBX.Choose(7);
+  EXPECT_EQ(b.p.state.PlotSamples, 32768);
+  EXPECT_EQ(b.data().lblPlotX(4).caption(), "32768");
+}
+
+TEST(LogFileName, InTheGivenFolder) {
+  std::string path, refusal;
+  EXPECT_TRUE(LogFilePathFor("Datalog", "3", "/home/eng", path, refusal));
+  EXPECT_EQ(path, "/home/eng/Datalog_3.txt");
+  EXPECT_TRUE(LogFilePathFor("run.a", "1", "/", path, refusal));
+  EXPECT_EQ(path, "/run.a_1.txt");
+  EXPECT_FALSE(LogFilePathFor(std::string("a\0b", 3), "1", "/", path, refusal));
+}
+
+}  // namespace
