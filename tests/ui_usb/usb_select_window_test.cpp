@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/headless.h"
 #include "ui/frm_data.h"
+#include "ui/mdi_analyzer.h"
 #include "ui_usb/ui_usb_fixture.h"
 #include "usb/scripted_ezusb.h"
 
@@ -91,8 +93,13 @@ TEST_P(OneCardTest, ListsTheOnlyCardAndOkMakesItTheLink) {
   ui::frmUSBselect& d = p.windows->frmUSBselect();
   EXPECT_FALSE(d.visible());
   EXPECT_TRUE(p.windows->IsLoaded("frmUSBselect")) << "hidden, not unloaded";
-  EXPECT_EQ(d.left(), p.windows->frmData().left());
-  EXPECT_EQ(d.top(), p.windows->frmData().top());
+  // At the time plot window's corner on the screen: the main window's frame, menu bar and strip
+  // lie between the screen and the time plot's client-area position.
+  const ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  const ui::frmData& data = p.windows->frmData();
+  EXPECT_FLOAT_EQ(d.left(), w.left() + tk::HeadlessApp::kBorder + data.left());
+  EXPECT_FLOAT_EQ(d.top(), w.top() + tk::HeadlessApp::kCaption + tk::HeadlessApp::kBorder +
+                               tk::HeadlessApp::kMenuBar + w.Picture1.height() + data.top());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OneCardTest,
