@@ -31,6 +31,7 @@ class NoWaitClock final : public platform::Clock {
   float SecondsSinceMidnight() override { return static_cast<float>(MonotonicSeconds()); }
   double MonotonicSeconds() override { return real_.MonotonicSeconds(); }
   void Spin(int32_t) override {}
+  void SpinRepeated(int32_t, int32_t) override {}
 
  private:
   platform::SystemClock real_;

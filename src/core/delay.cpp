@@ -30,7 +30,7 @@ void WaitMs(Program& p, const float& ms) {
   const float units = ms / 0.01f;
   const int32_t n = std::max(RoundHalfEven(units), 1);
   if (!s.DelayCalibrated) CalibrateDelay(p);
-  for (int32_t i = 0; i < n; ++i) clock.Spin(s.DelayLoops);
+  clock.SpinRepeated(n, s.DelayLoops);
 }
 
 void CalibrateDelay(Program& p) {

@@ -16,6 +16,10 @@ class Clock {
   virtual double MonotonicSeconds() = 0;
   // Runs an empty loop of `iterations` passes (none when zero or negative).
   virtual void Spin(int32_t iterations) = 0;
+  // Runs that loop `times` times over: one call for a whole timed wait.
+  virtual void SpinRepeated(int32_t times, int32_t iterations) {
+    for (int32_t i = 0; i < times; ++i) Spin(iterations);
+  }
 };
 
 // The real clocks: CLOCK_MONOTONIC, local time of day, and a loop the optimiser cannot remove.
@@ -24,6 +28,7 @@ class SystemClock final : public Clock {
   float SecondsSinceMidnight() override;
   double MonotonicSeconds() override;
   void Spin(int32_t iterations) override;
+  void SpinRepeated(int32_t times, int32_t iterations) override;
 };
 
 }  // namespace platform
