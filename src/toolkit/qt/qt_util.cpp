@@ -1,7 +1,9 @@
 #include "toolkit/qt/qt_util.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tk::qt {
 
@@ -138,19 +140,49 @@ QString MessageText(const std::string& text, bool* rich) {
     return plain;
   }
   *rich = true;
+  // Where each field starts with a tab stop every 8 characters, as a fixed-pitch box would show
+  // it: fields that start at the same stop share a table column, a field that reaches past a stop
+  // spans the columns it covers, and an empty field adds no column (two tabs after a short word
+  // skip a stop, as they would on a typewriter).
+  struct Field {
+    QString text;
+    qsizetype stop;
+  };
   const QStringList lines = plain.split(QChar('\n'));
-  qsizetype columns = 1;
-  for (const QString& line : lines) columns = std::max(columns, line.count(QChar('\t')) + 1);
-  QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\">");
+  std::vector<std::vector<Field>> rows;
+  std::vector<qsizetype> stops;
   for (const QString& line : lines) {
-    const QStringList cells = line.split(QChar('\t'));
+    std::vector<Field> row;
+    qsizetype at = 0;
+    const QStringList fields = line.split(QChar('\t'));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+      if (i > 0) at = (at / 8 + 1) * 8;
+      if (!fields[i].isEmpty() || (i == 0 && fields.size() > 1)) {
+        row.push_back({fields[i], at});
+        stops.push_back(at);
+      }
+      at += fields[i].size();
+    }
+    rows.push_back(row);
+  }
+  std::sort(stops.begin(), stops.end());
+  stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
+  auto column = [&](qsizetype stop) {
+    return std::lower_bound(stops.begin(), stops.end(), stop) - stops.begin();
+  };
+  const auto columns = static_cast<qsizetype>(stops.size());
+  QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\">");
+  for (const std::vector<Field>& row : rows) {
     html += QStringLiteral("<tr>");
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-      // A line with fewer fields lets its last one run across the remaining columns.
-      const qsizetype span = i + 1 == cells.size() ? columns - i : 1;
+    if (row.empty()) html += QStringLiteral("<td colspan=\"%1\">&nbsp;</td>").arg(columns);
+    for (size_t i = 0; i < row.size(); ++i) {
+      const qsizetype first = column(row[i].stop);
+      // A cell reaches to the next field of its line; the last one runs across the rest.
+      const qsizetype end = i + 1 < row.size() ? column(row[i + 1].stop) : columns;
+      const qsizetype span = std::max<qsizetype>(1, end - first);
       html += span > 1 ? QStringLiteral("<td colspan=\"%1\"").arg(span) : QStringLiteral("<td");
       html += QStringLiteral(" style=\"padding-right:12px; white-space:pre\">");
-      html += cells[i].isEmpty() ? QStringLiteral("&nbsp;") : cells[i].toHtmlEscaped();
+      html += row[i].text.isEmpty() ? QStringLiteral("&nbsp;") : row[i].text.toHtmlEscaped();
       html += QStringLiteral("</td>");
     }
     html += QStringLiteral("</tr>");

@@ -29,8 +29,10 @@ int16_t VbShift(Qt::KeyboardModifiers modifiers);
 int16_t VbButton(Qt::MouseButton button);
 
 // Message box text: CR LF and lone CR or LF become line breaks. Text without tabs stays plain;
-// text with tabs becomes a rich-text table whose columns are the tab-separated fields, so the
-// columns line up in a proportional font. `rich` tells which.
+// text with tabs becomes a rich-text table whose columns are the tab stops (every 8 characters)
+// the fields start at, so the columns line up in a proportional font as they would with fixed
+// pitch: a heading placed with two tabs after a short word sits over the column below it.
+// `rich` tells which.
 QString MessageText(const std::string& text, bool* rich);
 // The text with line breaks normalised to "\n" (what the box says, as plain text).
 QString PlainMessageText(const std::string& text);
