@@ -11,6 +11,13 @@
 
 namespace ui {
 
+namespace {
+
+constexpr float kFirstBoxTop = 330;  // twips, inside the frame
+constexpr float kBoxStep = 300;
+
+}  // namespace
+
 frmLogSetup::frmLogSetup(Program& p)
     : tk::Form(p.app, "frmLogSetup", tk::FormKind::kDialog), p_(p) {
   SetCaption("Datalog Setup");
@@ -32,7 +39,9 @@ frmLogSetup::frmLogSetup(Program& p)
 void frmLogSetup::LayOut() {
   Move(0, 0, 4440, 3720);
   framePlotChan.Move(240, 120, 3840, 1620);
-  for (int i = 0; i < 4; ++i) chkInput(i).Move(240, 330 + 300.0f * i, 3360, 255);
+  for (int i = 0; i < 4; ++i) {
+    chkInput(i).Move(240, kFirstBoxTop + kBoxStep * static_cast<float>(i), 3360, 255);
+  }
   chkLogTemp.Move(480, 1920, 3360, 255);
   chkPlotData.Move(480, 2280, 3600, 255);
   cmdOK.Move(1590, 2760, 1260, 375);
@@ -52,6 +61,12 @@ void frmLogSetup::Form_Activate() {
     chkInput(2).SetCaption("Ain1");
     chkInput(3).SetCaption("Ain2");
     for (int i = 0; i < 4; ++i) chkInput(i).SetVisible(i != 1);
+  }
+  // The boxes shown, one under the other without the gap of a hidden one.
+  int row = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (chkInput(i).visible())
+      chkInput(i).SetTop(kFirstBoxTop + kBoxStep * static_cast<float>(row++));
   }
   // The boxes show the flags as they are now, cleared ones too: a device pick resets the flags,
   // and a box left checked from before would claim an input the log no longer records.
