@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -36,6 +37,7 @@
 #include "toolkit/form.h"
 #include "toolkit/menu.h"
 #include "toolkit/picture.h"
+#include "toolkit/qt/widgets.h"
 #include "toolkit_qt/qt_test_env.h"
 
 namespace {
@@ -545,6 +547,56 @@ TEST_F(QtBinderTest, PictureDisplayListReachesTheBackingImage) {
   app().FlushPainting();
   EXPECT_EQ(image->pixelColor(190, 49), red);       // the line now runs off to x = 1000 of 500
   EXPECT_TRUE(any_in(QRect(95, 0, 6, 98), green));  // x = 250 of 500: the middle
+}
+
+// A sweep's worth of progress marks is stamped from a few patterns; painting in many small flushes
+// gives the picture one full repaint gives, and a repaint of part of the widget shows that part of
+// the image.
+TEST_F(QtBinderTest, PictureIncrementalPaintMatchesAFullRepaint) {
+  tk::Picture& pic = plot_.pic1;
+  auto* widget = dynamic_cast<tk::qt::PictureWidget*>(W(pic));
+  ASSERT_NE(widget, nullptr);
+  const QImage* image = app().PictureImage(pic);
+  ASSERT_NE(image, nullptr);
+  const tk::Rgb grid = tk::RGB(192, 192, 192), trace = tk::RGB(0, 0, 128);
+  pic.SetDrawStyle(tk::DrawStyle::kDot);
+  for (int i = 1; i < 8; ++i) pic.DrawLine(0, 62.5f * i, 1000, 62.5f * i, grid);
+  pic.SetDrawStyle(tk::DrawStyle::kSolid);
+  float prev = 250;
+  for (int i = 0; i < 1000; ++i) {
+    const float x = static_cast<float>(i), y = 250 + 150 * std::sin(i * 0.02f);
+    pic.DrawLine(x, prev, x + 1, y, trace);
+    pic.DrawCircle(x, 0, 7, tk::kBlack);  // 1.4 px
+    prev = y;
+    if (i % 37 == 0) app().FlushPainting();
+  }
+  app().FlushPainting();
+  EXPECT_GT(widget->stamps().patterns_drawn(), 0);
+  EXPECT_LE(widget->stamps().patterns_drawn(), tk::qt::CircleStamps::kSubpixels);
+  for (int x = 2; x < 196; ++x) {
+    bool mark = false;
+    for (int y = 0; y < 3; ++y) mark = mark || image->pixelColor(x, y) == QColor(Qt::black);
+    EXPECT_TRUE(mark) << "no progress mark over column " << x;
+  }
+  const QImage incremental = image->copy();
+  pic.SetScaleWidth(1001);
+  app().FlushPainting();
+  pic.SetScaleWidth(1000);
+  app().FlushPainting();  // everything again from the display list
+  EXPECT_TRUE(*image == incremental);
+
+  const QRect inner = widget->contentsRect();
+  const QRect part(inner.left() + 20, inner.top(), 30, 12);
+  QImage shown(widget->size(), QImage::Format_RGB32);
+  shown.fill(Qt::magenta);
+  widget->render(&shown, part.topLeft(), QRegion(part), QWidget::RenderFlags());
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    for (int x = part.left(); x <= part.right(); ++x) {
+      ASSERT_EQ(shown.pixel(x, y), image->pixel(x - inner.left(), y - inner.top()))
+          << "at (" << x << ", " << y << ")";
+    }
+  }
+  EXPECT_EQ(shown.pixelColor(part.right() + 1, part.top()), QColor(Qt::magenta));
 }
 
 TEST_F(QtBinderTest, PictureMouseDownArrivesInScaleUnits) {

@@ -9,6 +9,7 @@
 #include <QStylePainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "toolkit/qt/backend.h"
 
@@ -16,32 +17,208 @@ namespace tk::qt {
 
 QColor ToQColor(Rgb c) { return QColor(Red(c), Green(c), Blue(c)); }
 
-const QPen& OpPainter::PenFor(const DrawOp& op) {
+bool CircleStamps::Stampable(const QTransform& device, const QPen& pen) {
+  if (device.type() > QTransform::TxScale) return false;
+  const double scale = device.m11();
+  if (!(scale > 0) || device.m22() != scale) return false;
+  if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern ||
+      pen.color().alpha() != 255) {
+    return false;
+  }
+  // Thin pens are what QPainter draws pixel by pixel without blending; wider ones are filled
+  // outlines whose pattern is not the same at every pixel offset.
+  return pen.isCosmetic() ? pen.widthF() <= 1 : pen.widthF() * scale <= 1;
+}
+
+size_t CircleStamps::Hash(const Key& k) {
+  uint64_t r, s;
+  std::memcpy(&r, &k.radius, sizeof r);
+  std::memcpy(&s, &k.scale, sizeof s);
+  uint64_t h = r * 0x9E3779B97F4A7C15ull;
+  h ^= (s + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+  h ^= (static_cast<uint64_t>(k.color) << 16 | static_cast<uint64_t>(k.qx) << 8 | k.qy) *
+       0x165667B19E3779F9ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+CircleStamps::Stamp& CircleStamps::Find(const Key& key, const QPen& pen) {
+  if (slots_.empty()) slots_.resize(kSlots);
+  if (used_ >= kSlots * 3 / 4) {
+    // Full of patterns that are mostly no longer drawn: start again.
+    for (Stamp& st : slots_) st.used = false;
+    used_ = 0;
+  }
+  size_t i = Hash(key) & (kSlots - 1);
+  while (slots_[i].used) {
+    if (slots_[i].key == key) return slots_[i];
+    i = (i + 1) & (kSlots - 1);
+  }
+  Stamp& st = slots_[i];
+  st.used = true;
+  st.key = key;
+  ++used_;
+  Draw(st, pen);
+  return st;
+}
+
+void CircleStamps::Draw(Stamp& st, const QPen& pen) {
+  ++patterns_drawn_;
+  constexpr int kSize = 2 * kMargin + 1;
+  if (scratch_.isNull()) scratch_ = QImage(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+  scratch_.fill(Qt::transparent);
+  {
+    QPainter p(&scratch_);
+    p.setTransform(QTransform(st.key.scale, 0, 0, st.key.scale,
+                              kMargin + static_cast<double>(st.key.qx) / kSubpixels,
+                              kMargin + static_cast<double>(st.key.qy) / kSubpixels));
+    p.setPen(pen);
+    p.drawEllipse(QPointF(0, 0), st.key.radius, st.key.radius);
+  }
+  st.usable = true;
+  st.count = 0;
+  st.left = st.top = kMargin;
+  st.right = st.bottom = -kMargin;
+  for (int y = 0; y < kSize && st.usable; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(scratch_.constScanLine(y));
+    for (int x = 0; x < kSize; ++x) {
+      const QRgb v = line[x];
+      if (qAlpha(v) == 0) continue;
+      // Blended edges or a pattern too big are stroked instead.
+      if (qAlpha(v) != 255 || st.count == kMaxPixels || (st.count > 0 && v != st.value)) {
+        st.usable = false;
+        break;
+      }
+      const auto dx = static_cast<int8_t>(x - kMargin), dy = static_cast<int8_t>(y - kMargin);
+      st.value = v;
+      st.at[static_cast<size_t>(st.count++)] = {dx, dy};
+      st.left = std::min(st.left, dx);
+      st.right = std::max(st.right, dx);
+      st.top = std::min(st.top, dy);
+      st.bottom = std::max(st.bottom, dy);
+    }
+  }
+}
+
+bool CircleStamps::Paint(QImage& image, const QTransform& device, const QPen& pen, QPointF centre,
+                         double radius) {
+  radius = std::abs(radius);
+  if (!(radius * device.m11() <= kMaxRadiusPx)) return false;
+  const QPointF d = device.map(centre);
+  // Far off the image (or not a number): not worth a pattern; the stroke clips it.
+  constexpr double kFar = 1 << 20;
+  if (!(std::abs(d.x()) < kFar && std::abs(d.y()) < kFar)) return false;
+  double fx = std::floor(d.x()), fy = std::floor(d.y());
+  auto qx = static_cast<int>(std::lround((d.x() - fx) * kSubpixels));
+  auto qy = static_cast<int>(std::lround((d.y() - fy) * kSubpixels));
+  if (qx == kSubpixels) {
+    qx = 0;
+    fx += 1;
+  }
+  if (qy == kSubpixels) {
+    qy = 0;
+    fy += 1;
+  }
+  const Key key{radius, device.m11(), pen.color().rgba(), static_cast<uint8_t>(qx),
+                static_cast<uint8_t>(qy)};
+  const Stamp& st = Find(key, pen);
+  if (!st.usable) return false;
+  const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+  const int w = image.width(), h = image.height();
+  if (st.count == 0 || ix + st.right < 0 || ix + st.left >= w || iy + st.bottom < 0 ||
+      iy + st.top >= h) {
+    return true;  // nothing of it on the image
+  }
+  const bool inside =
+      ix + st.left >= 0 && ix + st.right < w && iy + st.top >= 0 && iy + st.bottom < h;
+  uchar* bits = image.bits();
+  const qsizetype bpl = image.bytesPerLine();
+  for (int i = 0; i < st.count; ++i) {
+    const int x = ix + st.at[static_cast<size_t>(i)][0];
+    const int y = iy + st.at[static_cast<size_t>(i)][1];
+    if (!inside && (x < 0 || x >= w || y < 0 || y >= h)) continue;
+    reinterpret_cast<QRgb*>(bits + y * bpl)[x] = st.value;
+  }
+  return true;
+}
+
+OpPainter::OpPainter(QPainter& painter, double sx, double sy, QImage* image, CircleStamps* stamps)
+    : painter_(painter), sx_(sx), sy_(sy) {
+  // Stamps go straight into the image's pixels, so only where the painter would have put plain
+  // opaque pixels there too.
+  const bool plain_image =
+      image != nullptr && painter.device() == image &&
+      (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
+       image->format() == QImage::Format_ARGB32_Premultiplied);
+  if (stamps != nullptr && plain_image && !painter.hasClipping() &&
+      painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+      painter.opacity() == 1.0 && !painter.testRenderHint(QPainter::Antialiasing)) {
+    image_ = image;
+    stamps_ = stamps;
+    device_ = painter.deviceTransform();
+  }
+}
+
+const OpPainter::CachedPen& OpPainter::PenFor(const DrawOp& op) {
   for (int i = 0; i < pen_count_; ++i) {
     const CachedPen& p = pens_[i];
-    if (p.color == op.color && p.width == op.width_px && p.style == op.style) return p.pen;
+    if (p.color == op.color && p.width == op.width_px && p.style == op.style) return p;
   }
   const int slot = pen_count_ < static_cast<int>(pens_.size()) ? pen_count_++ : next_slot_;
   next_slot_ = (slot + 1) % static_cast<int>(pens_.size());
   QPen pen(ToQColor(op.color), op.width_px < 1 ? 1 : op.width_px,
            op.style == DrawStyle::kDot ? Qt::DotLine : Qt::SolidLine,
            op.width_px > 1 ? Qt::RoundCap : Qt::FlatCap, Qt::RoundJoin);
-  pens_[slot] = {op.color, op.width_px, op.style, pen};
+  const bool stamp = stamps_ != nullptr && CircleStamps::Stampable(device_, pen);
+  pens_[slot] = {op.color, op.width_px, op.style, pen, stamp};
   if (current_ == &pens_[slot].pen) current_ = nullptr;
-  return pens_[slot].pen;
+  return pens_[slot];
+}
+
+void OpPainter::Touch(double x1, double y1, double x2, double y2, double margin) {
+  if (!(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2))) {
+    everywhere_ = true;
+    return;
+  }
+  const double l = std::min(x1, x2) - margin, r = std::max(x1, x2) + margin;
+  const double t = std::min(y1, y2) - margin, b = std::max(y1, y2) + margin;
+  if (!touched_any_) {
+    left_ = l;
+    top_ = t;
+    right_ = r;
+    bottom_ = b;
+    touched_any_ = true;
+    return;
+  }
+  left_ = std::min(left_, l);
+  top_ = std::min(top_, t);
+  right_ = std::max(right_, r);
+  bottom_ = std::max(bottom_, b);
+}
+
+QRectF OpPainter::touched() const {
+  return touched_any_ ? QRectF(QPointF(left_, top_), QPointF(right_, bottom_)) : QRectF();
 }
 
 void OpPainter::Paint(const DrawOp& op) {
-  const QPen& pen = PenFor(op);
-  if (&pen != current_) {
-    painter_.setPen(pen);
-    current_ = &pen;
+  const CachedPen& cached = PenFor(op);
+  const double margin = cached.width / 2.0 + 1;
+  const QPointF p1(op.x1 * sx_, op.y1 * sy_);
+  if (op.kind == DrawOp::Kind::kCircle) {
+    const double r = std::abs(op.x2 * sx_);  // the radius is in x units
+    Touch(p1.x() - r, p1.y() - r, p1.x() + r, p1.y() + r, margin);
+    if (cached.stamp && stamps_->Paint(*image_, device_, cached.pen, p1, r)) return;
+  }
+  if (&cached.pen != current_) {
+    painter_.setPen(cached.pen);
+    current_ = &cached.pen;
   }
   if (op.kind == DrawOp::Kind::kLine) {
-    painter_.drawLine(QPointF(op.x1 * sx_, op.y1 * sy_), QPointF(op.x2 * sx_, op.y2 * sy_));
+    const QPointF p2(op.x2 * sx_, op.y2 * sy_);
+    Touch(p1.x(), p1.y(), p2.x(), p2.y(), margin);
+    painter_.drawLine(p1, p2);
   } else {
-    const double r = std::abs(op.x2 * sx_);  // the radius is in x units
-    painter_.drawEllipse(QPointF(op.x1 * sx_, op.y1 * sy_), r, r);
+    const double r = std::abs(op.x2 * sx_);
+    painter_.drawEllipse(p1, r, r);
   }
 }
 
@@ -126,8 +303,9 @@ void PictureWidget::Flush() {
   // Scale coordinate n falls in pixel n, as on the window system the pictures come from; Qt puts
   // an aliased line at y = 49.0 on the edge between rows 48 and 49 otherwise.
   painter.translate(0.5, 0.5);
-  OpPainter op_painter(painter, sx, sy);
+  OpPainter op_painter(painter, sx, sy, &image_, &stamps_);
   size_t from = painted_ops_;
+  const bool full = full_;
   if (full_) {
     image_.fill(ToQColor(pic.back_color()));
     for (const DrawOp& op : pic.background()) op_painter.Paint(op);
@@ -140,7 +318,15 @@ void PictureWidget::Flush() {
   }
   for (size_t i = from; i < ops.size(); ++i) op_painter.Paint(ops[i]);
   painted_ops_ = ops.size();
-  update(inner);
+  painter.end();
+  if (full || op_painter.everywhere()) {
+    update(inner);
+    return;
+  }
+  // Only what the new entries touched goes to the screen again.
+  const QRectF touched =
+      op_painter.touched().translated(QPointF(inner.topLeft()) + QPointF(0.5, 0.5)) & QRectF(inner);
+  if (!touched.isEmpty()) update(touched.toAlignedRect().adjusted(-1, -1, 1, 1) & inner);
 }
 
 void PictureWidget::PaintAll(QPainter& painter, double sx, double sy) {
@@ -157,9 +343,10 @@ QPointF PictureWidget::ToScale(QPointF p) const {
 }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
-  QFrame::paintEvent(event);
-  QPainter painter(this);
   const QRect inner = contentsRect();
+  // New drawing repaints only inside the border; the style need not draw the border for it.
+  if (!inner.contains(event->rect())) QFrame::paintEvent(event);
+  QPainter painter(this);
   const QColor back = picture_ != nullptr ? ToQColor(picture_->back_color()) : QColor(Qt::white);
   if (vector_paint_ && picture_ != nullptr) {
     // Printing: the display list itself, at the printer's resolution.
@@ -175,7 +362,13 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     painter.fillRect(inner, back);
     return;
   }
-  painter.drawImage(inner.topLeft(), image_);
+  // The part of the image asked for, copied pixel for pixel (the image has the widget's pixel
+  // ratio).
+  const QRect part = event->rect() & inner;
+  if (part.isEmpty()) return;
+  const qreal dpr = image_.devicePixelRatio();
+  const QPointF from = QPointF(part.topLeft() - inner.topLeft()) * dpr;
+  painter.drawImage(QRectF(part), image_, QRectF(from, QSizeF(part.size()) * dpr));
 }
 
 void PictureWidget::resizeEvent(QResizeEvent* event) {

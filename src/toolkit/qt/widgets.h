@@ -12,9 +12,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QTransform>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "toolkit/control.h"
 #include "toolkit/picture.h"
@@ -25,13 +27,75 @@ namespace tk::qt {
 
 class Backend;
 
+// Small circles in a thin solid pen, stamped into a 32-bit image from pixel patterns that
+// QPainter::drawEllipse drew once. The centre is snapped to 1/kSubpixels of a device pixel first,
+// so a stamp is exactly what drawEllipse paints at the snapped centre (an aliased thin stroke is
+// the same pattern at every whole-pixel offset); a sweep's progress marks then cost a few pixel
+// stores each instead of a path stroke. The patterns are kept per radius, scale, colour and
+// sub-pixel position in a table sized on first use.
+class CircleStamps {
+ public:
+  static constexpr int kSubpixels = 16;
+  static constexpr double kMaxRadiusPx = 6;  // larger circles are stroked as before
+
+  // Whether circles drawn with `pen` through `device` (the painter's device transform) can be
+  // stamped: no rotation, the same scale both ways, an opaque solid pen at most one device pixel
+  // wide (the pens QPainter strokes pixel by pixel).
+  static bool Stampable(const QTransform& device, const QPen& pen);
+  // Stamps the circle of `radius` (logical units) at `centre` (logical units, mapped by `device`
+  // into `image`'s pixels), clipped to the image; false when it cannot (radius above
+  // kMaxRadiusPx, a centre far off the image, a pattern that is not plain pixels): the caller
+  // strokes that circle. `image` is RGB32 or ARGB32 and Stampable(device, pen) holds; a painter
+  // open on the image must paint plain opaque pixels (OpPainter checks that).
+  bool Paint(QImage& image, const QTransform& device, const QPen& pen, QPointF centre,
+             double radius);
+  // Patterns drawn so far (each once); tests read it to see that stamps are reused.
+  int64_t patterns_drawn() const { return patterns_drawn_; }
+
+ private:
+  static constexpr int kSlots = 512;  // power of two
+  static constexpr int kMargin = static_cast<int>(kMaxRadiusPx) + 3;
+  static constexpr int kMaxPixels = 96;
+  struct Key {
+    double radius = 0;
+    double scale = 0;
+    Rgb color = 0;
+    uint8_t qx = 0, qy = 0;
+    bool operator==(const Key&) const = default;
+  };
+  struct Stamp {
+    Key key;
+    bool used = false;
+    bool usable = false;
+    int16_t count = 0;
+    int8_t left = 0, top = 0, right = 0, bottom = 0;  // bounds of the offsets
+    uint32_t value = 0;
+    std::array<std::array<int8_t, 2>, kMaxPixels> at{};  // pixel offsets from the snapped pixel
+  };
+  static size_t Hash(const Key& k);
+  Stamp& Find(const Key& key, const QPen& pen);
+  void Draw(Stamp& stamp, const QPen& pen);
+
+  std::vector<Stamp> slots_;
+  int used_ = 0;
+  QImage scratch_;
+  int64_t patterns_drawn_ = 0;
+};
+
 // Paints display-list entries on a painter whose units are logical pixels of the picture's inner
 // area: x_px = x * sx, y_px = y * sy. Keeps the last few pens so a trace that alternates two
-// colours does not build a pen per entry.
+// colours does not build a pen per entry. Given the image the painter paints on and a stamp
+// table, small thin circles are stamped (CircleStamps) rather than stroked; the painter's
+// transform, clip and composition are read once, so they must not change while it paints.
 class OpPainter {
  public:
-  OpPainter(QPainter& painter, double sx, double sy) : painter_(painter), sx_(sx), sy_(sy) {}
+  OpPainter(QPainter& painter, double sx, double sy, QImage* image = nullptr,
+            CircleStamps* stamps = nullptr);
   void Paint(const DrawOp& op);
+  // The area, in painter units before its transform, that the entries painted so far may have
+  // touched; `everywhere` when an entry had a coordinate that is not a number.
+  QRectF touched() const;
+  bool everywhere() const { return everywhere_; }
 
  private:
   struct CachedPen {
@@ -39,15 +103,23 @@ class OpPainter {
     int16_t width;
     DrawStyle style;
     QPen pen;
+    bool stamp = false;  // circles in this pen are stamped
   };
-  const QPen& PenFor(const DrawOp& op);
+  const CachedPen& PenFor(const DrawOp& op);
+  void Touch(double x1, double y1, double x2, double y2, double margin);
 
   QPainter& painter_;
   double sx_, sy_;
+  QImage* image_ = nullptr;
+  CircleStamps* stamps_ = nullptr;  // null: every circle is stroked
+  QTransform device_;
   std::array<CachedPen, 4> pens_{};
   int pen_count_ = 0;
   int next_slot_ = 0;
   const QPen* current_ = nullptr;
+  double left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
+  bool touched_any_ = false;
+  bool everywhere_ = false;
 };
 
 QColor ToQColor(Rgb c);
@@ -83,6 +155,7 @@ class PictureWidget : public QFrame {
   // Paints what is pending into the backing image now and schedules a widget update.
   void Flush();
   const QImage& image() const { return image_; }
+  const CircleStamps& stamps() const { return stamps_; }
   // While printing, paintEvent paints the display list as vectors on the (printer's) painter.
   void SetVectorPaint(bool on) { vector_paint_ = on; }
   // A point of the widget in the picture's scale units.
@@ -99,6 +172,7 @@ class PictureWidget : public QFrame {
   Backend& backend_;
   const Picture* picture_;
   QImage image_;
+  CircleStamps stamps_;
   QTimer timer_;
   uint64_t painted_epoch_ = 0;
   size_t painted_ops_ = 0;
