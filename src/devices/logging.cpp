@@ -380,18 +380,16 @@ void LogDataClick(Program& p) {
     }
     if (completed && s.FftOn) p.windows->frmFFT().Show();
   };
-  if (s.ContinuousMode) {
-    while (!s.StopRequest) {
-      const bool completed = LogRun(p);
-      if (ProgramEnding(p)) return;
-      after_run(completed);
-    }
-  } else {
+  // Read once: clearing the Continuous Loop box does not end a log that is going, Stop does.
+  const bool continuous = s.ContinuousMode;
+  bool ending = false;
+  do {
     const bool completed = LogRun(p);
-    if (ProgramEnding(p)) return;
-    after_run(completed);
-  }
+    ending = ProgramEnding(p);
+    if (!ending) after_run(completed);
+  } while (continuous && !s.StopRequest && !ending);
   p.app.SetBusy(false);
+  if (ending) return;
 
   w.txtFileIndex.SetText(General(LeadingNumber(w.txtFileIndex.text()) + 1.0));
   p.app.DoEvents();

@@ -157,9 +157,15 @@ TEST_F(LogFileTest, ContinuousLogStoppedInItsThirdRun) {
   s.PlotSamples = 128;
   int runs = 0;
   int32_t last_index = 0;
+  bool cleared = false;
   b.app.on_yield = [&] {
     if (s.SampleIndex < last_index) ++runs;
     last_index = s.SampleIndex;
+    // Clearing the box does not end the log; Stop does.
+    if (runs == 0 && s.SampleIndex == 5 && !cleared) {
+      cleared = true;
+      b.w().chkContinuous.Click();
+    }
     if (runs == 2 && s.SampleIndex == 10) b.w().cmdStop.Click();
   };
 
@@ -175,6 +181,7 @@ TEST_F(LogFileTest, ContinuousLogStoppedInItsThirdRun) {
   auto row = [](int k) { return std::to_string(k) + "\t0.25\r\n"; };
   EXPECT_EQ(ReadFile(dir_ / "Datalog_1.txt"),
             header + Rows(1, 128, row) + Rows(1, 128, row) + Rows(1, 10, row));
+  EXPECT_TRUE(cleared);
   EXPECT_EQ(s.SampleCount, 10);
   EXPECT_TRUE(s.StopRequest);
   EXPECT_EQ(b.w().txtFileIndex.text(), "2") << "one file for the whole continuous log";
@@ -468,6 +475,30 @@ TEST_F(LogFileTest, AdapterFailureKeepsTheRowsAndDropsTheLink) {
   EXPECT_EQ(b.w().txtPort.text(), "None");
   EXPECT_FALSE(b.w().mnuUSB.checked());
   EXPECT_EQ(b.w().txtFileIndex.text(), "2");
+}
+
+// Exit during a continuous log ends the log and the program: the rows written stay, and no
+// window is made anew by the run coming back from its yield.
+TEST_F(LogFileTest, ExitDuringAContinuousLog) {
+  DeviceBench b;
+  b.UseParallel();
+  b.Choose("QV2450");
+  b.w().chkContinuous.Click();
+  b.w().txtLoopDelay.SetText("30");
+  ProgramState& s = b.p.state;
+  bool closed = false;
+  b.app.on_yield = [&] {
+    if (!closed && s.SampleCount == 3) {
+      closed = true;
+      b.w().mnuExit.Click();
+    }
+  };
+  b.w().cmdLogData.Click();
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(b.p.windows->LoadedForms().empty()) << "no window made anew";
+  EXPECT_EQ(ReadTsv(ReadFile(dir_ / "Datalog_1.txt")).rows.size(), 3u);
+  EXPECT_FALSE(b.app.busy);
+  EXPECT_TRUE(b.Messages().empty());
 }
 
 TEST_F(LogFileTest, RefusedWithoutLinkOrDevice) {
