@@ -1,6 +1,7 @@
 // The process entry: reads the options, picks the backends and wires them into one Program.
 // This is the one place that decides whether the bench is real or simulated.
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -166,6 +167,8 @@ void WriteReadyFile(const std::string& path, const std::string& caption) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit must end a log with its message, not end the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Options first: --help, --version and errors need no window system.
   ui::Options options = ui::ParseCommandLine(Arguments(argc, argv));
   if (!options.error.empty()) {
