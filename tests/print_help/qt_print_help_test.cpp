@@ -266,6 +266,30 @@ TEST_F(QtPrintHelpTest, F1OnAHighlightedMenuItemOpensItsTopic) {
   }
 }
 
+// The same in a right-click pop-up: the time plot's "Plot Y Scale" menu carries its own topic.
+TEST_F(QtPrintHelpTest, F1InAPopUpMenuOpensItsTopic) {
+  ui::mdiAnalyzer& w = main_window();
+  if (HelpWindow* h = FindHelpWindow()) h->ShowTopic(QStringLiteral("files.html"));
+  bool sent = false;
+  QTimer::singleShot(0, [&] {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (popup == nullptr) return;
+    for (QAction* a : popup->actions()) {
+      if (a->objectName() == QStringLiteral("mnuScaleHalf")) popup->setActiveAction(a);
+    }
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(popup, &f1);
+    sent = true;
+  });
+  tk::Menu* chosen = app().PopupMenu(w, w.mnuDataYScale);
+  ASSERT_TRUE(sent) << "the pop-up was up";
+  EXPECT_EQ(chosen, nullptr) << "F1 closes the pop-up without choosing";
+  Pump();
+  HelpWindow* help = FindHelpWindow();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->CurrentTopic().toStdString(), "plot-scaling.html");
+}
+
 TEST(HelpWindowTest, MissingHelpFolderSaysWhereItLooked) {
   QTemporaryDir dir;
   const QString nowhere = dir.filePath(QStringLiteral("not-installed/help"));

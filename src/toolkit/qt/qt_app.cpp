@@ -260,6 +260,16 @@ Menu* QtApp::PopupMenu(Form& form, Menu& menu) {
   QMenu& popup = *owner;
   popup.setObjectName(Q(menu.name()));
   std::unordered_map<QAction*, Menu*> chosen_item;
+  // Every action's menu item, submenus and the pop-up itself included, for F1.
+  std::unordered_map<QAction*, Menu*> item_of{{popup.menuAction(), &menu}};
+  auto* help_key = new MenuHelpKey(
+      *this,
+      [&item_of](QAction* a) -> Menu* {
+        auto it = item_of.find(a);
+        return it == item_of.end() ? nullptr : it->second;
+      },
+      &popup);
+  popup.installEventFilter(help_key);
   std::function<void(QMenu&, Menu&)> fill = [&](QMenu& qmenu, Menu& m) {
     for (Menu* item : m.items()) {
       if (!item->visible()) continue;
@@ -268,6 +278,8 @@ Menu* QtApp::PopupMenu(Form& form, Menu& menu) {
         sub->setObjectName(Q(item->name()));
         sub->menuAction()->setObjectName(Q(item->name()));
         sub->setEnabled(item->enabled());
+        sub->installEventFilter(help_key);
+        item_of[sub->menuAction()] = item;
         fill(*sub, *item);
         continue;
       }
@@ -277,6 +289,7 @@ Menu* QtApp::PopupMenu(Form& form, Menu& menu) {
       a->setCheckable(item->checked());
       a->setChecked(item->checked());
       chosen_item[a] = item;
+      item_of[a] = item;
     }
   };
   fill(popup, menu);
