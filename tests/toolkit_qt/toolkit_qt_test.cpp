@@ -897,11 +897,16 @@ TEST(QtAppTest, ScreenSizeAndDateServices) {
   TestApp().SetBusy(true);
   TestApp().SetBusy(false);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  TestApp().ShowHelp("/opt/ze/ZephrinEval.hlp", 11, 0);  // a note, not a blocking box
+  TestApp().ShowHelp("/opt/ze/ZephrinEval.hlp", 11, 0);  // a window, not a blocking box
   Pump();
+  bool help_shown = false;
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->objectName() == "HelpNotInstalled") w->close();
+    if (w->objectName() == "HelpWindow" && w->isVisible()) {
+      help_shown = true;
+      w->close();
+    }
   }
+  EXPECT_TRUE(help_shown);
   Pump();
 }
 
