@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/program.h"
 #include "core/startup.h"
 #include "devices/logging.h"
@@ -47,34 +48,9 @@
 
 namespace {
 
-std::atomic<int64_t> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
 using Steady = std::chrono::steady_clock;
 
 double Seconds(Steady::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// Real time of day, a busy-wait that spins nothing.
-class NoWaitClock final : public platform::Clock {
- public:
-  float SecondsSinceMidnight() override { return real_.SecondsSinceMidnight(); }
-  double MonotonicSeconds() override { return real_.MonotonicSeconds(); }
-  void Spin(int32_t) override {}
-
- private:
-  platform::SystemClock real_;
-};
 
 // Resident memory in kB, from /proc/self/status.
 long ResidentKb() {
@@ -155,7 +131,7 @@ struct Rig {
     return s;
   }
 
-  NoWaitClock clock;
+  bench::NoWaitClock clock;
   platform::UnameSysInfo sysinfo;
   sim::Bench bench;
   sim::SimPortAccess port_access;
@@ -258,10 +234,10 @@ int main(int argc, char** argv) {
       w.cmdStop_Click();
     }
   };
-  const int64_t alloc0 = g_allocations.load();
+  const int64_t alloc0 = bench::AllocationCount();
   w.cmdLogData_Click();
   const double seconds = Seconds(Steady::now() - t0);
-  const int64_t allocations = g_allocations.load() - alloc0;
+  const int64_t allocations = bench::AllocationCount() - alloc0;
   runs.push_back(s.SampleCount);
   const long rss_end = ResidentKb();
   rig.app.on_yield = nullptr;

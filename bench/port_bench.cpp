@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/program.h"
 #include "links/frames.h"
 #include "platform/clock.h"
@@ -25,17 +26,6 @@
 #include "toolkit/headless.h"
 
 namespace {
-
-class NoWaitClock final : public platform::Clock {
- public:
-  float SecondsSinceMidnight() override { return static_cast<float>(MonotonicSeconds()); }
-  double MonotonicSeconds() override { return real_.MonotonicSeconds(); }
-  void Spin(int32_t) override {}
-  void SpinRepeated(int32_t, int32_t) override {}
-
- private:
-  platform::SystemClock real_;
-};
 
 // Passes of the real busy loop in 10 microseconds on this machine.
 int32_t LoopsPer10us() {
@@ -96,7 +86,7 @@ struct Rig {
     return s;
   }
 
-  NoWaitClock nowait;
+  bench::NoWaitClock nowait;
   platform::SystemClock real;
   platform::Clock* clock;
   sim::Bench bench;

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "analysis/time_plot.h"
+#include "bench_support.h"
 #include "core/program.h"
 #include "core/startup.h"
 #include "devices/devices.h"
@@ -61,37 +62,11 @@
 
 namespace {
 
-std::atomic<int64_t> g_allocations{0};
-
-}  // namespace
-
-// Counts every heap allocation of the process; the sweep's per-sample path should make none.
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
 using Steady = std::chrono::steady_clock;
 
 constexpr int32_t kSamples = 32768;
 
 double Seconds(Steady::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// Real time of day, a busy-wait that spins nothing.
-class NoWaitClock final : public platform::Clock {
- public:
-  float SecondsSinceMidnight() override { return real_.SecondsSinceMidnight(); }
-  double MonotonicSeconds() override { return real_.MonotonicSeconds(); }
-  void Spin(int32_t) override {}
-
- private:
-  platform::SystemClock real_;
-};
 
 // Counts the paint events of one widget.
 class PaintCounter final : public QObject {
@@ -154,7 +129,7 @@ struct Rig {
   }
   ui::frmData& data() { return p.windows->frmData(); }
 
-  NoWaitClock clock;
+  bench::NoWaitClock clock;
   platform::UnameSysInfo sysinfo;
   sim::Bench bench;
   sim::SimPortAccess port_access;
@@ -173,11 +148,11 @@ struct SweepFigures {
 SweepFigures TimedSweep(Rig& rig, PaintCounter* counter) {
   SweepFigures f;
   const int64_t paints0 = counter != nullptr ? counter->paints : 0;
-  const int64_t alloc0 = g_allocations.load();
+  const int64_t alloc0 = bench::AllocationCount();
   const Steady::time_point t0 = Steady::now();
   const bool completed = Sweep(rig.p);
   f.seconds = Seconds(Steady::now() - t0);
-  f.allocations = g_allocations.load() - alloc0;
+  f.allocations = bench::AllocationCount() - alloc0;
   f.paints = counter != nullptr ? counter->paints - paints0 : 0;
   f.plotted = rig.p.state.PlotCount;
   if (!completed) std::fprintf(stderr, "sweep_bench: a sweep stopped early\n");
