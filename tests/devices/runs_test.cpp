@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/format.h"
 #include "devices/device_fixture.h"
 #include "devices/devices.h"
+#include "temp_working_dir.h"
 #include "toolkit/color.h"
 
 namespace {
@@ -350,18 +352,10 @@ TEST(Sweep, NeverWritesPastTheBuffers) {
 // comes back from its yield and touches no window, so none is made anew.
 class ClosingTest : public testing::Test {
  protected:
-  void SetUp() override {
-    old_dir_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "ze_dev_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_dir_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path old_dir_, dir_;
+  void SetUp() override { workdir_.emplace("ze_dev"); }
+  void TearDown() override { workdir_.reset(); }
+  std::optional<TempWorkingDir> workdir_;
+  const std::filesystem::path& dir() const { return workdir_->path(); }
 };
 
 TEST_F(ClosingTest, ExitDuringAContinuousRun) {

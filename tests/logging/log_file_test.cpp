@@ -44,7 +44,7 @@ TEST_F(LogFileTest, DefaultSetupOfTheQV2410) {
   b.w().cmdLogData.Click();
 
   EXPECT_TRUE(b.Messages().empty());
-  const std::string text = ReadFile(dir_ / "Datalog_1.txt");
+  const std::string text = ReadFile(dir() / "Datalog_1.txt");
   const std::string header =
       "QV2410\tDate\t12/22/2026\r\n"
       "Temperature\t25  dgrC\r\n"
@@ -62,7 +62,7 @@ TEST_F(LogFileTest, DefaultSetupOfTheQV2410) {
   EXPECT_EQ(t.rows.back()[0], "2048");
 
   const ProgramState& s = b.p.state;
-  EXPECT_EQ(s.LogFilePath, (dir_ / "Datalog_1.txt").string()) << "the working directory";
+  EXPECT_EQ(s.LogFilePath, (dir() / "Datalog_1.txt").string()) << "the working directory";
   EXPECT_EQ(b.w().txtFileIndex.text(), "2");
   EXPECT_EQ(s.SampleCount, 2048);
   EXPECT_EQ(s.CodeBuf[2048], 2253);
@@ -91,7 +91,7 @@ TEST_F(LogFileTest, TwoInputsAndTheTemperatureOfAQV7730) {
       "\tGyro\tAin1\tTemp\r\n"
       "Sample\tDgr/S\tVolts\tDgrC\r\n" +
       Rows(1, 256, [](int k) { return std::to_string(k) + "\t20.02442\t1.250305\t25\r\n"; });
-  EXPECT_EQ(ReadFile(dir_ / "Datalog_1.txt"), expected);
+  EXPECT_EQ(ReadFile(dir() / "Datalog_1.txt"), expected);
   EXPECT_EQ(b.p.state.InputSelect, 0);
   EXPECT_EQ(b.p.state.CodeBuf[256], 2253) << "the plotted input's code";
 }
@@ -136,7 +136,7 @@ TEST_P(LogFlagTest, FlagLinesFollowTheControls) {
       "Loop Delay\t0 mS\r\n" +
       c.flag_lines + c.names_units +
       Rows(1, 256, [&](int k) { return std::to_string(k) + "\t" + value + "\r\n"; });
-  EXPECT_EQ(ReadFile(dir_ / "Datalog_1.txt"), expected);
+  EXPECT_EQ(ReadFile(dir() / "Datalog_1.txt"), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, LogFlagTest,
@@ -179,7 +179,7 @@ TEST_F(LogFileTest, ContinuousLogStoppedInItsThirdRun) {
       "\tX accel\r\n"
       "Sample\tG\t\r\n";
   auto row = [](int k) { return std::to_string(k) + "\t0.25\r\n"; };
-  EXPECT_EQ(ReadFile(dir_ / "Datalog_1.txt"),
+  EXPECT_EQ(ReadFile(dir() / "Datalog_1.txt"),
             header + Rows(1, 128, row) + Rows(1, 128, row) + Rows(1, 10, row));
   EXPECT_TRUE(cleared);
   EXPECT_EQ(s.SampleCount, 10);
@@ -220,7 +220,7 @@ TEST_P(LogSignalTest, ColumnsFollowTheBenchSignals) {
   b.w().cmdLogData.Click();
 
   EXPECT_TRUE(b.Messages().empty());
-  const logtest::Tsv t = ReadTsv(ReadFile(dir_ / "Datalog_1.txt"));
+  const logtest::Tsv t = ReadTsv(ReadFile(dir() / "Datalog_1.txt"));
   EXPECT_TRUE(t.lines_end_in_crlf);
   ASSERT_EQ(t.rows.size(), 2048u);
   const size_t fields = 1 + c.inputs.size() + (c.temperature ? 1 : 0);
@@ -279,7 +279,7 @@ TEST_F(LogFileTest, PlottedInputNotLogged) {
   for (int k = 1; k <= 256; ++k) ASSERT_EQ(s.CodeBuf[static_cast<size_t>(k)], 0) << k;
   EXPECT_EQ(std::vector<float>(s.ValueBuf.begin(), s.ValueBuf.begin() + 256), before);
   EXPECT_EQ(s.InputSelect, 3);
-  const logtest::Tsv t = ReadTsv(ReadFile(dir_ / "Datalog_1.txt"));
+  const logtest::Tsv t = ReadTsv(ReadFile(dir() / "Datalog_1.txt"));
   EXPECT_EQ(t.header[4], "\tGyro\tAin1");
   ASSERT_EQ(t.rows.size(), 256u);
   EXPECT_EQ(t.rows[0], (std::vector<std::string>{"1", "20.02442", "1.250305"}));
@@ -297,7 +297,7 @@ TEST_F(LogFileTest, ColumnsFollowTheFlagsAfterADevicePick) {
 
   b.w().cmdLogData.Click();
 
-  const logtest::Tsv t = ReadTsv(ReadFile(dir_ / "Datalog_1.txt"));
+  const logtest::Tsv t = ReadTsv(ReadFile(dir() / "Datalog_1.txt"));
   EXPECT_EQ(t.header[4], "\tGyro");
   EXPECT_EQ(t.header[5], "Sample\tDgr/S\t");
   ASSERT_EQ(t.rows.size(), 256u);
@@ -318,7 +318,7 @@ TEST_F(LogFileTest, FileIndexNamesTheFileAndAdvances) {
     b.p.state.PlotSamples = 256;
     b.w().txtFileIndex.SetText(c.index);
     b.w().cmdLogData.Click();
-    EXPECT_TRUE(std::filesystem::exists(dir_ / c.file)) << c.index;
+    EXPECT_TRUE(std::filesystem::exists(dir() / c.file)) << c.index;
     EXPECT_EQ(b.w().txtFileIndex.text(), c.next) << c.index;
   }
 }
@@ -329,7 +329,7 @@ TEST_F(LogFileTest, NameThatIsAPathIsRefused) {
     const char* name;
     const char* index;
   };
-  std::filesystem::create_directory(dir_ / "a");
+  std::filesystem::create_directory(dir() / "a");
   for (const Case& c : {Case{"../x", "1"}, Case{"a/b", "1"}, Case{"a\\b", "1"}, Case{"..", "1"},
                         Case{"Datalog", "1/../../x"}, Case{"", "1"}}) {
     DeviceBench b;
@@ -349,12 +349,12 @@ TEST_F(LogFileTest, NameThatIsAPathIsRefused) {
     EXPECT_EQ(b.bench.accesses(), accesses) << "nothing read: " << c.name;
     EXPECT_FALSE(b.p.state.StopRequest) << "a running sweep goes on: " << c.name;
     EXPECT_EQ(b.w().txtFileIndex.text(), c.index);
-    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "a")) << c.name;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+    EXPECT_TRUE(std::filesystem::is_empty(dir() / "a")) << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()),
                             std::filesystem::directory_iterator()),
               1)
         << "no file made: " << c.name;
-    EXPECT_FALSE(std::filesystem::exists(old_dir_ / "x"));
+    EXPECT_FALSE(std::filesystem::exists(dir().parent_path() / "x"));
   }
 }
 
@@ -366,11 +366,11 @@ TEST_F(LogFileTest, FileThatCannotBeCreated) {
     const char* reason;
   };
   for (const Case& c : {Case{"directory", "Is a directory"}, Case{"full", "No space left"}}) {
-    std::filesystem::remove_all(dir_ / "Datalog_1.txt");
+    std::filesystem::remove_all(dir() / "Datalog_1.txt");
     if (std::string(c.what) == "directory") {
-      std::filesystem::create_directory(dir_ / "Datalog_1.txt");
+      std::filesystem::create_directory(dir() / "Datalog_1.txt");
     } else {
-      std::filesystem::create_symlink("/dev/full", dir_ / "Datalog_1.txt");
+      std::filesystem::create_symlink("/dev/full", dir() / "Datalog_1.txt");
     }
     DeviceBench b;
     b.UseParallel();
@@ -381,7 +381,7 @@ TEST_F(LogFileTest, FileThatCannotBeCreated) {
 
     ASSERT_EQ(b.Messages().size(), 1u) << c.what;
     const std::string m = b.Messages()[0];
-    EXPECT_NE(m.find((dir_ / "Datalog_1.txt").string()), std::string::npos) << m;
+    EXPECT_NE(m.find((dir() / "Datalog_1.txt").string()), std::string::npos) << m;
     EXPECT_NE(m.find(c.reason), std::string::npos) << m;
     EXPECT_EQ(b.w().txtFileIndex.text(), "1");
     EXPECT_FALSE(b.app.busy);
@@ -439,7 +439,7 @@ TEST_F(LogFileTest, FileThatFillsUpDuringAContinuousLog) {
   const std::string m = b.Messages()[0];
   EXPECT_NE(m.find(s.LogFilePath), std::string::npos) << m;
   EXPECT_NE(m.find("File too large"), std::string::npos) << m;
-  EXPECT_EQ(ReadFile(dir_ / "Datalog_1.txt"), header + first_run + Rows(1, 40, row));
+  EXPECT_EQ(ReadFile(dir() / "Datalog_1.txt"), header + first_run + Rows(1, 40, row));
   EXPECT_EQ(s.SampleCount, 40) << "the rows that were written";
   EXPECT_TRUE(s.StopRequest);
   EXPECT_EQ(s.InputSelect, 0);
@@ -466,7 +466,7 @@ TEST_F(LogFileTest, AdapterFailureKeepsTheRowsAndDropsTheLink) {
 
   const ProgramState& s = b.p.state;
   EXPECT_EQ(b.Messages(), std::vector<std::string>{"Error Writing SPI"});
-  const logtest::Tsv t = ReadTsv(ReadFile(dir_ / "Datalog_1.txt"));
+  const logtest::Tsv t = ReadTsv(ReadFile(dir() / "Datalog_1.txt"));
   EXPECT_EQ(t.rows.size(), static_cast<size_t>(s.SampleCount));
   EXPECT_GT(s.SampleCount, 0);
   EXPECT_LT(s.SampleCount, 256);
@@ -496,7 +496,7 @@ TEST_F(LogFileTest, ExitDuringAContinuousLog) {
   b.w().cmdLogData.Click();
   EXPECT_TRUE(closed);
   EXPECT_TRUE(b.p.windows->LoadedForms().empty()) << "no window made anew";
-  EXPECT_EQ(ReadTsv(ReadFile(dir_ / "Datalog_1.txt")).rows.size(), 3u);
+  EXPECT_EQ(ReadTsv(ReadFile(dir() / "Datalog_1.txt")).rows.size(), 3u);
   EXPECT_FALSE(b.app.busy);
   EXPECT_TRUE(b.Messages().empty());
 }

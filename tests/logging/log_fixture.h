@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "devices/device_fixture.h"
+#include "temp_working_dir.h"
 #include "toolkit/form.h"
 #include "ui/frm_log_setup.h"
 #include "ui/mdi_analyzer.h"
@@ -21,28 +23,20 @@ namespace logtest {
 // go; the old directory is back afterwards.
 class InTempDir : public testing::Test {
  protected:
-  void SetUp() override {
-    old_dir_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "ze_log_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_dir_);
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { workdir_.emplace("ze_log"); }
+  void TearDown() override { workdir_.reset(); }
 
   // The files of the directory, by name.
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+    for (const auto& e : std::filesystem::directory_iterator(dir())) {
       names.push_back(e.path().filename().string());
     }
     return names;
   }
 
-  std::filesystem::path old_dir_, dir_;
+  std::optional<TempWorkingDir> workdir_;
+  const std::filesystem::path& dir() const { return workdir_->path(); }
 };
 
 inline std::string ReadFile(const std::filesystem::path& path) {

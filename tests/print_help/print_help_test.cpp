@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/fake_clock.h"
 #include "core/program.h"
+#include "temp_working_dir.h"
 #include "toolkit/headless.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
@@ -46,11 +48,7 @@ class TestPrinterApp : public tk::HeadlessApp {
 class PrintHelpTest : public testing::Test {
  protected:
   void SetUp() override {
-    old_dir_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "ze_print_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
+    workdir_.emplace("ze_print");
     clock_.record = false;
 
     platform::Services os;
@@ -64,9 +62,9 @@ class PrintHelpTest : public testing::Test {
   }
   void TearDown() override {
     p_.reset();
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
+    workdir_.reset();
   }
+  const std::filesystem::path& dir() const { return workdir_->path(); }
 
   ui::mdiAnalyzer& main_window() { return p_->windows->mdiAnalyzer(); }
   ui::frmData& data() { return p_->windows->frmData(); }
@@ -85,8 +83,7 @@ class PrintHelpTest : public testing::Test {
   std::unique_ptr<Program> p_;
 
  private:
-  fs::path old_dir_;
-  fs::path dir_;
+  std::optional<TempWorkingDir> workdir_;
 };
 
 const std::vector<std::string> kErrorPrinting = {"Error Printing"};

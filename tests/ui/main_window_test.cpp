@@ -7,12 +7,14 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/fake_clock.h"
 #include "core/program.h"
+#include "temp_working_dir.h"
 #include "toolkit/headless.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
@@ -31,18 +33,14 @@ namespace fs = std::filesystem;
 class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    old_dir_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "ze_ui_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
+    workdir_.emplace("ze_ui");
     clock_.record = false;
   }
   void TearDown() override {
     p_.reset();
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
+    workdir_.reset();
   }
+  const std::filesystem::path& dir() const { return workdir_->path(); }
 
   void WriteSettingsFile(const std::string& text) {
     std::ofstream(kSettings, std::ios::binary) << text;
@@ -75,8 +73,7 @@ class MainWindowTest : public testing::Test {
   std::unique_ptr<Program> p_;
 
  private:
-  fs::path old_dir_;
-  fs::path dir_;
+  std::optional<TempWorkingDir> workdir_;
 };
 
 TEST_F(MainWindowTest, FirstStartWithoutSettings) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/tracing_port_io.h"
 #include "sim/bench.h"
 #include "sim/bench_config.h"
+#include "temp_working_dir.h"
 #include "toolkit/headless.h"
 #include "ui/frm_data.h"
 #include "ui/frm_port.h"
@@ -43,18 +45,14 @@ const std::string kGiveioKey = "SYSTEM\\CurrentControlSet\\Services\\giveio";
 class PortLinkTest : public testing::Test {
  protected:
   void SetUp() override {
-    old_dir_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "ze_port_link_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
+    workdir_.emplace("ze_port_link");
     clock_.record = false;
   }
   void TearDown() override {
     p_.reset();
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
+    workdir_.reset();
   }
+  const std::filesystem::path& dir() const { return workdir_->path(); }
 
   // Starts the program with `settings` as its settings file (none when empty). Messages of the
   // load step are kept in `load_messages`, then cleared.
@@ -66,7 +64,7 @@ class PortLinkTest : public testing::Test {
     os.port_access = access_override_ != nullptr ? access_override_ : &access_;
     os.registry = &registry_;
     os.processes = &processes_;
-    os.program_folder = dir_.string();
+    os.program_folder = dir().string();
     p_ = std::make_unique<Program>(app_, os);
     p_->windows = std::make_unique<ui::ProgramWindows>(*p_);
     Main(*p_);
@@ -125,10 +123,9 @@ class PortLinkTest : public testing::Test {
   std::unique_ptr<Program> p_;
   std::vector<tk::HeadlessApp::Message> load_messages_;
   std::string shown_;
-  fs::path dir_;
 
  private:
-  fs::path old_dir_;
+  std::optional<TempWorkingDir> workdir_;
 };
 
 struct EntryCase {
@@ -486,7 +483,7 @@ TEST_F(PortLinkTest, DialogOkReachesTheSimulatedBoardThroughTheTrace) {
   config.noise = 0;
   sim::Bench bench(clock_, config);
   sim::SimPortAccess sim_access(bench);
-  const std::string trace_path = (dir_ / "trace.txt").string();
+  const std::string trace_path = (dir() / "trace.txt").string();
   platform::TracingPortIo trace(trace_path, nullptr);
   ASSERT_TRUE(trace.is_open());
   platform::TracingPortAccess traced(sim_access, trace);

@@ -22,6 +22,7 @@
 #include "platform/ezusb_driver.h"
 #include "sim/usb_card.h"
 #include "sim/usb_card_driver.h"
+#include "temp_working_dir.h"
 #include "toolkit/headless.h"
 #include "ui/frm_usb_debug.h"
 #include "ui/frm_usb_select.h"
@@ -108,11 +109,7 @@ inline std::string Settings(const std::string& device, int link) {
 class UsbWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    old_dir_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "ze_ui_usb_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
+    workdir_.emplace("ze_ui_usb");
     clock_.record = false;
     app_.on_modal = [this](tk::Form& f) {
       modals_.push_back(f.name());
@@ -122,9 +119,9 @@ class UsbWindowTest : public testing::Test {
   }
   void TearDown() override {
     p_.reset();
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
+    workdir_.reset();
   }
+  const std::filesystem::path& dir() const { return workdir_->path(); }
 
   // Starts the program with `settings` and the cards of `cards` (or the driver `driver`, when
   // given, instead of the simulated cards). The load step's messages go to `load_messages_`;
@@ -141,7 +138,7 @@ class UsbWindowTest : public testing::Test {
     os.ezusb = &usb_;
     os.registry = &registry_;
     os.processes = &processes_;
-    os.program_folder = dir_.string();
+    os.program_folder = dir().string();
     p_ = std::make_unique<Program>(app_, os);
     p_->windows = std::make_unique<ui::ProgramWindows>(*p_);
     Main(*p_);
@@ -194,11 +191,10 @@ class UsbWindowTest : public testing::Test {
   std::unique_ptr<Program> p_;
   std::vector<std::string> load_messages_;
   std::vector<std::string> modals_;  // names of the forms shown modally, in order
-  fs::path dir_;
 
  private:
   std::map<std::string, std::function<void(tk::Form&)>> answers_;
-  fs::path old_dir_;
+  std::optional<TempWorkingDir> workdir_;
 };
 
 }  // namespace uiusb
