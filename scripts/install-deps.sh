@@ -2,16 +2,19 @@
 # Installs the Debian packages the build, the tests and the screenshots need, and only the missing
 # ones. Runs as root or through sudo.
 # desktop-file-utils: desktop-file-validate checks the installed desktop entry (print_help_install).
-# poppler-utils: pdftoppm turns printed PDF pages into PNG to look at them.
+# poppler-utils: pdftoppm turns printed PDF pages into PNG to look at them; pdfimages and
+#   pdftotext check that printing is vector paths and text.
+# openbox: a real window manager for the GUI trials under Xvfb (decorations, placement).
+# qt6-svg-dev: QSvgGenerator, for saving a plot window's picture as SVG.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  qt6-base-dev libgl1-mesa-dev
+  qt6-base-dev qt6-svg-dev libgl1-mesa-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libusb-1.0-0-dev umockdev libumockdev-dev
   libfftw3-dev
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick openbox
   xdotool  # clicks menus and buttons of the real program under Xvfb for screenshots
   fonts-liberation
   desktop-file-utils poppler-utils
