@@ -14,6 +14,7 @@ class NoWaitClock final : public platform::Clock {
   double MonotonicSeconds() override { return real_.MonotonicSeconds(); }
   void Spin(int32_t) override {}
   void SpinRepeated(int32_t, int32_t) override {}
+  void WaitUntil(double) override {}
 
  private:
   platform::SystemClock real_;

@@ -17,8 +17,18 @@ float Elapsed(platform::Clock& clock, double t0) {
   return static_cast<float>(clock.MonotonicSeconds() - t0);
 }
 
+// A nominal 10-microsecond unit of a request; `ms` / 0.01 in 32-bit float, rounded to even and
+// at least one. 0.025 ms gives exactly 2.5 units and rounds to 2.
+int32_t Units(float ms) { return std::max(RoundHalfEven(ms / 0.01f), 1); }
+
+// The calibrated empty loop, `ms` long on paper: what calibration measures.
+void CountedWait(Program& p, float ms) { p.os.clock->SpinRepeated(Units(ms), p.state.DelayLoops); }
+
 }  // namespace
 
+// The length of a timed wait comes from the monotonic clock, not from the loop count: a count
+// measured while the machine was busy (or idle) at start-up would stretch or shrink every wait
+// for the rest of the process. The count still decides the shortest wait.
 void WaitMs(Program& p, const float& ms) {
   ProgramState& s = p.state;
   platform::Clock& clock = *p.os.clock;
@@ -26,17 +36,16 @@ void WaitMs(Program& p, const float& ms) {
     clock.Spin(kShortestWaitPasses);
     return;
   }
-  // The quotient is a 32-bit float: 0.025 ms gives exactly 2.5 units and rounds to 2.
-  const float units = ms / 0.01f;
-  const int32_t n = std::max(RoundHalfEven(units), 1);
+  const int32_t n = Units(ms);
   if (!s.DelayCalibrated) CalibrateDelay(p);
-  clock.SpinRepeated(n, s.DelayLoops);
+  const double start = clock.MonotonicSeconds();
+  clock.WaitUntil(start + n * 1e-5);
 }
 
 void CalibrateDelay(Program& p) {
   ProgramState& s = p.state;
   platform::Clock& clock = *p.os.clock;
-  s.DelayCalibrated = true;  // first, so the waits below do not calibrate again
+  s.DelayCalibrated = true;  // first, as the waits of the program expect
   s.DelayLoops = 200;
   p.app.SetBusy(true);
 
@@ -46,7 +55,7 @@ void CalibrateDelay(Program& p) {
   for (int pass = 0; t < 0.5f && pass <= 16; ++pass) {
     s.DelayLoops *= 2;
     const double t0 = clock.MonotonicSeconds();
-    WaitMs(p, 800.0f);
+    CountedWait(p, 800.0f);
     t = Elapsed(clock, t0);
   }
   // A clock that did not move would divide by zero.
@@ -58,7 +67,7 @@ void CalibrateDelay(Program& p) {
   // Fine pass over 3 s. The clock is monotonic, so the measurement cannot come out negative and
   // needs no repeat across midnight.
   const double t0 = clock.MonotonicSeconds();
-  WaitMs(p, 3000.0f);
+  CountedWait(p, 3000.0f);
   t = std::max(Elapsed(clock, t0), 0.01f);
   s.DelayLoops = std::max(RoundHalfEven(3.0 / t * s.DelayLoops), 1);
 

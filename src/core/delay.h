@@ -2,7 +2,8 @@
 
 struct Program;
 
-// Busy-waits about `ms` milliseconds with the calibrated empty loop; never yields.
+// Busy-waits `ms` milliseconds (in whole 10-microsecond units) on the monotonic clock, or the
+// 40-pass shortest loop for requests at or below MinDelayMs; never yields.
 void WaitMs(Program& p, const float& ms);
 // Measures DelayLoops (passes per 10 microseconds) and MinDelayMs against the monotonic clock.
 void CalibrateDelay(Program& p);

@@ -1,4 +1,7 @@
+#include <errno.h>
 #include <time.h>
+
+#include <cmath>
 
 #include "platform/clock.h"
 
@@ -28,6 +31,33 @@ void SystemClock::Spin(int32_t iterations) {
   for (volatile int32_t i = 0; i < iterations;) {
     i = i + 1;
   }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// What is left to spin after a sleep: the usual oversleep of a timer on an idle machine (timer
+// slack 50 us plus the wake-up) with room to spare.
+constexpr double kSpinTailS = 300e-6;
+
+}  // namespace
+
+void SystemClock::WaitUntil(double deadline) {
+  double now = MonotonicSeconds();
+  if (deadline - now >= 1e-3) {
+    const double wake = deadline - kSpinTailS;
+    timespec at{};
+    double whole = 0.0;
+    const double frac = std::modf(wake, &whole);
+    at.tv_sec = static_cast<time_t>(whole);
+    at.tv_nsec = static_cast<long>(frac * 1e9);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+  }
+  while (now < deadline) now = MonotonicSeconds();
 }
 
 }  // namespace platform

@@ -36,10 +36,10 @@ class WaitMsTest : public testing::Test {
     p_.state.DelayLoops = 1000;
     p_.state.MinDelayMs = 0.0004f;
   }
-  std::vector<int32_t> Wait(float ms) {
+  void Wait(float ms) {
     clock_.spins.clear();
+    clock_.waits.clear();
     WaitMs(p_, ms);
-    return clock_.spins;
   }
 
   tk::HeadlessApp app_;
@@ -47,10 +47,10 @@ class WaitMsTest : public testing::Test {
   Program p_ = MakeProgram(app_, clock_);
 };
 
-TEST_F(WaitMsTest, UnitsRoundToEvenInFloat) {
+TEST_F(WaitMsTest, TimedWaitsLastWholeUnitsRoundedToEvenInFloat) {
   struct Case {
     float ms;
-    size_t units;
+    int units;
   };
   const Case cases[] = {
       {0.025f, 2},  // 2.5 units
@@ -60,15 +60,24 @@ TEST_F(WaitMsTest, UnitsRoundToEvenInFloat) {
       {0.0041f, 1}, {0.1f, 10}, {1.0f, 100}, {15.0f, 1500},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Wait(c.ms), std::vector<int32_t>(c.units, 1000)) << c.ms;
+    const double t0 = clock_.MonotonicSeconds();
+    Wait(c.ms);
+    EXPECT_TRUE(clock_.spins.empty()) << c.ms << ": the loop count plays no part";
+    ASSERT_EQ(clock_.waits.size(), 1u) << c.ms;
+    EXPECT_NEAR(clock_.MonotonicSeconds() - t0, c.units * 1e-5, 1e-9) << c.ms;
   }
 }
 
 TEST_F(WaitMsTest, AtOrBelowShortestWaitRunsFortyPasses) {
   for (float ms : {0.0f, -5.0f, 0.0004f, 0.0001f, -std::numeric_limits<float>::infinity()}) {
-    EXPECT_EQ(Wait(ms), std::vector<int32_t>{40}) << ms;
+    Wait(ms);
+    EXPECT_EQ(clock_.spins, std::vector<int32_t>{40}) << ms;
+    EXPECT_TRUE(clock_.waits.empty()) << ms;
   }
-  EXPECT_EQ(Wait(0.00041f), std::vector<int32_t>{1000});  // just above: one unit
+  Wait(0.00041f);  // just above: one unit on the clock
+  EXPECT_TRUE(clock_.spins.empty());
+  ASSERT_EQ(clock_.waits.size(), 1u);
+  EXPECT_NEAR(clock_.waits[0], 1e-5, 1e-9);
 }
 
 TEST_F(WaitMsTest, DoesNotChangeTheRequest) {
@@ -97,12 +106,22 @@ TEST(WaitMsUncalibrated, FirstRealWaitCalibratesThenWaits) {
   WaitMs(p, 0.025f);
   EXPECT_TRUE(p.state.DelayCalibrated);
   EXPECT_EQ(app.changes, (std::vector<bool>{true, false}));
-  // The two units of the request come after the calibration, with its count.
-  clock.record = true;
-  const int64_t before = clock.total_iterations;
-  WaitMs(p, 0.025f);
-  EXPECT_EQ(clock.spins, (std::vector<int32_t>{p.state.DelayLoops, p.state.DelayLoops}));
-  EXPECT_EQ(clock.total_iterations - before, 2 * int64_t{p.state.DelayLoops});
+  // The calibration's own passes are counted loops; the request itself is one timed wait of
+  // two units after them.
+  ASSERT_EQ(clock.waits.size(), 1u);
+  EXPECT_NEAR(clock.waits[0], 2e-5, 1e-9);
+}
+
+// Waits after a calibration end after what was asked, in whole units, however many loops the
+// calibration counted: the frame waits, a read delay piece and the longest read delay.
+void ExpectWaitsLastWhatIsAsked(Program& p, platform::Clock& clock) {
+  for (float ms : {0.1f, 0.5f, 1.0f, 10.0f, 25.0f, 60000.0f}) {
+    if (ms <= p.state.MinDelayMs) continue;  // the shortest loop, by the count
+    const double t0 = clock.MonotonicSeconds();
+    WaitMs(p, ms);
+    const double want = std::nearbyint(ms / 0.01f) * 1e-5;
+    EXPECT_NEAR(clock.MonotonicSeconds() - t0, want, 1e-7) << ms;  // the double of the time
+  }
 }
 
 struct MachineCase {
@@ -132,10 +151,7 @@ TEST_P(CalibrateTest, CountMatchesTheMachine) {
   const double want = 1e-5 / c.seconds_per_iteration;
   EXPECT_NEAR(p.state.DelayLoops, want, want * 1e-5 + 1);
   EXPECT_FLOAT_EQ(p.state.MinDelayMs, static_cast<float>(40.0 / p.state.DelayLoops * 0.01));
-  // A calibrated 10 ms wait now takes 10 ms of virtual time.
-  const double t0 = clock.MonotonicSeconds();
-  WaitMs(p, 10.0f);
-  EXPECT_NEAR(clock.MonotonicSeconds() - t0, 0.01, 0.01 * 1e-4);
+  ExpectWaitsLastWhatIsAsked(p, clock);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,6 +175,7 @@ TEST(Calibrate, FrozenClockKeepsTheCountFinite) {
   EXPECT_TRUE(std::isfinite(p.state.MinDelayMs));
   EXPECT_GT(p.state.MinDelayMs, 0.0f);
   EXPECT_EQ(app.changes, (std::vector<bool>{true, false}));
+  ExpectWaitsLastWhatIsAsked(p, clock);
 }
 
 TEST(Calibrate, ClockSoSlowTheCountWouldReachZero) {
@@ -170,6 +187,7 @@ TEST(Calibrate, ClockSoSlowTheCountWouldReachZero) {
   CalibrateDelay(p);
   EXPECT_EQ(p.state.DelayLoops, 1);
   EXPECT_FLOAT_EQ(p.state.MinDelayMs, 0.4f);
+  ExpectWaitsLastWhatIsAsked(p, clock);
 }
 
 }  // namespace

@@ -25,11 +25,16 @@ class FakeClock : public platform::Clock {
     }
     if (record) spins.push_back(iterations);
   }
+  void WaitUntil(double deadline) override {
+    waits.push_back(deadline - now_);
+    if (deadline > now_) now_ = deadline;
+  }
 
   int64_t spin_calls = 0;
   int64_t total_iterations = 0;
   bool record = true;
   std::vector<int32_t> spins;  // the iteration count of each Spin, while `record` is set
+  std::vector<double> waits;   // the length in seconds of each WaitUntil
 
  private:
   double seconds_per_iteration_;

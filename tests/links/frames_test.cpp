@@ -183,7 +183,7 @@ TEST(ParallelFrames, NoPortOrAddressZeroWritesNothingAndReadsZero) {
     EXPECT_EQ(AccelTempFrame(f.p), 0);
     MuxFrame(f.p, null_port ? 0x378 : 0, 32);
     EXPECT_EQ(AdcFrame(f.p, null_port ? 0x378 : 0), 0);
-    for (const test::Event& e : f.log) EXPECT_EQ(e.kind, 's');
+    for (const test::Event& e : f.log) EXPECT_TRUE(e.kind == 's' || e.kind == 'u') << e.kind;
   }
 }
 

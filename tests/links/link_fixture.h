@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -14,7 +15,8 @@ namespace test {
 
 // One thing that happened on the port, the clock or the window system, in order.
 struct Event {
-  char kind;  // 'o' port write, 'i' port read, 's' Spin, 'y' yield
+  char kind;  // 'o' port write, 'i' port read, 's' Spin, 'u' timed wait (spins: its units), 'y'
+              // yield
   uint16_t port = 0;
   uint8_t value = 0;
   int32_t spins = 0;
@@ -53,6 +55,12 @@ class RecordingClock : public platform::Clock {
     Event e{'s'};
     e.spins = iterations;
     log_.push_back(e);
+  }
+  void WaitUntil(double deadline) override {
+    Event e{'u'};
+    e.spins = static_cast<int32_t>(std::lround((deadline - now) * 1e5));
+    log_.push_back(e);
+    if (deadline > now) now = deadline;
   }
   double now = 100.0;
 
@@ -97,7 +105,9 @@ struct LinkFixture {
     std::string s;
     for (const Event& e : log) {
       if (e.kind == 's') {
-        s += e.spins == 40 ? 'w' : e.spins == kLoopsPer10us ? 'L' : '?';
+        s += e.spins == 40 ? 'w' : '?';
+      } else if (e.kind == 'u') {
+        s += std::string(e.spins, 'L');
       } else {
         s += e.kind;
       }

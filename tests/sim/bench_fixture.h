@@ -23,6 +23,9 @@ class ManualClock : public platform::Clock {
   void Spin(int32_t iterations) override {
     if (iterations > 0) now += iterations * 1e-9;
   }
+  void WaitUntil(double deadline) override {
+    if (deadline > now) now = deadline;
+  }
   double now = 500.0;
   double per_read = 0.0;  // seconds each reading moves the clock on
 };

@@ -34,6 +34,7 @@ class StillClock final : public platform::Clock {
   float SecondsSinceMidnight() override { return 0; }
   double MonotonicSeconds() override { return 50.0; }
   void Spin(int32_t) override {}
+  void WaitUntil(double) override {}
 };
 
 sim::BenchConfig QuietBench() {

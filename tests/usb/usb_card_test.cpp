@@ -29,6 +29,7 @@ class StillClock final : public platform::Clock {
   float SecondsSinceMidnight() override { return static_cast<float>(t); }
   double MonotonicSeconds() override { return t; }
   void Spin(int32_t) override {}
+  void WaitUntil(double) override {}
   double t = 100.0;
 };
 
