@@ -215,7 +215,7 @@ bool LogRun(Program& p) {
   ReadTemperature(p);  // the display, and the pipeline on the selected input
   if (ProgramEnding(p)) return false;
 
-  const float t0 = p.os.clock->SecondsSinceMidnight();
+  const double t0 = p.os.clock->MonotonicSeconds();
   const int16_t plotted = s.InputSelect;
   bool completed = true;
   bool abandoned = false;
@@ -299,6 +299,8 @@ bool LogRun(Program& p) {
     }
     for (int32_t k = 0; k < delay.chunks; ++k) {
       p.app.DoEvents();
+      // Exit or the close box in this yield: the program ends now, not after a minute of delay.
+      if (ProgramEnding(p)) return false;
       WaitMs(p, delay.chunk_ms);
     }
     if (ProgramEnding(p)) return false;
@@ -311,10 +313,9 @@ bool LogRun(Program& p) {
     }
   }
 
-  float elapsed = p.os.clock->SecondsSinceMidnight() - t0;
-  if (elapsed < 0.001f) elapsed = 0.001f;  // within one clock tick, or across midnight
+  const double elapsed = RunElapsedS(p, t0);
   if (s.SampleCount > 0) {
-    s.SamplePeriodS = elapsed / static_cast<float>(s.SampleCount);
+    s.SamplePeriodS = static_cast<float>(elapsed / s.SampleCount);
     s.SampleRateHz = 1.0f / s.SamplePeriodS;
     p.windows->frmData().lblTsample.SetCaption(General(s.SamplePeriodS * 1000.0f));
   }

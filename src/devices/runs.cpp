@@ -83,7 +83,9 @@ bool Sweep(Program& p) {
 
   bool completed = true;
   s.SampleCount = 0;
-  const float t0 = p.os.clock->SecondsSinceMidnight();
+  // On the monotonic clock in double: a float of seconds since midnight steps 7.8 ms in the
+  // evening, which would be the resolution of the period, the rate and the spectrum's axis.
+  const double t0 = p.os.clock->MonotonicSeconds();
   while (s.SampleIndex < SweepLength(s)) {
     int32_t code = ReadSample(p, s.InputSelect);
     // The read may have yielded; whatever ran then may have moved the index or the length.
@@ -102,6 +104,8 @@ bool Sweep(Program& p) {
     if (s.PlotX + s.PlotXStep < p.windows->frmData().pic1.scale_width()) PlotSample(p, code);
     for (int32_t k = 0; k < delay.chunks; ++k) {
       p.app.DoEvents();
+      // Exit or the close box in this yield: the program ends now, not after a minute of delay.
+      if (ProgramEnding(p)) return false;
       WaitMs(p, delay.chunk_ms);
     }
     if (ProgramEnding(p)) return false;
@@ -114,11 +118,9 @@ bool Sweep(Program& p) {
     }
   }
 
-  float elapsed = p.os.clock->SecondsSinceMidnight() - t0;
-  // Within one clock tick, or across midnight.
-  if (elapsed < 0.001f) elapsed = 0.001f;
+  const double elapsed = RunElapsedS(p, t0);
   if (s.SampleCount > 0) {
-    s.SamplePeriodS = elapsed / static_cast<float>(s.SampleCount);
+    s.SamplePeriodS = static_cast<float>(elapsed / s.SampleCount);
     s.SampleRateHz = 1.0f / s.SamplePeriodS;
     p.windows->frmData().lblTsample.SetCaption(Format(s.SamplePeriodS * 1000.0f, "0.00"));
   }

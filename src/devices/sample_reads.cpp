@@ -1,5 +1,6 @@
 #include "devices/sample_reads.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/format.h"
@@ -8,6 +9,7 @@
 #include "links/frames.h"
 #include "links/m7720.h"
 #include "links/usb_spi.h"
+#include "platform/clock.h"
 #include "ui/mdi_analyzer.h"
 
 namespace {
@@ -67,6 +69,10 @@ int32_t ReadQV7720Parallel(Program& p) {
 
 bool ProgramEnding(Program& p) {
   return p.state.StopRequest && !p.windows->IsLoaded("mdiAnalyzer");
+}
+
+double RunElapsedS(Program& p, double t0) {
+  return std::max(p.os.clock->MonotonicSeconds() - t0, 0.001);
 }
 
 float GyroTemperature(int32_t code) {

@@ -100,7 +100,7 @@ void SelfTestRun(Program& p) {
 
   s.StopRequest = false;
   ClearStatistics(p);
-  const float t0 = p.os.clock->SecondsSinceMidnight();
+  const double t0 = p.os.clock->MonotonicSeconds();
   s.SampleCount = 0;
 
   // Stop does not end the test; only the end of the program does.
@@ -123,10 +123,9 @@ void SelfTestRun(Program& p) {
     SwitchPhase(p, s.SampleIndex);
   }
 
-  float elapsed = p.os.clock->SecondsSinceMidnight() - t0;
-  if (elapsed < 0.001f) elapsed = 0.001f;  // within one clock tick, or across midnight
+  const double elapsed = RunElapsedS(p, t0);
   if (s.SampleCount > 0) {
-    s.SamplePeriodS = elapsed / static_cast<float>(s.SampleCount);
+    s.SamplePeriodS = static_cast<float>(elapsed / s.SampleCount);
     s.SampleRateHz = 1.0f / s.SamplePeriodS;
     data.lblTsample.SetCaption(Format(s.SamplePeriodS * 1000.0f, "0.00"));
   }

@@ -30,6 +30,8 @@ class FakeClock : public platform::Clock {
     if (deadline > now_) now_ = deadline;
   }
 
+  void SetNow(double t) { now_ = t; }
+
   int64_t spin_calls = 0;
   int64_t total_iterations = 0;
   bool record = true;

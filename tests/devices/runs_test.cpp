@@ -387,4 +387,57 @@ TEST_F(ClosingTest, ExitDuringAContinuousRun) {
   EXPECT_TRUE(b.Messages().empty());
 }
 
+// Exit or the close box during a 60 s read delay: the run returns at the next piece of the
+// delay, so the process ends right after the settings are written, not a minute later.
+TEST_F(ClosingTest, ExitDuringALongReadDelayEndsTheRunAtTheNextPiece) {
+  for (const bool log : {false, true}) {
+    for (const bool close_box : {false, true}) {
+      SCOPED_TRACE(std::string(log ? "Log Data" : "Plot Data") +
+                   (close_box ? ", close box" : ", Exit"));
+      DeviceBench b;
+      b.UseParallel();
+      b.Choose("QV7730");
+      b.w().txtLoopDelay.SetText("60000");
+      ProgramState& s = b.p.state;
+      int yields_in_first = 0;
+      double closed_at = -1;
+      b.app.on_yield = [&] {
+        // The fifth yield of the first sample is the third piece of its delay.
+        if (s.SampleCount == 1 && ++yields_in_first == 5 && closed_at < 0) {
+          closed_at = b.clock.MonotonicSeconds();
+          if (close_box) {
+            b.w().UserClose();
+          } else {
+            b.w().mnuExit.Click();
+          }
+        }
+      };
+      (log ? b.w().cmdLogData : b.w().cmdSingleSweep).Click();
+      ASSERT_GE(closed_at, 0);
+      EXPECT_LE(b.clock.MonotonicSeconds() - closed_at, 0.0100001) << "at most one piece";
+      EXPECT_EQ(s.SampleCount, 1);
+      EXPECT_TRUE(b.p.windows->LoadedForms().empty());
+      EXPECT_TRUE(std::filesystem::exists("ZephrinEval.cfg"));
+    }
+  }
+}
+
+// The run's period comes from the monotonic clock in double: at 21:00 a float of seconds since
+// midnight steps 7.8 ms, which over 256 samples would be 30 us of error per sample.
+TEST(RunClock, SamplePeriodAtNinePmIsExactToTheMicrosecond) {
+  for (const double start : {21 * 3600.0, 21 * 3600.0 + 0.0031, 21 * 3600.0 + 0.0072}) {
+    DeviceBench b(devtest::kSteady, 0.0);  // the shortest waits take no virtual time
+    b.UseParallel();
+    b.Choose("QV7730");
+    b.w().txtLoopDelay.SetText("1");
+    b.p.state.PlotSamples = 256;
+    b.clock.SetNow(start);
+    b.w().cmdSingleSweep.Click();
+    // Per sample: the gyro frame's 0.1 ms after the frame, then the 1 ms read delay.
+    EXPECT_NEAR(b.p.state.SamplePeriodS, 1.1e-3, 1e-9) << start;
+    EXPECT_NEAR(b.p.state.SampleRateHz, 1 / 1.1e-3, 1e-3) << start;
+    EXPECT_EQ(b.data().lblTsample.caption(), "1.10");
+  }
+}
+
 }  // namespace
