@@ -144,6 +144,17 @@ std::optional<std::vector<uint8_t>> UsbCard::BulkIn(uint8_t endpoint, size_t max
   return out;
 }
 
+std::vector<uint16_t> UsbCard::WordsSince(int64_t mark) const {
+  const int64_t kept = static_cast<int64_t>(kWordHistory);
+  const int64_t from =
+      std::clamp<int64_t>(mark, std::max<int64_t>(words_sent_ - kept, 0), words_sent_);
+  std::vector<uint16_t> out;
+  out.reserve(static_cast<size_t>(words_sent_ - from));
+  for (int64_t k = from; k < words_sent_; ++k)
+    out.push_back(recent_words_[static_cast<size_t>(k % kept)]);
+  return out;
+}
+
 // One command packet. An answering command replaces whatever reply was still unread, so a
 // reply the host gave up on never shows up as the answer to a later command. Packets too short
 // for their command are ignored.
@@ -170,7 +181,8 @@ void UsbCard::Command(const uint8_t* data, size_t length) {
       reply_.clear();
       for (int k = 0; k < n; ++k) {
         const uint16_t word = static_cast<uint16_t>(data[3 + 2 * k] << 8 | data[4 + 2 * k]);
-        words_.push_back(word);
+        recent_words_[static_cast<size_t>(words_sent_ % kWordHistory)] = word;
+        ++words_sent_;
         const uint16_t in = target_ != nullptr ? target_->Transfer(channel, word, static_bits_,
                                                                    data[0] == kCmdTransferPos)
                                                : 0;

@@ -74,8 +74,14 @@ class UsbCard {
   uint8_t word_delay() const { return word_delay_; }
   uint8_t static_bits() const { return static_bits_; }
   size_t pending_reply() const { return reply_.size(); }
-  int64_t transfers() const { return transfers_; }               // bulk transfers taken or given
-  const std::vector<uint16_t>& words() const { return words_; }  // every SPI word sent, in order
+  int64_t transfers() const { return transfers_; }  // bulk transfers taken or given
+  // SPI words clocked out so far. Only the last kWordHistory are kept, in a fixed ring, so a card
+  // that runs for hours holds the same memory as one that ran for a second.
+  static constexpr size_t kWordHistory = 4096;
+  int64_t words_sent() const { return words_sent_; }
+  // The words sent since `mark` (an earlier words_sent()), oldest first; of more than
+  // kWordHistory words, the last kWordHistory.
+  std::vector<uint16_t> WordsSince(int64_t mark) const;
 
  private:
   void Command(const uint8_t* data, size_t length);
@@ -93,7 +99,8 @@ class UsbCard {
   int fail_read_in_ = 0;
   int unplug_in_ = -1;
   int64_t transfers_ = 0;
-  std::vector<uint16_t> words_;
+  int64_t words_sent_ = 0;
+  std::array<uint16_t, kWordHistory> recent_words_{};  // word k at k % kWordHistory
 };
 
 // Which cards the simulated bench has, from text such as "cards=0:FIFO4,2:MCP:full": slot,

@@ -78,11 +78,9 @@ TEST_P(UsbWordsTest, OneTransferCarriesTheWholeSequence) {
   if (c.power_down) b.w().ChkPowerdown.Click();
   sim::UsbCard* card = b.usb.card(0);
   ASSERT_NE(card, nullptr);
-  const size_t before = card->words().size();
+  const int64_t before = card->words_sent();
   b.Read();
-  EXPECT_EQ(
-      std::vector<uint16_t>(card->words().begin() + static_cast<long>(before), card->words().end()),
-      c.words);
+  EXPECT_EQ(card->WordsSince(before), c.words);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -40,10 +40,7 @@ class ConsoleTest : public UsbWindowTest {
  protected:
   Program& StartWithCard() { return Start(Settings("QV2410", 2), CardsAt({0})); }
   // Words the card clocked out since `from`.
-  std::vector<uint16_t> WordsSince(size_t from) {
-    const std::vector<uint16_t>& all = card(0).words();
-    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
-  }
+  std::vector<uint16_t> WordsSince(int64_t from) { return card(0).WordsSince(from); }
 };
 
 TEST_F(ConsoleTest, OpeningFromTheDebugButtonListsTheCardSendsTheSetupAndShowsTheReadBack) {
@@ -150,7 +147,7 @@ TEST_P(WordCountTest, TheCountIsRoundedAndLimitedToOneToSixteen) {
   const CountCase& c = GetParam();
   StartWithCard();
   WithConsole([&](ui::frmUSBdebug& d) {
-    const size_t before = card(0).words().size();
+    const int64_t before = card(0).words_sent();
     d.txtNumWords.SetTextFromUser(c.entry);
     d.cmdWriteSpi.Click();
     EXPECT_EQ(WordsSince(before).size(), static_cast<size_t>(c.words));
@@ -178,7 +175,7 @@ TEST_F(ConsoleTest, AnEmptyCountKeepsTheLastOne) {
   WithConsole([&](ui::frmUSBdebug& d) {
     d.txtNumWords.SetTextFromUser("5");
     d.cmdWriteSpi.Click();
-    const size_t before = card(0).words().size();
+    const int64_t before = card(0).words_sent();
     d.txtNumWords.SetTextFromUser("");
     d.cmdWriteSpi.Click();
     EXPECT_EQ(WordsSince(before).size(), 5u);
@@ -189,7 +186,7 @@ TEST_F(ConsoleTest, AnEmptyCountKeepsTheLastOne) {
 TEST_F(ConsoleTest, WriteSendsTheHexWordsAndShowsTheReplies) {
   StartWithCard();
   WithConsole([&](ui::frmUSBdebug& d) {
-    const size_t before = card(0).words().size();
+    const int64_t before = card(0).words_sent();
     d.txtNumWords.SetTextFromUser("4");
     d.txtWriteSpi(1).SetTextFromUser("8310");
     d.txtWriteSpi(2).SetTextFromUser("");
@@ -273,7 +270,7 @@ TEST_F(ConsoleTest, LoopRepeatsTheWordsUntilStop) {
   std::vector<std::string> captions;
   int passes = 0;
   WithConsole([&](ui::frmUSBdebug& d) {
-    const size_t before = card(0).words().size();
+    const int64_t before = card(0).words_sent();
     d.txtNumWords.SetTextFromUser("2");
     d.txtWriteSpi(1).SetTextFromUser("1234");
     d.txtWriteSpi(2).SetTextFromUser("F0");
