@@ -11,8 +11,9 @@ file(GLOB ze_help_files CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/docs/help/*.html ${CMAKE_SOURCE_DIR}/docs/help/*.css)
 
 # The help viewer looks beside the program first (<bindir>/help), so a build runs with its help;
-# the window icon likewise.
-set(ze_help_stamp ${CMAKE_BINARY_DIR}/help/copied.stamp)
+# the window icon likewise. The stamp lies in the build folder itself, which every generator
+# creates (Unix Makefiles makes no folder for a custom command's output).
+set(ze_help_stamp ${CMAKE_BINARY_DIR}/ze_help_copied.stamp)
 add_custom_command(
   OUTPUT ${ze_help_stamp}
   COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:zephrin-eval>/help

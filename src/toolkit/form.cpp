@@ -128,8 +128,12 @@ void Form::SetPositionFromUser(float left, float top) {
 }
 
 void Form::SetClientSize(float width, float height) {
+  const bool changed = width != client_width_ || height != client_height_;
   client_width_ = width;
   client_height_ = height;
+  // The main window's children live in its client area: a new client size (a resize, or the
+  // window system's frame and the menu bar taking their room) is a resize of the main window.
+  if (changed && kind_ == FormKind::kMdiParent) FireResize();
 }
 
 }  // namespace tk

@@ -99,6 +99,7 @@ class Form : public Container, public Object {
   void SetSizeFromUser(float width, float height);
   void SetWindowStateFromUser(WindowState s);
   void SetPositionFromUser(float left, float top);
+  // The main window's Form_Resize runs when its client size changes.
   void SetClientSize(float width, float height);
   // For backends: the form became visible or hidden by the window system.
   void SetVisibleFlag(bool visible) { visible_ = visible; }

@@ -331,6 +331,28 @@ void mdiAnalyzer::MDIForm_Unload(int16_t& /*cancel*/) {
   // Once this window has unloaded the toolkit ends the program.
 }
 
+void mdiAnalyzer::MDIForm_Resize() {
+  if (in_resize_ || window_state() == tk::WindowState::kMinimized) return;
+  // Before the load step shows the time plot there is nothing to place; placing would make it.
+  if (!p_.windows->IsLoaded("frmData")) return;
+  in_resize_ = true;
+  const float width = client_width();
+  const float height = client_height();
+  frmData& data = p_.windows->frmData();
+  frmFFT* fft = p_.windows->IsLoaded("frmFFT") ? &p_.windows->frmFFT() : nullptr;
+  const bool spectrum_shown = fft != nullptr && fft->visible();
+  // A maximised or minimised child keeps its state; the others stack as at load.
+  if (data.window_state() == tk::WindowState::kNormal) {
+    data.Move(0, 0, width, spectrum_shown ? height / 2 : height);
+  }
+  if (spectrum_shown && fft->window_state() == tk::WindowState::kNormal) {
+    const float data_bottom =
+        data.window_state() == tk::WindowState::kNormal ? data.top() + data.height() : height / 2;
+    fft->Move(0, data_bottom, width, height - data_bottom);
+  }
+  in_resize_ = false;
+}
+
 void mdiAnalyzer::mnuExit_Click() { Unload(); }
 
 void mdiAnalyzer::lblDevice_MouseDown(int16_t button, int16_t /*shift*/, float /*x*/, float /*y*/) {

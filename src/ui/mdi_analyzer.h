@@ -19,10 +19,13 @@ class mdiAnalyzer : public tk::Form {
 
   void Form_Load() override { MDIForm_Load(); }
   void Form_Unload(int16_t& cancel) override { MDIForm_Unload(cancel); }
+  void Form_Resize() override { MDIForm_Resize(); }
 
   // Handlers.
   void MDIForm_Load();
   void MDIForm_Unload(int16_t& cancel);
+  // The plot windows are placed again as their load steps place them, for the new client size.
+  void MDIForm_Resize();
   void mnuExit_Click();
   void lblDevice_MouseDown(int16_t button, int16_t shift, float x, float y);
   void mnuFFTon_Click();
@@ -224,6 +227,7 @@ class mdiAnalyzer : public tk::Form {
   void RunSpectrumOfLastRun();
 
   Program& p_;
+  bool in_resize_ = false;  // placing the children may change the client size again
 };
 
 }  // namespace ui

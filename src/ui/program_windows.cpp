@@ -21,7 +21,7 @@ ProgramWindows::ProgramWindows(Program& p) : p_(p) {}
 ProgramWindows::~ProgramWindows() = default;
 
 template <class F>
-F& ProgramWindows::Get(std::unique_ptr<F>& slot) {
+F& ProgramWindows::Get(std::unique_ptr<F>& slot, bool* closed) {
   if (slot) return *slot;
   if (graveyard_.size() > 1) graveyard_.erase(graveyard_.begin(), graveyard_.end() - 1);
   slot = std::make_unique<F>(p_);
@@ -30,10 +30,20 @@ F& ProgramWindows::Get(std::unique_ptr<F>& slot) {
   // In the list before its Form_Load runs, so that the load step can refer to the window itself.
   load_order_.push_back(&form);
   form.Load();
+  if (closed != nullptr && *closed) {
+    // The user closed it; the program goes on drawing into it, so it comes back where its load
+    // step placed it rather than as an invisible window.
+    *closed = false;
+    if (mdi_analyzer_ && mdi_analyzer_->visible()) form.Show();
+  }
   return form;
 }
 
 void ProgramWindows::Drop(tk::Form& form) {
+  if (mdi_analyzer_ && mdi_analyzer_->loaded() && mdi_analyzer_->visible()) {
+    if (frm_data_.get() == &form) data_closed_ = true;
+    if (frm_fft_.get() == &form) fft_closed_ = true;
+  }
   load_order_.erase(std::remove(load_order_.begin(), load_order_.end(), &form), load_order_.end());
   auto bury = [&](auto& slot) {
     if (slot.get() == &form) graveyard_.push_back(std::move(slot));
@@ -50,8 +60,8 @@ void ProgramWindows::Drop(tk::Form& form) {
 
 ui::mdiAnalyzer& ProgramWindows::mdiAnalyzer() { return Get(mdi_analyzer_); }
 ui::frmMsg& ProgramWindows::frmMsg() { return Get(frm_msg_); }
-ui::frmData& ProgramWindows::frmData() { return Get(frm_data_); }
-ui::frmFFT& ProgramWindows::frmFFT() { return Get(frm_fft_); }
+ui::frmData& ProgramWindows::frmData() { return Get(frm_data_, &data_closed_); }
+ui::frmFFT& ProgramWindows::frmFFT() { return Get(frm_fft_, &fft_closed_); }
 ui::frmPort& ProgramWindows::frmPort() { return Get(frm_port_); }
 ui::frmUSBselect& ProgramWindows::frmUSBselect() { return Get(frm_usb_select_); }
 ui::frmUSBdebug& ProgramWindows::frmUSBdebug() { return Get(frm_usb_debug_); }

@@ -30,7 +30,7 @@ class ProgramWindows : public Windows {
 
  private:
   template <class F>
-  F& Get(std::unique_ptr<F>& slot);
+  F& Get(std::unique_ptr<F>& slot, bool* closed = nullptr);
   // Moves an unloaded window out of its slot and the load order.
   void Drop(tk::Form& form);
 
@@ -44,6 +44,9 @@ class ProgramWindows : public Windows {
   std::unique_ptr<ui::frmUSBdebug> frm_usb_debug_;
   std::unique_ptr<ui::frmLogSetup> frm_log_setup_;
   std::vector<tk::Form*> load_order_;
+  // A plot window that was unloaded while the main window stood: made anew, it is shown again.
+  bool data_closed_ = false;
+  bool fft_closed_ = false;
   // Unloaded windows wait here: the unload may have come from one of their own handlers, which
   // is still running. Only the newest is kept when another window is made; the rest go then.
   std::vector<std::unique_ptr<tk::Form>> graveyard_;

@@ -121,7 +121,7 @@ TEST_P(PrintPagesTest, PrintsEachVisiblePlotWindowOnItsOwnPageTimePlotFirst) {
   if (c.spectrum == S::kOnThenOff) w.mnuFFToff.Click();
   if (c.spectrum == S::kTimePlotClosedAndOn) {
     w.mnuFFTon.Click();
-    data().UserClose();  // the next reference makes it anew, hidden
+    data().UserClose();  // the next reference makes it anew and shows it again
   }
   w.mnuPrint.Click();
 
@@ -135,8 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PagesCase{"NeverMade", PagesCase::Spectrum::kNeverMade, {"frmData"}},
                     PagesCase{"On", PagesCase::Spectrum::kOn, {"frmData", "frmFFT"}},
                     PagesCase{"Off", PagesCase::Spectrum::kOnThenOff, {"frmData"}},
-                    PagesCase{
-                        "TimePlotClosed", PagesCase::Spectrum::kTimePlotClosedAndOn, {"frmFFT"}}),
+                    PagesCase{"TimePlotClosed",
+                              PagesCase::Spectrum::kTimePlotClosedAndOn,
+                              {"frmData", "frmFFT"}}),
     [](const testing::TestParamInfo<PagesCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PrintHelpTest, PrintingMakesTheNeverMadeSpectrumWindowHiddenAndHalvesTheTimePlot) {

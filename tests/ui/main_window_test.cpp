@@ -380,4 +380,64 @@ TEST_F(MainWindowTest, ClosedPlotWindowIsMadeAnewAtItsNextReference) {
   EXPECT_EQ(order, (std::vector<std::string>{"frmMsg", "mdiAnalyzer", "frmFFT", "frmData"}));
 }
 
+// A closed plot window comes back shown, placed as its load step places it, at its next
+// reference (a sweep draws into it, a print asks whether it is visible).
+TEST_F(MainWindowTest, ClosedPlotWindowComesBackShownAndLaidOut) {
+  Program& p = Start();
+  ui::mdiAnalyzer& w = main_window();
+  ASSERT_TRUE(p.windows->frmData().UserClose());
+  ui::frmData& data = p.windows->frmData();
+  EXPECT_TRUE(data.visible());
+  EXPECT_FLOAT_EQ(data.height(), w.client_height());
+  EXPECT_FLOAT_EQ(data.width(), w.client_width());
+
+  w.mnuFFTon.Click();
+  ASSERT_TRUE(p.windows->frmFFT().UserClose());
+  EXPECT_FALSE(p.state.FftOn);
+  ui::frmFFT& fft = p.windows->frmFFT();
+  EXPECT_TRUE(fft.visible());
+  EXPECT_FLOAT_EQ(data.height(), w.client_height() / 2);
+  EXPECT_FLOAT_EQ(fft.top(), data.height());
+  EXPECT_FLOAT_EQ(fft.top() + fft.height(), w.client_height());
+
+  // Once, not at every later reference: hidden by FFT Off, it stays hidden.
+  w.mnuFFToff.Click();
+  EXPECT_FALSE(p.windows->frmFFT().visible());
+}
+
+// The main window's resize places the plot windows again as at load, whatever the user did with
+// them, and leaves a maximised one maximised.
+TEST_F(MainWindowTest, MainWindowResizePlacesThePlotWindowsAgain) {
+  Program& p = Start();
+  ui::mdiAnalyzer& w = main_window();
+  ui::frmData& data = p.windows->frmData();
+  data.Move(300, 200, 9000, 4000);
+  w.SetHeight(w.height() - 1500);
+  w.SetWidth(w.width() - 2000);
+  EXPECT_FLOAT_EQ(data.left(), 0);
+  EXPECT_FLOAT_EQ(data.top(), 0);
+  EXPECT_FLOAT_EQ(data.width(), w.client_width());
+  EXPECT_FLOAT_EQ(data.height(), w.client_height());
+
+  w.mnuFFTon.Click();
+  ui::frmFFT& fft = p.windows->frmFFT();
+  w.SetHeight(w.height() + 3000);
+  EXPECT_FLOAT_EQ(data.height(), w.client_height() / 2);
+  EXPECT_FLOAT_EQ(fft.top(), data.height());
+  EXPECT_FLOAT_EQ(fft.height(), w.client_height() - data.height());
+  EXPECT_FLOAT_EQ(fft.width(), w.client_width());
+
+  // Too small for the time plot's minimum: it keeps its minimum, the spectrum starts below it.
+  w.SetHeight(4000);
+  EXPECT_GE(data.height(), 2800);
+  EXPECT_FLOAT_EQ(fft.top(), data.top() + data.height());
+
+  data.SetWindowState(tk::WindowState::kMaximized);
+  const float kept = data.height();
+  w.SetHeight(w.height() + 2000);
+  EXPECT_EQ(data.window_state(), tk::WindowState::kMaximized);
+  EXPECT_EQ(data.height(), kept);
+  EXPECT_FLOAT_EQ(fft.top(), w.client_height() / 2);
+}
+
 }  // namespace

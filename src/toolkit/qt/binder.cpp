@@ -149,6 +149,11 @@ MainShell& Backend::Shell() {
   layout->setSpacing(0);
   auto* mdi = new QMdiArea(central);
   mdi->setObjectName(QStringLiteral("mdiArea"));
+  // Activating a child does not maximise it because another one is: each keeps its own state.
+  mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+  // Children larger than a small main window can be scrolled to.
+  mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   layout->addWidget(mdi, 1);
   window->setCentralWidget(central);
   shell_ = {window, central, layout, mdi, nullptr};
@@ -222,6 +227,7 @@ void FormBinding::BuildMainWindow() {
   InstallHooks(shell.window->hooks);
   top_->installEventFilter(this);
   mdi_->installEventFilter(this);
+  mdi_->viewport()->installEventFilter(this);  // scroll bars coming and going resize only it
 }
 
 void FormBinding::BuildChildWindow() {
@@ -478,7 +484,8 @@ QSize FormBinding::ClientPx() const {
     case FormKind::kMdiChild:
       return sub_->contentsRect().size();
     case FormKind::kMdiParent:
-      return mdi_ != nullptr ? mdi_->contentsRect().size() : QSize(0, 0);
+      // Where the children live: the MDI area's viewport, inside its frame and scroll bars.
+      return mdi_ != nullptr ? mdi_->viewport()->size() : QSize(0, 0);
     default:
       return top_->size();
   }
