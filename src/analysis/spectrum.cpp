@@ -1,11 +1,14 @@
 #include "analysis/spectrum.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -49,25 +52,58 @@ bool BitReverseInPlace(double* xr, double* xi, int64_t n, int64_t half, int64_t 
   return true;
 }
 
-// The same counter for n = 2^m, m >= 1, where it visits every index once and the swaps pair
-// i with j: out[i] = in[j] gives the same array in one pass, reading at random and writing in
-// order (the imaginary parts are all zero before the reversal).
-void BitReversedCopy(const double* __restrict in, double* __restrict out, int64_t n, int64_t half) {
-  int64_t j = -half;
-  for (int64_t i = 0; i < n; ++i) {
-    int64_t k = half;
-    while (k <= j) {
-      j -= k;
-      k /= 2;
+// The bits of each byte in reverse order.
+constexpr std::array<uint8_t, 256> kReversedBytes = [] {
+  std::array<uint8_t, 256> t{};
+  for (int v = 0; v < 256; ++v) {
+    int r = 0;
+    for (int bit = 0; bit < 8; ++bit) r |= ((v >> bit) & 1) << (7 - bit);
+    t[static_cast<size_t>(v)] = static_cast<uint8_t>(r);
+  }
+  return t;
+}();
+
+// The low `bits` bits of v in reverse order.
+inline uint32_t Reversed(uint32_t v, int bits) {
+  const uint32_t r = static_cast<uint32_t>(kReversedBytes[v & 0xff]) << 24 |
+                     static_cast<uint32_t>(kReversedBytes[(v >> 8) & 0xff]) << 16 |
+                     static_cast<uint32_t>(kReversedBytes[(v >> 16) & 0xff]) << 8 |
+                     static_cast<uint32_t>(kReversedBytes[v >> 24]);
+  return bits == 0 ? 0 : r >> (32 - bits);
+}
+
+// For n = 2^m, m >= 1, the running counter of BitReverseInPlace visits every index once and its
+// swaps pair i with j = the m-bit reverse of i, so out[i] = in[reverse(i)] is the same array in
+// one pass (the imaginary parts are all zero before the reversal). Done in tiles of 8 x 8: the
+// outputs whose top and bottom three bits vary around one middle part read eight whole cache
+// lines of the input and write eight, instead of one double per line.
+void BitReversedCopy(const double* __restrict in, double* __restrict out, int64_t n,
+                     int64_t stages) {
+  const int m = static_cast<int>(stages);
+  if (m < 6) {
+    for (int64_t i = 0; i < n; ++i) out[i] = in[Reversed(static_cast<uint32_t>(i), m)];
+    return;
+  }
+  const int mid = m - 6;
+  const int64_t top = int64_t{1} << (m - 3);
+  for (int64_t b = 0; b < (int64_t{1} << mid); ++b) {
+    const int64_t rb = Reversed(static_cast<uint32_t>(b), mid);
+    for (int64_t a = 0; a < 8; ++a) {
+      const int64_t ra = Reversed(static_cast<uint32_t>(a), 3);
+      double* o = out + a * top + b * 8;
+      const double* from = in + rb * 8 + ra;
+      for (int64_t c = 0; c < 8; ++c)
+        o[c] = from[(kReversedBytes[static_cast<size_t>(c)] >> 5) * top];
     }
-    j += k;
-    out[i] = in[j];
   }
 }
 
-// Groups per tile of a late stage: the tile's twiddles (two buffers of 2 x 256 doubles on the
-// stack) and its data stay in L1.
-constexpr int64_t kTwiddleTile = 256;
+// The butterfly loops are inlined into each of the entry points below, which are compiled for
+// different instruction sets.
+#define ZE_ALWAYS_INLINE [[gnu::always_inline]] inline
+
+// Longest transform: round(log2 N) for N up to kFftMaxPoints.
+constexpr int64_t kMaxStages = 17;
 
 // U = U * S, the one source of twiddle factors (no sine or cosine tables).
 inline void NextTwiddle(double& ur, double& ui, double sr, double si) {
@@ -76,21 +112,90 @@ inline void NextTwiddle(double& ur, double& ui, double sr, double si) {
   ui = sr * ui + si * old_ur;
 }
 
+// The twiddle factors of stage l: U_J for J = 0..LE2 - 1, U_0 = 1 and U_J+1 = U_J * S with
+// S = cos(pi / LE2) - i sin(pi / LE2). They depend on the stage alone, not on the length, so each
+// stage's sequence is made once, on first use, and kept for the life of the process: the same
+// numbers the recurrence gives inside the butterfly loop, without its serial chain per run.
+struct Twiddles {
+  const double* re;
+  const double* im;
+};
+
+Twiddles StageTwiddles(int64_t l) {
+  static std::array<std::once_flag, kMaxStages + 1> once;
+  static std::array<std::vector<double>, kMaxStages + 1> re;
+  static std::array<std::vector<double>, kMaxStages + 1> im;
+  const auto at = static_cast<size_t>(l);
+  std::call_once(once[at], [&] {
+    const int64_t le2 = int64_t{1} << (l - 1);
+    const double angle = kFftPi / static_cast<double>(le2);
+    const double sr = std::cos(angle);
+    const double si = -std::sin(angle);
+    re[at].resize(static_cast<size_t>(le2));
+    im[at].resize(static_cast<size_t>(le2));
+    double ur = 1.0;
+    double ui = 0.0;
+    for (int64_t t = 0; t < le2; ++t) {
+      re[at][static_cast<size_t>(t)] = ur;
+      im[at][static_cast<size_t>(t)] = ui;
+      NextTwiddle(ur, ui, sr, si);
+    }
+  });
+  return {re[at].data(), im[at].data()};
+}
+
+// One butterfly of the radix-2 step, X[a] and X[b] = X[a + LE2] with twiddle w, in the order of
+// its description: T = w X[b]; X[b] = X[a] - T; X[a] = X[a] + T. Every faster loop below is this
+// function applied to other pairs in another order; within a stage the pairs are disjoint, so
+// the order does not change a bit.
+#define ZE_BUTTERFLY(ar, ai, br, bi, wr, wi) \
+  do {                                       \
+    const double b_r = (br);                 \
+    const double b_i = (bi);                 \
+    const double t_r = (wr)*b_r - (wi)*b_i;  \
+    const double t_i = (wi)*b_r + (wr)*b_i;  \
+    const double a_r = (ar);                 \
+    const double a_i = (ai);                 \
+    (br) = a_r - t_r;                        \
+    (bi) = a_i - t_i;                        \
+    (ar) = a_r + t_r;                        \
+    (ai) = a_i + t_i;                        \
+  } while (0)
+
 // Butterflies of one block over m consecutive groups: X[I] and X[I + LE2] with twiddle w.
-inline void Butterflies(double* __restrict ar, double* __restrict ai, double* __restrict pr,
-                        double* __restrict pi, const double* __restrict wr,
-                        const double* __restrict wi, int64_t m) {
+ZE_ALWAYS_INLINE void Butterflies(double* __restrict ar, double* __restrict ai,
+                                  double* __restrict pr, double* __restrict pi,
+                                  const double* __restrict wr, const double* __restrict wi,
+                                  int64_t m) {
+  for (int64_t t = 0; t < m; ++t) ZE_BUTTERFLY(ar[t], ai[t], pr[t], pi[t], wr[t], wi[t]);
+}
+
+// Two stages in one pass, l (LE2 = le2, twiddles w1) and l + 1 (LE2 = 2 le2, twiddles w2), over
+// m consecutive groups j of a block of 4 le2 points: quartet a, b = a + le2, c = a + 2 le2,
+// d = c + le2. Stage l pairs (a, b) and (c, d) with w1[j]; then stage l + 1 pairs (a, c) with
+// w2[j] and (b, d) with w2[j + le2]. Each point goes through the same two butterflies as in two
+// passes, with half the trips through memory.
+ZE_ALWAYS_INLINE void TwoStageButterflies(
+    double* __restrict x0r, double* __restrict x0i, double* __restrict x1r, double* __restrict x1i,
+    double* __restrict x2r, double* __restrict x2i, double* __restrict x3r, double* __restrict x3i,
+    const double* __restrict w1r, const double* __restrict w1i, const double* __restrict w2r,
+    const double* __restrict w2i, const double* __restrict w3r, const double* __restrict w3i,
+    int64_t m) {
   for (int64_t t = 0; t < m; ++t) {
-    const double br = pr[t];
-    const double bi = pi[t];
-    const double tr = wr[t] * br - wi[t] * bi;
-    const double ti = wi[t] * br + wr[t] * bi;
-    const double xr = ar[t];
-    const double xi = ai[t];
-    pr[t] = xr - tr;
-    pi[t] = xi - ti;
-    ar[t] = xr + tr;
-    ai[t] = xi + ti;
+    double ar = x0r[t], ai = x0i[t], br = x1r[t], bi = x1i[t];
+    double cr = x2r[t], ci = x2i[t], dr = x3r[t], di = x3i[t];
+    ZE_BUTTERFLY(ar, ai, br, bi, w1r[t], w1i[t]);
+    ZE_BUTTERFLY(cr, ci, dr, di, w1r[t], w1i[t]);
+    ZE_BUTTERFLY(ar, ai, cr, ci, w2r[t], w2i[t]);
+    ZE_BUTTERFLY(br, bi, dr, di, w3r[t], w3i[t]);
+    x0r[t] = ar;
+    x0i[t] = ai;
+    x1r[t] = br;
+    x1i[t] = bi;
+    x2r[t] = cr;
+    x2i[t] = ci;
+    x3r[t] = dr;
+    x3i[t] = di;
   }
 }
 
@@ -102,122 +207,97 @@ bool StageLeavesArrays(int64_t n, int64_t last, int64_t le, int64_t le2) {
   return i_max + le2 > last;
 }
 
-// Butterflies of the blocks [b, b + LE) for b from begin to end, LE2 groups each; the usual
-// group counts get a loop the compiler can unroll.
-template <int64_t kGroups>
-void FixedBlocks(double* xr, double* xi, int64_t begin, int64_t end, const double* wr,
-                 const double* wi) {
-  for (int64_t b = begin; b < end; b += 2 * kGroups) {
-    Butterflies(xr + b, xi + b, xr + b + kGroups, xi + b + kGroups, wr, wi, kGroups);
+// The first two stages over a block: four consecutive points per quartet (LE2 = 1, then 2).
+ZE_ALWAYS_INLINE void FirstTwoStages(double* xr, double* xi, int64_t begin, int64_t end,
+                                     Twiddles w1, Twiddles w2) {
+  for (int64_t a = begin; a < end; a += 4) {
+    double* r = xr + a;
+    double* i = xi + a;
+    ZE_BUTTERFLY(r[0], i[0], r[1], i[1], w1.re[0], w1.im[0]);
+    ZE_BUTTERFLY(r[2], i[2], r[3], i[3], w1.re[0], w1.im[0]);
+    ZE_BUTTERFLY(r[0], i[0], r[2], i[2], w2.re[0], w2.im[0]);
+    ZE_BUTTERFLY(r[1], i[1], r[3], i[3], w2.re[1], w2.im[1]);
   }
 }
 
-void Blocks(double* xr, double* xi, int64_t begin, int64_t end, int64_t le2, const double* wr,
-            const double* wi) {
-  switch (le2) {
-    case 1:
-      return FixedBlocks<1>(xr, xi, begin, end, wr, wi);
-    case 2:
-      return FixedBlocks<2>(xr, xi, begin, end, wr, wi);
-    case 4:
-      return FixedBlocks<4>(xr, xi, begin, end, wr, wi);
-    default:
-      for (int64_t b = begin; b < end; b += 2 * le2) {
-        Butterflies(xr + b, xi + b, xr + b + le2, xi + b + le2, wr, wi, le2);
-      }
+// Stages l and l + 1 (LE2 = le2 and 2 le2) over the blocks of 4 le2 points in [begin, end).
+ZE_ALWAYS_INLINE void TwoStages(double* xr, double* xi, int64_t begin, int64_t end, int64_t le2,
+                                Twiddles w1, Twiddles w2) {
+  for (int64_t b = begin; b < end; b += 4 * le2) {
+    double* r = xr + b;
+    double* i = xi + b;
+    TwoStageButterflies(r, i, r + le2, i + le2, r + 2 * le2, i + 2 * le2, r + 3 * le2, i + 3 * le2,
+                        w1.re, w1.im, w2.re, w2.im, w2.re + le2, w2.im + le2, le2);
   }
 }
 
-// The twiddle factors of stage l: U = U * S from U = 1, LE2 of them.
-void StageTwiddles(int64_t l, double* wr, double* wi) {
-  const int64_t le2 = int64_t{1} << (l - 1);
-  const double angle = kFftPi / static_cast<double>(le2);
-  const double sr = std::cos(angle);
-  const double si = -std::sin(angle);
-  double ur = 1.0;
-  double ui = 0.0;
-  for (int64_t t = 0; t < le2; ++t) {
-    wr[t] = ur;
-    wi[t] = ui;
-    NextTwiddle(ur, ui, sr, si);
+// Stage l alone (LE2 = le2) over the blocks of 2 le2 points in [begin, end).
+ZE_ALWAYS_INLINE void OneStage(double* xr, double* xi, int64_t begin, int64_t end, int64_t le2,
+                               Twiddles w) {
+  for (int64_t b = begin; b < end; b += 2 * le2) {
+    Butterflies(xr + b, xi + b, xr + b + le2, xi + b + le2, w.re, w.im, le2);
   }
 }
 
 // The first stages of a power-of-two transform, LE up to 2^kBlockStages: they pair points
 // within blocks of that size, so each block goes through all of them while it sits in L1
-// (16 KB of the two arrays). Twiddles per stage come from the recurrence once.
+// (16 KB of the two arrays).
 constexpr int64_t kBlockStages = 10;
 
-int64_t BlockedStages(double* xr, double* xi, int64_t n, int64_t stages) {
+// Stages from..to (inclusive) over [begin, end), two at a time where two remain.
+ZE_ALWAYS_INLINE void StagePasses(double* xr, double* xi, int64_t begin, int64_t end, int64_t from,
+                                  int64_t to) {
+  int64_t l = from;
+  if (l == 1 && to >= 2) {
+    FirstTwoStages(xr, xi, begin, end, StageTwiddles(1), StageTwiddles(2));
+    l = 3;
+  }
+  for (; l + 1 <= to; l += 2) {
+    TwoStages(xr, xi, begin, end, int64_t{1} << (l - 1), StageTwiddles(l), StageTwiddles(l + 1));
+  }
+  if (l == to) OneStage(xr, xi, begin, end, int64_t{1} << (l - 1), StageTwiddles(l));
+}
+
+// Every stage of a transform of n = 2^stages points, stages >= 1, after the bit reversal.
+ZE_ALWAYS_INLINE void PowerOfTwoStagesBody(double* xr, double* xi, int64_t n, int64_t stages) {
   const int64_t blocked = std::min(stages, kBlockStages);
-  // Stage l's twiddles at [LE2 - 1, 2 LE2 - 1).
-  double wr[int64_t{1} << kBlockStages];
-  double wi[int64_t{1} << kBlockStages];
-  for (int64_t l = 1; l <= blocked; ++l) {
-    const int64_t le2 = int64_t{1} << (l - 1);
-    StageTwiddles(l, wr + le2 - 1, wi + le2 - 1);
-  }
   const int64_t block = int64_t{1} << blocked;
-  for (int64_t b0 = 0; b0 < n; b0 += block) {
-    for (int64_t l = 1; l <= blocked; ++l) {
-      const int64_t le2 = int64_t{1} << (l - 1);
-      Blocks(xr, xi, b0, b0 + block, le2, wr + le2 - 1, wi + le2 - 1);
-    }
-  }
-  return blocked;
+  for (int64_t b0 = 0; b0 < n; b0 += block) StagePasses(xr, xi, b0, b0 + block, 1, blocked);
+  if (blocked < stages) StagePasses(xr, xi, 0, n, blocked + 1, stages);
 }
 
-// The first block's butterflies of a tile (m of them, twiddles w) while the recurrence makes the
-// next tile's twiddles (next of them into nw, U advanced): the serial twiddle chain runs in the
-// shadow of the butterflies instead of after them.
-void ButterfliesWithNextTwiddles(double* xr, double* xi, int64_t b, int64_t le2, const double* wr,
-                                 const double* wi, int64_t m, double* __restrict nwr,
-                                 double* __restrict nwi, int64_t next, double& ur, double& ui,
-                                 double sr, double si) {
-  const int64_t both = std::min(m, next);
-  double u_r = ur;
-  double u_i = ui;
-  for (int64_t t = 0; t < both; ++t) {
-    Butterflies(xr + b + t, xi + b + t, xr + b + le2 + t, xi + b + le2 + t, wr + t, wi + t, 1);
-    nwr[t] = u_r;
-    nwi[t] = u_i;
-    NextTwiddle(u_r, u_i, sr, si);
-  }
-  for (int64_t t = both; t < next; ++t) {
-    nwr[t] = u_r;
-    nwi[t] = u_i;
-    NextTwiddle(u_r, u_i, sr, si);
-  }
-  ur = u_r;
-  ui = u_i;
-  Butterflies(xr + b + both, xi + b + both, xr + b + le2 + both, xi + b + le2 + both, wr + both,
-              wi + both, m - both);
+// The same loops compiled for four lanes of doubles where the processor has them. No fused
+// multiply-add: each product is rounded before its sum, as in the plain loops.
+__attribute__((target("avx2"))) void PowerOfTwoStagesAvx2(double* xr, double* xi, int64_t n,
+                                                          int64_t stages) {
+  PowerOfTwoStagesBody(xr, xi, n, stages);
 }
 
-// One stage tiled for the cache: per tile of groups, every block's butterflies of that tile,
-// contiguous in memory, with the twiddles of the tile from the recurrence.
-void Stage(double* xr, double* xi, int64_t n, int64_t le, int64_t le2, double sr, double si) {
-  double wr[2][kTwiddleTile];
-  double wi[2][kTwiddleTile];
-  double ur = 1.0;
-  double ui = 0.0;
-  int64_t cur = 0;
-  const int64_t first = std::min(kTwiddleTile, le2);
-  for (int64_t t = 0; t < first; ++t) {
-    wr[cur][t] = ur;
-    wi[cur][t] = ui;
-    NextTwiddle(ur, ui, sr, si);
+__attribute__((target("avx512f"))) void PowerOfTwoStagesAvx512(double* xr, double* xi, int64_t n,
+                                                               int64_t stages) {
+  PowerOfTwoStagesBody(xr, xi, n, stages);
+}
+
+void PowerOfTwoStagesPlain(double* xr, double* xi, int64_t n, int64_t stages) {
+  PowerOfTwoStagesBody(xr, xi, n, stages);
+}
+
+void PowerOfTwoStages(double* xr, double* xi, int64_t n, int64_t stages) {
+  static const bool avx512 = __builtin_cpu_supports("avx512f");
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx512) {
+    PowerOfTwoStagesAvx512(xr, xi, n, stages);
+  } else if (avx2) {
+    PowerOfTwoStagesAvx2(xr, xi, n, stages);
+  } else {
+    PowerOfTwoStagesPlain(xr, xi, n, stages);
   }
-  for (int64_t j0 = 0; j0 < le2; j0 += kTwiddleTile, cur ^= 1) {
-    const int64_t count = std::min(kTwiddleTile, le2 - j0);
-    const int64_t next = std::min(kTwiddleTile, le2 - j0 - count);
-    // b: the first of the tile's groups in each block; the last block may end early.
-    ButterfliesWithNextTwiddles(xr, xi, j0, le2, wr[cur], wi[cur], std::min(count, n - j0),
-                                wr[cur ^ 1], wi[cur ^ 1], next, ur, ui, sr, si);
-    for (int64_t b = j0 + le; b < n; b += le) {
-      Butterflies(xr + b, xi + b, xr + b + le2, xi + b + le2, wr[cur], wi[cur],
-                  std::min(count, n - b));
-    }
+}
+
+// One stage of any length n, the last block possibly cut short at n.
+void Stage(double* xr, double* xi, int64_t n, int64_t le, int64_t le2, Twiddles w) {
+  for (int64_t b = 0; b < n; b += le) {
+    Butterflies(xr + b, xi + b, xr + b + le2, xi + b + le2, w.re, w.im, std::min(le2, n - b));
   }
 }
 
@@ -239,10 +319,12 @@ bool LoadFftInput(ProgramState& s) {
   // Sample k of the run sits at CodeBuf[k], k from 1.
   const size_t codes = s.CodeBuf.empty() ? 0 : s.CodeBuf.size() - 1;
   const size_t count = std::min({n, s.FftBuffer.size(), codes});
-  const int64_t offset = channel->offset;
+  // Both 32-bit integers are exact in double, and so is their difference: the same value as the
+  // difference taken in 64-bit integers, in a loop that converts whole vectors at once.
+  const double offset = static_cast<double>(channel->offset);
   const int32_t* code = s.CodeBuf.data() + 1;
   double* out = s.FftBuffer.data();
-  for (size_t i = 0; i < count; ++i) out[i] = static_cast<double>(code[i] - offset);
+  for (size_t i = 0; i < count; ++i) out[i] = static_cast<double>(code[i]) - offset;
   return count == n;
 }
 
@@ -278,26 +360,28 @@ bool ComputeFft(ProgramState& s) {
   const bool power_of_two = n >= 2 && std::has_single_bit(count);
   std::fill_n(xi, count, 0.0);
   if (power_of_two) {
-    BitReversedCopy(s.FftBuffer.data(), xr, n, half);
+    BitReversedCopy(s.FftBuffer.data(), xr, n, stages);
   } else {
     std::copy_n(s.FftBuffer.data(), count, xr);
     if (!BitReverseInPlace(xr, xi, n, half, last)) return false;
   }
 
-  // Butterflies, stage by stage. Within a stage every butterfly touches its own pair, so their
-  // order does not change a bit of the result; only the twiddle sequence U_J must come from the
-  // recurrence in J order. The arrays have index N, so every length whose bit reversal ends
-  // (2^m and 2^m - 1) keeps its partners inside them; should a stage ever reach past them, the
-  // transform stops before it.
-  const int64_t first = power_of_two ? BlockedStages(xr, xi, n, stages) + 1 : 1;
-  for (int64_t l = first; l <= stages; ++l) {
-    const int64_t le = int64_t{1} << l;
-    const int64_t le2 = le / 2;
-    const double angle = kFftPi / static_cast<double>(le2);
-    const double sr = std::cos(angle);
-    const double si = -std::sin(angle);
-    if (StageLeavesArrays(n, last, le, le2)) return false;
-    Stage(xr, xi, n, le, le2, sr, si);
+  // Butterflies. Within a stage every butterfly touches its own pair, and a butterfly of the next
+  // stage needs only the two points it pairs, so running them in another order (a block at a
+  // time, two stages per pass) does not change a bit of the result; the twiddles are the
+  // recurrence's own sequence U_J, made once per stage. The arrays have index N, so every length
+  // whose bit reversal ends (2^m and 2^m - 1) keeps its partners inside them; should a stage ever
+  // reach past them, the transform stops before it.
+  if (power_of_two) {
+    PowerOfTwoStages(xr, xi, n, stages);
+  } else {
+    for (int64_t l = 1; l <= stages; ++l) {
+      if (l > kMaxStages) return false;
+      const int64_t le = int64_t{1} << l;
+      const int64_t le2 = le / 2;
+      if (StageLeavesArrays(n, last, le, le2)) return false;
+      Stage(xr, xi, n, le, le2, StageTwiddles(l));
+    }
   }
 
   // Peak amplitude per bin, normalised to half the code range: G = 2 / (2^bits * N / 2).
@@ -314,13 +398,32 @@ void FindSpectrumPeak(ProgramState& s) {
   // Bins 1 to N/2 - 2: neither DC nor the last computed bin is a candidate.
   const int64_t top = std::min<int64_t>(RoundHalfEvenI64(static_cast<double>(n) / 2.0 - 2.0),
                                         static_cast<int64_t>(s.FftBuffer.size()) - 1);
+  // The scan "if v > peak: peak = v, bin = k" from the start value ends with the largest v (a
+  // value that is not a number never wins) at its first bin: found as that largest value over
+  // eight interleaved running maxima, which do not wait on each other, then its first bin.
+  const double* buf = s.FftBuffer.data();
+  std::array<float, 8> lane_peak;
+  lane_peak.fill(kPeakStart);
+  int64_t k = 1;
+  for (; k + 8 <= top + 1; k += 8) {
+    for (size_t t = 0; t < 8; ++t) {
+      const float v = static_cast<float>(buf[k + static_cast<int64_t>(t)]);
+      lane_peak[t] = v > lane_peak[t] ? v : lane_peak[t];
+    }
+  }
   float peak = kPeakStart;
+  for (float v : lane_peak) peak = v > peak ? v : peak;
+  for (; k <= top; ++k) {
+    const float v = static_cast<float>(buf[k]);
+    peak = v > peak ? v : peak;
+  }
   int32_t peak_bin = s.FftPeakBin;
-  for (int64_t k = 1; k <= top; ++k) {
-    const float v = static_cast<float>(s.FftBuffer[static_cast<size_t>(k)]);
-    if (v > peak) {  // strictly greater: the lowest of equal bins stays
-      peak = v;
-      peak_bin = static_cast<int32_t>(k);
+  if (peak > kPeakStart) {  // strictly greater: the lowest of equal bins stays
+    for (int64_t j = 1; j <= top; ++j) {
+      if (static_cast<float>(buf[j]) == peak) {
+        peak_bin = static_cast<int32_t>(j);
+        break;
+      }
     }
   }
   if (top < 1) {  // too short for a candidate bin: no peak rather than the start value

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -329,7 +330,23 @@ INSTANTIATE_TEST_SUITE_P(
         // A transform that stopped early leaves codes, possibly negative: the scale stays
         // positive.
         PeakCase{"NegativeCodesLeftInTheBuffer", 300, {{9, -12.0}}, 9, -12.0f, 0.001f, -40.0},
-        PeakCase{"TooShortForACandidate", 5, {{1, 0.3}}, 0, 0.0f, 0.001f}),
+        PeakCase{"TooShortForACandidate", 5, {{1, 0.3}}, 0, 0.0f, 0.001f},
+        // Ties and maxima in different positions of an eight-bin stride, and in the tail after
+        // the last whole stride.
+        PeakCase{"EqualBinsFarApartReportTheLower",
+                 1024,
+                 {{509, 0.3}, {13, 0.3}, {100, 0.3}},
+                 13,
+                 0.3f,
+                 0.6f},
+        PeakCase{"PeakInTheTail", 32, {{14, 0.2}, {3, 0.1}}, 14, 0.2f, 0.4f},
+        PeakCase{"NotANumberNeverWins",
+                 1024,
+                 {{2, std::numeric_limits<double>::quiet_NaN()}, {40, 0.1}},
+                 40,
+                 0.1f,
+                 0.2f},
+        PeakCase{"NothingAboveTheStartValueKeepsTheBin", 64, {}, 0, -9999.0f, 0.001f, -1e6}),
     [](const testing::TestParamInfo<PeakCase>& p) { return p.param.name; });
 
 // --- Lengths and buffers the program never offers ---------------------------------------------
