@@ -39,9 +39,10 @@ bool Qv7720FixedSpan(Program& p) {
          p.windows->mdiAnalyzer().txtDevice.text() == "QV7720";
 }
 
-}  // namespace
-
-void PlotSample(Program& p, int32_t& code) {
+// One point of the trace. `live` is a sample as it arrives: every 250th refreshes the statistics
+// of the samples so far. A replot redraws samples already counted, and the panel keeps the
+// statistics of the run (a replot would compute them over the first multiple of 250 samples).
+void PlotPoint(Program& p, int32_t& code, bool live) {
   ProgramState& s = p.state;
   const int32_t sample = code;  // the caller's variable may change while we yield
 
@@ -82,7 +83,7 @@ void PlotSample(Program& p, int32_t& code) {
     s.PrevPlotY = RoundHalfEven(y);
     p.windows->frmData().pic1.DrawLine(0, y, s.PlotX, y, kTraceColor);
   }
-  if (s.PlotCount % kStatisticsEvery == 0) UpdateStatistics(p, s.PlotCount);
+  if (live && s.PlotCount % kStatisticsEvery == 0) UpdateStatistics(p, s.PlotCount);
   p.app.DoEvents();
 
   tk::Picture& pic = p.windows->frmData().pic1;
@@ -90,6 +91,10 @@ void PlotSample(Program& p, int32_t& code) {
   pic.DrawCircle(s.PlotX, 0, kProgressRadius);  // progress mark on the top edge
   s.PrevPlotY = RoundHalfEven(y);
 }
+
+}  // namespace
+
+void PlotSample(Program& p, int32_t& code) { PlotPoint(p, code, true); }
 
 void ReplotSamples(Program& p) {
   ProgramState& s = p.state;
@@ -101,7 +106,7 @@ void ReplotSamples(Program& p) {
   for (int32_t i = 1; i <= k && i <= last; ++i) {
     if (s.PlotX + s.PlotXStep <= p.windows->frmData().pic1.scale_width()) {
       int32_t code = s.CodeBuf[static_cast<size_t>(i)];
-      PlotSample(p, code);
+      PlotPoint(p, code, false);
     }
   }
 }

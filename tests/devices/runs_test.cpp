@@ -8,8 +8,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/time_plot.h"
@@ -437,6 +439,41 @@ TEST(RunClock, SamplePeriodAtNinePmIsExactToTheMicrosecond) {
     EXPECT_NEAR(b.p.state.SamplePeriodS, 1.1e-3, 1e-9) << start;
     EXPECT_NEAR(b.p.state.SampleRateHz, 1 / 1.1e-3, 1e-3) << start;
     EXPECT_EQ(b.data().lblTsample.caption(), "1.10");
+  }
+}
+
+// A redraw (scale, midscale, resize) leaves the statistics of the run: it replots samples the
+// run already counted, and the panel must not show the figures of the first 2000 of them.
+TEST(Sweep, RedrawAfterTheRunLeavesEveryStatistic) {
+  const std::vector<std::pair<const char*, std::function<void(DeviceBench&)>>> redraws = {
+      {"Y scale 1/2", [](DeviceBench& b) { b.w().mnuScaleHalf.Click(); }},
+      {"Y scale 1/32", [](DeviceBench& b) { b.w().mnuScale32.Click(); }},
+      {"midscale to average", [](DeviceBench& b) { b.w().mnuSetPlottoAvg.Click(); }},
+      {"resize", [](DeviceBench& b) { b.data().SetWidth(b.data().width() - 1500); }},
+  };
+  for (const auto& [what, redraw] : redraws) {
+    SCOPED_TRACE(what);
+    DeviceBench b("rate_amp=30,noise=2");
+    b.UseParallel();
+    b.Choose("QV7730");
+    b.p.state.PlotSamples = 2048;
+    b.w().cmdSingleSweep.Click();
+    const ProgramState& s = b.p.state;
+    ASSERT_EQ(s.SampleCount, 2048);
+    const std::vector<float> stats = {s.StatAverage, s.StatMinimum, s.StatMaximum, s.StatAcRms,
+                                      s.StatSumSquares};
+    ui::frmData& f = b.data();
+    const std::vector<std::string> panel = {f.lblAverage.caption(), f.lblMin.caption(),
+                                            f.lblMax.caption(),     f.lblPkPk.caption(),
+                                            f.lblRMS.caption(),     f.lblTsample.caption()};
+    redraw(b);
+    EXPECT_EQ((std::vector<float>{s.StatAverage, s.StatMinimum, s.StatMaximum, s.StatAcRms,
+                                  s.StatSumSquares}),
+              stats);
+    EXPECT_EQ(
+        (std::vector<std::string>{f.lblAverage.caption(), f.lblMin.caption(), f.lblMax.caption(),
+                                  f.lblPkPk.caption(), f.lblRMS.caption(), f.lblTsample.caption()}),
+        panel);
   }
 }
 
