@@ -356,12 +356,18 @@ void LogDataClick(Program& p) {
   if (ProgramEnding(p)) return;
   s.StopRequest = true;  // as Stop does: a sweep that is running ends at its next check
   WaitMs(p, 15.0f);
+  // The log records the list the set-up dialog's OK built (or the selected input alone), which
+  // is what the dialog shows checked; header and rows both come from it. When the selected input
+  // is not among several logged ones, the plot and the statistics follow the first logged one,
+  // so they show this run's samples and not the buffer of the run before.
+  const std::vector<int16_t> logged = LoggedInputs(s);
+  if (!logged.empty() && std::find(logged.begin(), logged.end(), s.InputSelect) == logged.end() &&
+      logged.front() >= 0 && logged.front() <= 3) {
+    w.optAdcIn(logged.front()).SetValue(true);  // runs the option's handler, as a click does
+  }
   ClearStatistics(p);
 
   s.LogFilePath = path;
-  // The columns follow the inputs enabled now, so the header and the rows agree even when a
-  // device pick or an input selection changed them after the set-up dialog's OK.
-  BuildLogInputList(s);
   {
     LogFile file;
     int error = file.Create(s.LogFilePath);

@@ -78,6 +78,10 @@ void SetLogDefaults(ProgramState& s) {
   s.LogInputEnabled[0] = true;
   for (int i = 1; i <= 3; ++i) s.LogInputEnabled[static_cast<size_t>(i)] = false;
   s.LogTemperature = false;
+  // The list the log records goes back with the flags: one input, the selected one. A list
+  // built for the model before would name inputs this model may not have.
+  s.LogInputCount = 1;
+  s.LogInputList[1] = 0;
 }
 
 void SetPlotDefaults(ProgramState& s, int32_t label_decimals) {

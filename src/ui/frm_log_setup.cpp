@@ -1,7 +1,10 @@
 #include "ui/frm_log_setup.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/program.h"
 #include "devices/logging.h"
@@ -68,10 +71,16 @@ void frmLogSetup::Form_Activate() {
     if (chkInput(i).visible())
       chkInput(i).SetTop(kFirstBoxTop + kBoxStep * static_cast<float>(row++));
   }
-  // The boxes show the flags as they are now, cleared ones too: a device pick resets the flags,
-  // and a box left checked from before would claim an input the log no longer records.
+  // The boxes show what "Log Data" will record: the list the last OK built, or the selected
+  // input alone. The flags are set to match, since choosing an input also raises the flag of
+  // the input chosen before, which would otherwise tick a box (hidden ones too) that the log
+  // does not record; OK then builds the list from what the user sees.
+  const std::vector<int16_t> logged = LoggedInputs(s);
   for (int i = 0; i < 4; ++i) {
-    chkInput(i).SetValue(s.LogInputEnabled[static_cast<size_t>(i)] ? 1 : 0);
+    const bool on = chkInput(i).visible() && std::find(logged.begin(), logged.end(),
+                                                       static_cast<int16_t>(i)) != logged.end();
+    chkInput(i).SetValue(on ? 1 : 0);
+    p_.state.LogInputEnabled[static_cast<size_t>(i)] = on;
   }
   chkLogTemp.SetValue(s.LogTemperature ? 1 : 0);
   chkPlotData.SetValue(s.PlotWhileLogging ? 1 : 0);

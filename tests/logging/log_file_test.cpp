@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "logging/log_fixture.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
+#include "ui/frm_log_setup.h"
 #include "ui/mdi_analyzer.h"
 
 namespace {
@@ -259,8 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.model) + (info.param.link == 1 ? "Parallel" : "Usb");
     });
 
-// The plotted input not among the logged ones: its codes in CodeBuf stay 0 and ValueBuf keeps
-// the values of the run before.
+// The selected input not among the logged ones: the plot moves to the first logged input, so
+// the buffers and the statistics are this run's and not the run before's.
 TEST_F(LogFileTest, PlottedInputNotLogged) {
   DeviceBench b;
   b.UseParallel();
@@ -276,17 +279,20 @@ TEST_F(LogFileTest, PlottedInputNotLogged) {
   b.w().cmdLogData.Click();
 
   EXPECT_EQ(s.SampleCount, 256);
-  for (int k = 1; k <= 256; ++k) ASSERT_EQ(s.CodeBuf[static_cast<size_t>(k)], 0) << k;
-  EXPECT_EQ(std::vector<float>(s.ValueBuf.begin(), s.ValueBuf.begin() + 256), before);
-  EXPECT_EQ(s.InputSelect, 3);
+  // 20 degrees/s on the gyro: 2048 + 20 x 10.2375 -> 2253.
+  for (int k = 1; k <= 256; ++k) ASSERT_EQ(s.CodeBuf[static_cast<size_t>(k)], 2253) << k;
+  for (int k = 0; k < 256; ++k) ASSERT_NEAR(s.ValueBuf[static_cast<size_t>(k)], 20.02f, 0.01f);
+  EXPECT_NEAR(s.StatAverage, 20.02f, 0.01f);
+  EXPECT_EQ(s.InputSelect, 0);
+  EXPECT_TRUE(b.w().optAdcIn(0).value());
   const logtest::Tsv t = ReadTsv(ReadFile(dir() / "Datalog_1.txt"));
   EXPECT_EQ(t.header[4], "\tGyro\tAin1");
   ASSERT_EQ(t.rows.size(), 256u);
   EXPECT_EQ(t.rows[0], (std::vector<std::string>{"1", "20.02442", "1.250305"}));
 }
 
-// After a device pick only input 0 is enabled again: the log's columns follow the flags as they
-// are when "Log Data" is pressed, so header and rows agree.
+// After a device pick only input 0 is enabled again, and the list the log records with it: the
+// header and the rows agree.
 TEST_F(LogFileTest, ColumnsFollowTheFlagsAfterADevicePick) {
   DeviceBench b;
   b.UseParallel();
@@ -303,6 +309,111 @@ TEST_F(LogFileTest, ColumnsFollowTheFlagsAfterADevicePick) {
   ASSERT_EQ(t.rows.size(), 256u);
   for (const auto& r : t.rows) ASSERT_EQ(r.size(), 2u);
 }
+
+// What the user did before "Log Data", against what the log holds: exactly the boxes the set-up
+// dialog shows checked, and the statistics of this run's plotted input.
+struct SequenceCase {
+  const char* what;
+  std::function<void(DeviceBench&)> steps;
+  std::vector<int> boxes;  // checked in the set-up dialog, 0..3
+  const char* names;       // the header's names line
+  int16_t plotted;         // InputSelect after the log
+  friend void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class LogSequenceTest : public LogFileTest, public testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(LogSequenceTest, LogsTheCheckedInputsAndShowsThisRunsStatistics) {
+  const SequenceCase& c = GetParam();
+  DeviceBench b;
+  b.UseParallel();
+  b.p.state.PlotSamples = 256;
+  c.steps(b);
+  std::vector<int> boxes;
+  b.app.on_modal = [&](tk::Form&) {
+    ui::frmLogSetup& d = b.p.windows->frmLogSetup();
+    for (int i = 0; i < 4; ++i) boxes.push_back(d.chkInput(i).value());
+  };
+  b.w().cmdSetupDlog.Click();
+  b.app.on_modal = nullptr;
+  EXPECT_EQ(boxes, c.boxes);
+
+  b.w().cmdLogData.Click();
+  const ProgramState& s = b.p.state;
+  const logtest::Tsv t = ReadTsv(ReadFile(dir() / "Datalog_1.txt"));
+  ASSERT_GE(t.header.size(), 6u);
+  EXPECT_EQ(t.header[4], c.names);
+  int checked = 0;
+  for (int v : c.boxes) checked += v;
+  ASSERT_EQ(t.rows.size(), 256u);
+  for (const auto& r : t.rows) ASSERT_EQ(r.size(), static_cast<size_t>(checked + 1));
+  EXPECT_EQ(s.InputSelect, c.plotted);
+
+  // The plotted input's column, averaged, is the Average shown.
+  int column = 0;
+  for (int i = 0; i <= c.plotted; ++i) column += c.boxes[static_cast<size_t>(i)];
+  ASSERT_GT(column, 0) << "the plotted input is logged";
+  double sum = 0;
+  for (const auto& r : t.rows) sum += std::stod(r[static_cast<size_t>(column)]);
+  EXPECT_NEAR(s.StatAverage, sum / 256, 1e-4);
+  EXPECT_EQ(b.data().lblAverage.caption(), Format(s.StatAverage, "0.00"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, LogSequenceTest,
+                         testing::Values(SequenceCase{"Gyro, then Ain1, then Ain2 selected",
+                                                      [](DeviceBench& b) {
+                                                        b.Choose("QV7730");
+                                                        b.w().optAdcIn(0).Click();
+                                                        b.w().optAdcIn(2).Click();
+                                                        b.w().optAdcIn(3).Click();
+                                                      },
+                                                      {0, 0, 0, 1},
+                                                      "\tAin2",
+                                                      3},
+                                         SequenceCase{"QV7720 with Ain1 selected, then QV2410",
+                                                      [](DeviceBench& b) {
+                                                        b.Choose("QV7720");
+                                                        b.w().optAdcIn(2).Click();
+                                                        b.Choose("QV2410");
+                                                      },
+                                                      {1, 0, 0, 0},
+                                                      "\tX accel",
+                                                      0},
+                                         SequenceCase{"device pick between Configure and Log Data",
+                                                      [](DeviceBench& b) {
+                                                        b.Choose("QV7730");
+                                                        Configure(b, {0, 3}, false);
+                                                        b.Choose("QV7790");
+                                                      },
+                                                      {1, 0, 0, 0},
+                                                      "\tGyro",
+                                                      0},
+                                         SequenceCase{
+                                             "Gyro and Ain2 configured, then Ain1 selected",
+                                             [](DeviceBench& b) {
+                                               b.Choose("QV7730");
+                                               Configure(b, {0, 3}, false);
+                                               b.w().optAdcIn(2).Click();
+                                             },
+                                             {1, 0, 0, 1},
+                                             "\tGyro\tAin2",
+                                             0},
+                                         SequenceCase{"Y accel configured alone, then X selected",
+                                                      [](DeviceBench& b) {
+                                                        b.Choose("QV2450");
+                                                        Configure(b, {1}, false);
+                                                        b.w().optAdcIn(0).Click();
+                                                      },
+                                                      {1, 0, 0, 0},
+                                                      "\tX accel",
+                                                      0}),
+                         [](const testing::TestParamInfo<SequenceCase>& info) {
+                           std::string name;
+                           for (const char* c = info.param.what; *c != 0; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
 
 TEST_F(LogFileTest, FileIndexNamesTheFileAndAdvances) {
   struct Case {
@@ -402,8 +513,7 @@ TEST_F(LogFileTest, FileThatFillsUpDuringAContinuousLog) {
   b.w().chkContinuous.Click();
   ProgramState& s = b.p.state;
   s.PlotSamples = 256;
-  b.w().optAdcIn(1).Click();
-  b.w().optAdcIn(0).Click();  // input 1 left behind is enabled: two columns
+  Configure(b, {0, 1}, false);  // two columns
   const std::string header =
       "QV2410\tDate\t12/22/2026\r\n"
       "Temperature\t25  dgrC\r\n"
