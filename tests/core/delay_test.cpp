@@ -108,8 +108,8 @@ TEST(WaitMsUncalibrated, FirstRealWaitCalibratesThenWaits) {
   EXPECT_EQ(app.changes, (std::vector<bool>{true, false}));
   // The calibration's own passes are counted loops; the request itself is one timed wait of
   // two units after them.
-  ASSERT_EQ(clock.waits.size(), 1u);
-  EXPECT_NEAR(clock.waits[0], 2e-5, 1e-9);
+  EXPECT_EQ(clock.wait_calls, 1);
+  EXPECT_NEAR(clock.last_wait, 2e-5, 1e-9);
 }
 
 // Waits after a calibration end after what was asked, in whole units, however many loops the

@@ -26,7 +26,9 @@ class FakeClock : public platform::Clock {
     if (record) spins.push_back(iterations);
   }
   void WaitUntil(double deadline) override {
-    waits.push_back(deadline - now_);
+    ++wait_calls;
+    last_wait = deadline - now_;
+    if (record) waits.push_back(last_wait);
     if (deadline > now_) now_ = deadline;
   }
 
@@ -36,7 +38,9 @@ class FakeClock : public platform::Clock {
   int64_t total_iterations = 0;
   bool record = true;
   std::vector<int32_t> spins;  // the iteration count of each Spin, while `record` is set
-  std::vector<double> waits;   // the length in seconds of each WaitUntil
+  std::vector<double> waits;   // the length in seconds of each WaitUntil, while `record` is set
+  int64_t wait_calls = 0;
+  double last_wait = 0;  // seconds
 
  private:
   double seconds_per_iteration_;
