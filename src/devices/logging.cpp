@@ -61,6 +61,9 @@ int16_t ListedCount(const ProgramState& s) {
   return std::clamp<int16_t>(s.LogInputCount, 0, kMaxListed);
 }
 
+// The adapter failed a transfer: the reads since returned nothing new.
+bool TransferFailed(const ProgramState& s) { return s.LinkKind == 2 && !s.UsbReady; }
+
 int16_t Listed(const ProgramState& s, int k) { return s.LogInputList[static_cast<size_t>(k)]; }
 
 // A log file, open only while the header is written or a run appends. Closed on every way out.
@@ -273,11 +276,18 @@ bool LogRun(Program& p) {
       completed = false;
       break;
     }
-    if (s.LogTemperature) {
+    if (s.LogTemperature && !TransferFailed(s)) {
       const float t = ReadTemperature(p);
       if (ProgramEnding(p)) return false;
       row += kTab;
       row += General(t);
+    }
+    // A failed transfer read nothing (its value is the last good one): the row is not written,
+    // and the run ends as stopped.
+    if (TransferFailed(s)) {
+      s.StopRequest = true;
+      completed = false;
+      break;
     }
     row += kCrLf;
     if (const int error = file.Write(row); error != 0) {

@@ -94,6 +94,13 @@ bool Sweep(Program& p) {
       completed = false;
       break;
     }
+    // A failed transfer read nothing (the code is the last good one): the sample is not kept,
+    // and the run ends as stopped.
+    if (s.LinkKind == 2 && !s.UsbReady) {
+      s.StopRequest = true;
+      completed = false;
+      break;
+    }
     s.ValueBuf[static_cast<size_t>(i)] = Convert(s, code);
     s.SampleIndex = i + 1;
     s.SampleCount = s.SampleIndex;

@@ -327,6 +327,26 @@ TEST(PlotData, AdapterFailureStopsTheRunAndDropsTheLink) {
   EXPECT_FALSE(b.p.windows->IsLoaded("frmFFT"));
 }
 
+// A read that fails after sample 10 read nothing: the sweep keeps the ten samples it read, not
+// an eleventh holding the tenth's code again.
+TEST(PlotData, FailedReadKeepsOnlyTheSamplesReadBeforeIt) {
+  DeviceBench b;
+  b.Start("QV7730", 2);
+  b.p.state.PlotSamples = 256;
+  b.w().chkContinuous.SetValue(1);
+  b.app.on_yield = [&] {
+    if (b.p.state.SampleIndex != 10) return;
+    b.usb.card(0)->FailReadAfter(1);
+    b.app.on_yield = nullptr;
+  };
+
+  b.w().cmdSingleSweep.Click();
+
+  EXPECT_EQ(b.Messages(), std::vector<std::string>{"Error Reading SPI"});
+  EXPECT_EQ(b.p.state.SampleCount, 10);
+  EXPECT_EQ(b.p.state.LinkKind, 0);
+}
+
 // The buffers hold samples 0..65540; a sweep takes no more than that whatever PlotSamples says,
 // and draws only what fits the plot.
 TEST(Sweep, NeverWritesPastTheBuffers) {

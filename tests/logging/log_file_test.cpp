@@ -587,6 +587,59 @@ TEST_F(LogFileTest, AdapterFailureKeepsTheRowsAndDropsTheLink) {
   EXPECT_EQ(b.w().txtFileIndex.text(), "2");
 }
 
+// A transfer that fails part-way through a row read nothing: the file keeps exactly the rows
+// read before it, none repeating the last good values as if measured, and the run ends there.
+struct FaultCase {
+  const char* name;
+  const char* model;
+  std::vector<int> inputs;
+  bool temperature;
+  bool write;    // a fault on the command pipe, else on the reply pipe
+  int transfer;  // the n-th write or read after row 10 fails
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class LogFaultTest : public LogFileTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(LogFaultTest, FailedTransferLeavesExactlyTheRowsReadBeforeIt) {
+  const FaultCase& c = GetParam();
+  DeviceBench b;
+  b.Start(c.model, 2);
+  Configure(b, c.inputs, c.temperature);
+  b.p.state.PlotSamples = 256;
+  b.w().chkContinuous.SetValue(1);
+  sim::UsbCard* card = b.usb.card(0);
+  ASSERT_NE(card, nullptr);
+  b.app.on_yield = [&] {
+    if (b.p.state.SampleIndex != 10) return;
+    if (c.write) {
+      card->FailWriteAfter(c.transfer);
+    } else {
+      card->FailReadAfter(c.transfer);
+    }
+    b.app.on_yield = nullptr;
+  };
+
+  b.w().cmdLogData.Click();
+
+  EXPECT_EQ(b.Messages(),
+            std::vector<std::string>{c.write ? "Error Writing SPI" : "Error Reading SPI"});
+  const logtest::Tsv t = ReadTsv(ReadFile(dir() / "Datalog_1.txt"));
+  ASSERT_EQ(t.rows.size(), 10u);
+  EXPECT_EQ(t.rows.back().front(), "10");
+  EXPECT_EQ(b.p.state.SampleCount, 10);
+  EXPECT_EQ(b.p.state.LinkKind, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LogFaultTest,
+    testing::Values(FaultCase{"QV7730Read", "QV7730", {0}, false, false, 1},
+                    FaultCase{"QV7730SecondInputRead", "QV7730", {0, 2}, true, false, 2},
+                    FaultCase{"QV7730TemperatureRead", "QV7730", {0, 2}, true, false, 3},
+                    FaultCase{"QV2410Write", "QV2410", {0, 1}, false, true, 1}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
 // Exit during a continuous log ends the log and the program: the rows written stay, and no
 // window is made anew by the run coming back from its yield.
 TEST_F(LogFileTest, ExitDuringAContinuousLog) {
