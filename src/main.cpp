@@ -1,6 +1,9 @@
 // The process entry: reads the options, picks the backends and wires them into one Program.
 // This is the one place that decides whether the bench is real or simulated.
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -28,8 +31,11 @@
 #include "sim/usb_bench_target.h"
 #include "sim/usb_card.h"
 #include "sim/usb_card_driver.h"
+#include "toolkit/headless.h"
 #include "toolkit/qt/help_window.h"
 #include "toolkit/qt/qt_app.h"
+#include "ui/batch.h"
+#include "ui/batch_options.h"
 #include "ui/command_line.h"
 #include "ui/main_sequence.h"
 #include "ui/mdi_analyzer.h"
@@ -164,6 +170,47 @@ void WriteReadyFile(const std::string& path, const std::string& caption) {
   }
 }
 
+// Set by the signals that end a batch run; the run polls it at every yield.
+volatile std::sig_atomic_t batch_signal = 0;
+
+extern "C" void OnBatchSignal(int signal_number) { batch_signal = signal_number; }
+
+// The headless backend with the system's own short date, as the window writes it into logs.
+class BatchApp : public tk::HeadlessApp {
+ public:
+  std::string ShortDate() override { return tk::qt::SystemShortDate(); }
+};
+
+// --batch: the same program on the headless backend; no window, no display needed.
+int RunBatchMode(const ui::Options& options, const SimulateSettings& simulate) {
+  ui::BatchOptions batch;
+  std::string error;
+  if (!ui::ParseBatchOptions(options.batch_args, batch, error)) {
+    std::cerr << "zephrin-eval: " << error << "\nTry 'zephrin-eval --help'.\n";
+    return 2;
+  }
+  BatchApp app;
+  Backends backends;
+  platform::Services os;
+  CreateBackends(options, simulate, backends, os);
+  Program p(app, std::move(os));
+  p.command_line = options.command_line;
+  p.windows = std::make_unique<ui::ProgramWindows>(p);
+  FollowSelectedModel(backends, p);
+  InstallDeviceHooks(p);
+
+  struct sigaction action = {};
+  action.sa_handler = OnBatchSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    sigaction(signal_number, &action, nullptr);
+  }
+  ui::BatchStreams io{std::cout, std::cerr};
+  io.progress = !batch.quiet && isatty(STDERR_FILENO) == 1;
+  io.stop_signal = &batch_signal;
+  return ui::RunBatch(p, app, batch, io);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,7 +223,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::cout << ui::UsageText() << "\n" << sim::BenchConfigHelp() << "\n" << UsbCardHelp();
+    std::cout << ui::UsageText() << "\n"
+              << ui::BatchUsageText() << "\n"
+              << sim::BenchConfigHelp() << "\n"
+              << UsbCardHelp();
     return 0;
   }
   if (options.version) {
@@ -193,6 +243,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  if (options.batch) return RunBatchMode(options, simulate);
 
   tk::qt::QtApp app(argc, argv);
   tk::qt::UseDesktopIdentity();

@@ -42,7 +42,7 @@ void WaitMs(Program& p, const float& ms) {
   clock.WaitUntil(start + n * 1e-5);
 }
 
-void CalibrateDelay(Program& p) {
+void CalibrateDelay(Program& p, bool fine_pass) {
   ProgramState& s = p.state;
   platform::Clock& clock = *p.os.clock;
   s.DelayCalibrated = true;  // first, as the waits of the program expect
@@ -66,10 +66,12 @@ void CalibrateDelay(Program& p) {
 
   // Fine pass over 3 s. The clock is monotonic, so the measurement cannot come out negative and
   // needs no repeat across midnight.
-  const double t0 = clock.MonotonicSeconds();
-  CountedWait(p, 3000.0f);
-  t = std::max(Elapsed(clock, t0), 0.01f);
-  s.DelayLoops = std::max(RoundHalfEven(3.0 / t * s.DelayLoops), 1);
+  if (fine_pass) {
+    const double t0 = clock.MonotonicSeconds();
+    CountedWait(p, 3000.0f);
+    t = std::max(Elapsed(clock, t0), 0.01f);
+    s.DelayLoops = std::max(RoundHalfEven(3.0 / t * s.DelayLoops), 1);
+  }
 
   s.MinDelayMs = static_cast<float>(40.0 / s.DelayLoops * 0.01);
   p.app.SetBusy(false);

@@ -6,4 +6,6 @@ struct Program;
 // 40-pass shortest loop for requests at or below MinDelayMs; never yields.
 void WaitMs(Program& p, const float& ms);
 // Measures DelayLoops (passes per 10 microseconds) and MinDelayMs against the monotonic clock.
-void CalibrateDelay(Program& p);
+// Without `fine_pass` the 3 s refinement is left out: the coarse search alone sets the count (the
+// command-line batch mode, which shows no start-up window to wait behind).
+void CalibrateDelay(Program& p, bool fine_pass = true);

@@ -28,4 +28,9 @@ struct Program {
   // temperature (the time plot, when a trace runs off its right edge). The device layer sets it
   // at start-up; while it is empty those procedures read no temperature.
   std::function<float(Program&)> read_temperature;
+
+  // Called as each sweep and each log run ends, after its statistics and spectrum, with whether
+  // it took all its samples. The command-line batch mode reports every run from here, and may
+  // set StopRequest to end a continuous loop after this run. Empty in the window.
+  std::function<void(Program&, bool completed)> run_ended;
 };

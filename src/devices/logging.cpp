@@ -338,6 +338,7 @@ bool LogRun(Program& p) {
   }
   s.InputSelect = plotted;
   if (completed && s.FftOn) RunSpectrum(p);
+  if (p.run_ended) p.run_ended(p, completed);
   return completed;
 }
 

@@ -137,6 +137,7 @@ bool Sweep(Program& p) {
   ReadTemperature(p);  // the display, and the pipeline back on the selected input
   if (ProgramEnding(p)) return false;
   if (completed && s.FftOn) RunSpectrum(p);
+  if (p.run_ended) p.run_ended(p, completed);
   return completed;
 }
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "ui/batch_options.h"
+
 namespace ui {
 
 namespace {
@@ -27,6 +29,12 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
       options_ended = true;
     } else if (a == "--help") {
       o.help = true;
+    } else if (a == "--batch") {
+      o.batch = true;
+    } else if (bool takes_value = false; IsBatchOption(a.substr(0, a.find('=')), takes_value)) {
+      o.batch_args.push_back(a);
+      const bool inline_value = a.find('=') != std::string::npos;
+      if (takes_value && !inline_value && i + 1 < args.size()) o.batch_args.push_back(args[++i]);
     } else if (a == "--version") {
       o.version = true;
     } else if (a == "--simulate") {
@@ -58,6 +66,9 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (!o.error.empty()) break;
   }
+  if (o.error.empty() && !o.batch && !o.batch_args.empty()) {
+    o.error = o.batch_args.front().substr(0, o.batch_args.front().find('=')) + " needs --batch";
+  }
   return o;
 }
 
@@ -76,6 +87,7 @@ std::string UsageText() {
          "                             driver request to FILE, one line each\n"
          "  --ready-file FILE          write the main window's caption to FILE once the\n"
          "                             window is up (for scripts and tests)\n"
+         "  --batch ...                measure without a window (see Batch mode below)\n"
          "  --help                     show this help and exit\n"
          "  --version                  show the version and exit\n"
          "  --                         end of options; what follows is MODEL text\n";

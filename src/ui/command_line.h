@@ -13,9 +13,11 @@ struct Options {
   bool simulate = false;
   std::string simulate_settings;  // "KEY=VALUE,..." after "--simulate=", empty without
   std::string trace_file;
-  std::string ready_file;    // written with the main window's caption once the window is up
-  std::string command_line;  // the other arguments, joined with single spaces
-  std::string error;         // set when the arguments cannot be used; the process exits with 2
+  std::string ready_file;  // written with the main window's caption once the window is up
+  bool batch = false;      // --batch: no window, see batch_options.h
+  std::vector<std::string> batch_args;  // the batch mode's options with their values
+  std::string command_line;             // the other arguments, joined with single spaces
+  std::string error;  // set when the arguments cannot be used; the process exits with 2
 };
 
 // `args` without the program's own name. "--" ends the options: what follows is argument text

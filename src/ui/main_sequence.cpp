@@ -8,7 +8,7 @@
 #include "ui/frm_msg.h"
 #include "ui/mdi_analyzer.h"
 
-void Main(Program& p) {
+void Main(Program& p, const StartOptions& start) {
   ProgramState& s = p.state;
 
   ui::frmMsg& msg = p.windows->frmMsg();
@@ -19,11 +19,12 @@ void Main(Program& p) {
   p.app.DoEvents();
 
   s.DelayCalibrated = false;
-  CalibrateDelay(p);
+  CalibrateDelay(p, !start.skip_fine_calibration);
 
   SetStartValues(s);
   ReadSettings(p);
   ApplyCommandLine(s, p.command_line);
+  if (start.after_settings) start.after_settings(s);
   SettlePlotSamples(s);
   s.FftBits = 12;
   // The spectrum buffers are sized for PlotSamples here once the spectrum lands.

@@ -1,8 +1,20 @@
 #pragma once
 
+#include <functional>
+
 struct Program;
+struct ProgramState;
+
+// How Main starts when no person watches the start-up window (the command-line batch mode).
+struct StartOptions {
+  // Leaves out the calibration's 3 s fine pass; the coarse search still runs.
+  bool skip_fine_calibration = false;
+  // Runs after the settings file and the command line are applied and before the main window's
+  // load step acts on them: options that override the saved model and link.
+  std::function<void(ProgramState&)> after_settings;
+};
 
 // The start-up sequence: shows the message window while the busy-wait is calibrated, gives the
 // program state its start values, reads the settings file and the command line, then hides the
 // message window and shows the main window, whose load step takes over. Needs p.windows.
-void Main(Program& p);
+void Main(Program& p, const StartOptions& start = {});

@@ -163,7 +163,9 @@ float QtApp::ScreenHeight() {
   return s ? static_cast<float>(impl_->twips.Twips(s->geometry().height())) : 0.0f;
 }
 
-std::string QtApp::ShortDate() {
+std::string QtApp::ShortDate() { return SystemShortDate(); }
+
+std::string SystemShortDate() {
   return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
 }
 

@@ -80,4 +80,8 @@ class QtApp final : public App {
   std::unique_ptr<Impl> impl_;
 };
 
+// Today in the short date form of the system's regional settings, as QtApp::ShortDate gives it;
+// needs no QApplication (the batch mode has none).
+std::string SystemShortDate();
+
 }  // namespace tk::qt

@@ -1,0 +1,560 @@
+#include "ui/batch.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/format.h"
+#include "core/program.h"
+#include "core/settings.h"
+#include "toolkit/headless.h"
+#include "ui/frm_data.h"
+#include "ui/frm_fft.h"
+#include "ui/frm_log_setup.h"
+#include "ui/frm_usb_select.h"
+#include "ui/main_sequence.h"
+#include "ui/mdi_analyzer.h"
+#include "ui/self_test_run.h"
+
+namespace ui {
+
+namespace {
+
+using Action = BatchOptions::Action;
+using Link = BatchOptions::Link;
+
+constexpr int kDone = 0;
+constexpr int kMeasurementFailed = 1;
+constexpr int kBadOptions = 2;
+constexpr int16_t kDefaultPort = 0x378;
+constexpr double kProgressAfterS = 1.0;
+constexpr double kProgressEveryS = 0.5;
+constexpr int kYieldsPerClockLook = 64;
+
+// A message box's text for a terminal: LF line ends, the blank lines the boxes open and close
+// with left out, later lines indented under the title.
+std::string MessageLines(const tk::HeadlessApp::Message& m) {
+  std::string text;
+  for (char c : m.text) {
+    if (c != '\r') text += c;
+  }
+  const size_t first = text.find_first_not_of('\n');
+  if (first == std::string::npos) return m.title + ":\n";
+  const size_t last = text.find_last_not_of('\n');
+  text = text.substr(first, last - first + 1);
+  std::string out = m.title + ": ";
+  for (char c : text) {
+    out += c;
+    if (c == '\n') out += "  ";
+  }
+  return out + "\n";
+}
+
+// The codes a data line held at one level gives: every bit 0, or every bit 1 of a 12-, 14- or
+// 16-bit frame (the status line of a port where nothing answers reads high, which the boards'
+// inverted wiring makes 0; an adapter whose SPI side is silent replies zeros or ones).
+bool IsStuckCode(int32_t code) {
+  return code == 0 || code == 0xFFF || code == 0x3FFF || code == 0xFFFF || code == -1;
+}
+
+// Every sample of the last run read one stuck code: nothing answered on the link.
+bool RunReadNothing(const ProgramState& s) {
+  if (s.SampleCount <= 0 || static_cast<size_t>(s.SampleCount) >= s.CodeBuf.size()) return false;
+  const int32_t first = s.CodeBuf[1];
+  if (!IsStuckCode(first)) return false;
+  for (int32_t k = 2; k <= s.SampleCount; ++k) {
+    if (s.CodeBuf[static_cast<size_t>(k)] != first) return false;
+  }
+  return true;
+}
+
+// JSON text of a number: the shortest form that reads back as the same float; null for what
+// JSON cannot hold.
+std::string JsonNumber(float v) {
+  if (!std::isfinite(v)) return "null";
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  if (ec != std::errc()) return "null";
+  return std::string(buf, end);
+}
+
+std::string JsonNumber(int64_t v) { return std::to_string(v); }
+
+std::string JsonString(std::string_view s) {
+  std::string out = "\"";
+  for (const char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// One JSON object, its members in the order they are added.
+class JsonObject {
+ public:
+  JsonObject& Raw(std::string_view key, const std::string& json) {
+    text_ += text_.empty() ? "{" : ",";
+    text_ += JsonString(key) + ":" + json;
+    return *this;
+  }
+  JsonObject& Str(std::string_view key, std::string_view v) { return Raw(key, JsonString(v)); }
+  JsonObject& Num(std::string_view key, float v) { return Raw(key, JsonNumber(v)); }
+  JsonObject& Int(std::string_view key, int64_t v) { return Raw(key, JsonNumber(v)); }
+  std::string Text() const { return (text_.empty() ? "{" : text_) + "}"; }
+
+ private:
+  std::string text_;
+};
+
+std::string Trim(std::string_view s) {
+  const size_t a = s.find_first_not_of(" \t");
+  if (a == std::string_view::npos) return {};
+  const size_t b = s.find_last_not_of(" \t");
+  return std::string(s.substr(a, b - a + 1));
+}
+
+std::vector<std::string> Split(std::string_view s, std::string_view sep) {
+  std::vector<std::string> parts;
+  while (true) {
+    const size_t at = s.find(sep);
+    parts.emplace_back(s.substr(0, at));
+    if (at == std::string_view::npos) break;
+    s.remove_prefix(at + sep.size());
+  }
+  return parts;
+}
+
+// The report's rows below its two heading lines: label, value in units, value in codes.
+struct ReportRow {
+  std::string label;
+  std::string value;
+  std::string lsb;
+};
+
+std::vector<ReportRow> ReportRows(const std::string& report) {
+  std::vector<ReportRow> rows;
+  const std::vector<std::string> lines = Split(report, "\r\n");
+  for (size_t i = 2; i < lines.size(); ++i) {
+    std::vector<std::string> f = Split(lines[i], "\t");
+    if (f.size() < 3) continue;
+    rows.push_back({Trim(f[0]), Trim(f[1]), Trim(f[2])});
+  }
+  return rows;
+}
+
+// The number a report cell shows, for JSON; null when it shows none.
+std::string ReportNumber(const std::string& cell) {
+  const std::optional<double> v = WholeNumber(cell);
+  if (!v) return "null";
+  return JsonNumber(static_cast<float>(*v));
+}
+
+class Batch {
+ public:
+  Batch(Program& p, tk::HeadlessApp& app, const BatchOptions& o, BatchStreams& io)
+      : p_(p), s_(p.state), app_(app), o_(o), io_(io) {}
+
+  int Run() {
+    InstallHooks();
+    StartOptions start;
+    start.skip_fine_calibration = true;
+    start.after_settings = [this](ProgramState& s) { OverrideSavedChoices(s); };
+    Main(p_, start);
+    w_ = &p_.windows->mdiAnalyzer();
+
+    if (const int status = CheckLink(); status != kDone) return status;
+    if (o_.device && s_.DeviceModel != *o_.device) return Refused("the device was not chosen");
+    if (const int status = ApplyRunSettings(); status != kDone) return status;
+
+    if (s_.LinkKind == 0 || s_.DeviceModel == "None") {
+      // The command itself says what is missing, as in the window.
+      StartAction();
+      return kBadOptions;
+    }
+    StartAction();
+    if (config_error_) return kBadOptions;
+
+    if (o_.save_settings) WriteSettings(p_);
+    return Outcome();
+  }
+
+ private:
+  void InstallHooks() {
+    app_.on_message = [this](const tk::HeadlessApp::Message& m) {
+      if (o_.action == Action::kSelfTest && m.text == SelfTestReport(s_)) {
+        report_ = m.text;
+        report_shown_ = true;
+        return;  // the result, printed on standard output
+      }
+      EndProgressLine();
+      io_.err << MessageLines(m);
+      io_.err.flush();
+    };
+    app_.on_yield = [this] { Yield(); };
+    app_.on_modal = [this](tk::Form& form) { AnswerDialog(form); };
+    p_.run_ended = [this](Program&, bool completed) { RunEnded(completed); };
+  }
+
+  // The options over the settings file's choices, before the load step restores the link and
+  // runs the model's device handler.
+  void OverrideSavedChoices(ProgramState& s) {
+    if (o_.device) s.DeviceModel = *o_.device;
+    if (o_.link == Link::kParallel) {
+      if (o_.port_address) {
+        s.PortAddress = *o_.port_address;
+      } else if (s.PortAddress == 0) {
+        s.PortAddress = kDefaultPort;
+      }
+      s.LinkKind = 1;
+    } else if (o_.link == Link::kUsb) {
+      s.LinkKind = 2;
+    }
+    asked_link_ = s.LinkKind;
+  }
+
+  static std::string SlotName(int slot) { return "Ezusb-" + std::to_string(slot); }
+
+  // The link the options or the settings asked for is open, on the card asked for.
+  int CheckLink() {
+    if (asked_link_ == 1) {
+      const std::string port = Hex(static_cast<uint16_t>(s_.PortAddress));
+      if (s_.LinkKind != 1 || (p_.os.port_access != nullptr && p_.os.port == nullptr)) {
+        return Failed("the parallel port at " + port + " could not be opened");
+      }
+    } else if (asked_link_ == 2) {
+      if (s_.LinkKind == 2 && o_.usb_slot &&
+          s_.CurrentUsbAdapter.DeviceName != SlotName(*o_.usb_slot)) {
+        w_->mnuUSB.Click();  // the selection dialog, answered with the slot asked for
+      }
+      if (s_.LinkKind != 2 || !s_.UsbReady) {
+        std::string reason = p_.windows->frmUSBselect().lblScanStatus.caption();
+        if (reason.empty() && o_.usb_slot)
+          reason = "no card in slot " + std::to_string(*o_.usb_slot);
+        return Failed("no USB adapter card could be used" + (reason.empty() ? "" : ": " + reason));
+      }
+      if (o_.usb_slot && s_.CurrentUsbAdapter.DeviceName != SlotName(*o_.usb_slot)) {
+        return Failed("no usable USB adapter card in slot " + std::to_string(*o_.usb_slot));
+      }
+    }
+    return kDone;
+  }
+
+  // Input, samples, read delay and the continuous box, set as a user sets them.
+  int ApplyRunSettings() {
+    if (o_.input && s_.DeviceModel != "None") {
+      tk::OptionButton& option = w_->optAdcIn(*o_.input);
+      if (!option.visible()) {
+        return Refused("input " + std::to_string(*o_.input) + " is not offered for " +
+                       s_.DeviceModel + " (" + OfferedInputs() + ")");
+      }
+      option.SetValue(true);
+    }
+    if (o_.samples) {
+      const std::string text = std::to_string(*o_.samples);
+      const std::vector<std::string>& items = w_->DatalogLengthCBX.items();
+      bool listed = false;
+      for (size_t i = 0; i < items.size() && !listed; ++i) {
+        if (items[i] == text) {
+          w_->DatalogLengthCBX.Choose(static_cast<int>(i));
+          listed = true;
+        }
+      }
+      if (!listed) {
+        w_->DatalogLengthCBX.SetText(text);
+        w_->DatalogLengthCBX_Click();
+      }
+    }
+    if (o_.read_delay) w_->txtLoopDelay.SetText(*o_.read_delay);
+    if (o_.continuous || o_.runs > 1) w_->chkContinuous.SetValue(1);
+    return kDone;
+  }
+
+  std::string OfferedInputs() {
+    std::string list;
+    for (int i = 0; i < 4; ++i) {
+      if (!w_->optAdcIn(i).visible()) continue;
+      if (!list.empty()) list += ", ";
+      list += std::to_string(i);
+    }
+    return list;
+  }
+
+  void StartAction() {
+    switch (o_.action) {
+      case Action::kPlot:
+        w_->cmdSingleSweep.Click();
+        break;
+      case Action::kSpectrum:
+        w_->mnuFFTon.Click();
+        w_->cmdSingleSweep.Click();
+        break;
+      case Action::kLog:
+        w_->txtDlogFile.SetText(o_.log_name);
+        if (o_.log_index) w_->txtFileIndex.SetText(*o_.log_index);
+        if (o_.log_inputs) {
+          w_->cmdSetupDlog.Click();  // the Datalog Setup dialog, answered from --log-inputs
+          if (config_error_) return;
+        }
+        w_->cmdLogData.Click();
+        break;
+      case Action::kSelfTest:
+      case Action::kReadTemp:
+        // One command per run; a run ends only between commands.
+        for (int64_t k = 0; o_.continuous || k < o_.runs; ++k) {
+          if (Signalled()) break;
+          if (o_.action == Action::kSelfTest) {
+            report_shown_ = false;
+            w_->mnuTest.Click();
+            if (!report_shown_) break;  // refused: the program has said why
+          } else {
+            w_->mnuReadTemp.Click();
+            if (s_.LinkKind == 0 || s_.DeviceModel == "None") break;
+          }
+          ++runs_;
+          Report(true);
+          if (s_.LinkKind != asked_link_) break;
+        }
+        break;
+      case Action::kNone:
+        break;
+    }
+  }
+
+  void AnswerDialog(tk::Form& form) {
+    if (form.name() == "frmUSBselect") {
+      frmUSBselect& d = p_.windows->frmUSBselect();
+      if (o_.usb_slot && d.optUsbPort(*o_.usb_slot).enabled()) {
+        d.optUsbPort(*o_.usb_slot).SetValue(true);
+      }
+      d.cmdOK.Click();
+    } else if (form.name() == "frmLogSetup" && o_.log_inputs) {
+      frmLogSetup& d = p_.windows->frmLogSetup();
+      for (int i = 0; i < 4; ++i) {
+        bool on = false;
+        for (int16_t k : *o_.log_inputs) on = on || k == i;
+        if (on && !d.chkInput(i).visible()) {
+          Refused("input " + std::to_string(i) + " cannot be logged for " + s_.DeviceModel + " (" +
+                  OfferedInputs() + ")");
+          config_error_ = true;
+        }
+        d.chkInput(i).SetValue(on ? 1 : 0);
+      }
+      d.chkLogTemp.SetValue(o_.log_temperature ? 1 : 0);
+      d.cmdOK.Click();
+    }
+    // Any other dialog is closed as by its close box.
+  }
+
+  bool Signalled() const { return io_.stop_signal != nullptr && *io_.stop_signal != 0; }
+
+  void Yield() {
+    if (Signalled()) {
+      signal_ = *io_.stop_signal;
+      // Each yield again: a run that starts after the signal ends at once.
+      s_.StopRequest = true;
+    }
+    if (!io_.progress || ++yields_ % kYieldsPerClockLook != 0) return;
+    const double now = p_.os.clock->MonotonicSeconds();
+    if (s_.SampleIndex < last_index_ || run_start_ < 0) run_start_ = now;
+    last_index_ = s_.SampleIndex;
+    const double running = now - run_start_;
+    if (running < kProgressAfterS || now - last_progress_ < kProgressEveryS) return;
+    last_progress_ = now;
+    const double rate = running > 0 ? s_.SampleIndex / running : 0;
+    io_.err << "\r" << s_.SampleIndex << "/" << s_.PlotSamples << " samples, " << Format(rate, "0")
+            << " samples/s\x1b[K";
+    io_.err.flush();
+    progress_shown_ = true;
+  }
+
+  void EndProgressLine() {
+    if (!progress_shown_) return;
+    io_.err << "\r\x1b[K";
+    io_.err.flush();
+    progress_shown_ = false;
+  }
+
+  void RunEnded(bool completed) {
+    ++runs_;
+    if (!completed && !Signalled() && !stopped_after_runs_) run_failed_ = true;
+    if (RunReadNothing(s_)) silent_code_ = s_.CodeBuf[1];
+    Report(completed);
+    run_start_ = -1;
+    last_index_ = 0;
+    if (!o_.continuous && runs_ >= o_.runs) {
+      s_.StopRequest = true;  // ends a loop of --runs K after the K-th run, all samples taken
+      stopped_after_runs_ = true;
+    }
+  }
+
+  std::string InterfaceText() const {
+    if (s_.LinkKind == 1) return "parallel:" + Hex(static_cast<uint16_t>(s_.PortAddress));
+    if (s_.LinkKind == 2) {
+      const std::string& name = s_.CurrentUsbAdapter.DeviceName;
+      const size_t dash = name.rfind('-');
+      return "usb:" + (dash == std::string::npos ? name : name.substr(dash + 1));
+    }
+    return "none";
+  }
+
+  const ChannelInfo* Channel() const {
+    if (s_.InputSelect < 0 || static_cast<size_t>(s_.InputSelect) >= s_.ChannelTable.size()) {
+      return nullptr;
+    }
+    return &s_.ChannelTable[static_cast<size_t>(s_.InputSelect)];
+  }
+
+  bool HasRunFigures() const { return o_.action != Action::kReadTemp; }
+
+  void Report(bool completed) {
+    EndProgressLine();
+    const ChannelInfo* c = Channel();
+    const std::string unit = c != nullptr ? c->units : "";
+    const float pk_pk = s_.StatMaximum - s_.StatMinimum;
+    const bool log = o_.action == Action::kLog;
+    const bool spectrum = o_.action == Action::kSpectrum;
+    if (o_.json) {
+      JsonObject j;
+      j.Str("device", s_.DeviceModel)
+          .Str("interface", InterfaceText())
+          .Int("input", s_.InputSelect);
+      j.Str("unit", unit);
+      if (HasRunFigures()) {
+        j.Int("samples", s_.SampleCount).Num("sample_period_s", s_.SamplePeriodS);
+        j.Num("average", s_.StatAverage).Num("min", s_.StatMinimum).Num("max", s_.StatMaximum);
+        j.Num("peak_to_peak", pk_pk).Num("ac_rms", s_.StatAcRms);
+      }
+      j.Num("temperature_c", s_.Temperature);
+      j.Raw("file", log ? JsonString(s_.LogFilePath) : "null");
+      if (HasRunFigures()) j.Raw("completed", completed ? "true" : "false");
+      if (spectrum) {
+        j.Raw("peak", completed ? JsonNumber(s_.FftPeakUnits) : "null");
+        j.Raw("peak_hz", completed ? JsonNumber(s_.FftPeakHz) : "null");
+      }
+      if (o_.action == Action::kSelfTest) {
+        std::string rows = "[";
+        for (const ReportRow& r : ReportRows(report_)) {
+          if (rows.size() > 1) rows += ",";
+          rows += JsonObject()
+                      .Str("test", r.label)
+                      .Raw("value", ReportNumber(r.value))
+                      .Raw("lsb", ReportNumber(r.lsb))
+                      .Text();
+        }
+        j.Raw("report", rows + "]");
+      }
+      io_.out << j.Text() << "\n";
+      io_.out.flush();
+      return;
+    }
+
+    auto line = [this](std::string_view name, const std::string& value) {
+      std::string n(name);
+      n.resize(std::max<size_t>(n.size() + 1, 12), ' ');
+      io_.out << n << value << "\n";
+    };
+    if (runs_ > 1) io_.out << "\n";
+    io_.out << s_.DeviceModel << " on " << InterfaceText() << ", input " << s_.InputSelect;
+    if (c != nullptr && !c->name.empty()) io_.out << " " << c->name << " (" << unit << ")";
+    if (HasRunFigures()) {
+      io_.out << ", " << s_.SampleCount << " samples" << (completed ? "" : " (stopped)");
+    }
+    io_.out << "\n";
+    if (o_.action == Action::kSelfTest) {
+      std::string text;
+      for (char ch : report_) {
+        if (ch != '\r') text += ch;
+      }
+      io_.out << text << (text.empty() || text.back() == '\n' ? "" : "\n");
+    } else if (HasRunFigures()) {
+      line("Ts (mS)", Format(s_.SamplePeriodS * 1000.0f, "0.00"));
+      line("Average", Format(s_.StatAverage, "0.00"));
+      line("Min", Format(s_.StatMinimum, "0.00"));
+      line("Max", Format(s_.StatMaximum, "0.00"));
+      line("Pk Pk", Format(pk_pk, "0.00"));
+      line("AC RMS", Format(s_.StatAcRms, "0.00"));
+    }
+    line("Temp", Format(s_.Temperature, "0.00"));
+    if (spectrum && completed) {
+      line("Peak", Format(s_.FftPeakUnits, "0.000") + " " + unit);
+      line("Peak (Hz)", Format(s_.FftPeakHz, "0.00"));
+    }
+    if (log) line("File", s_.LogFilePath);
+    io_.out.flush();
+  }
+
+  int Outcome() {
+    EndProgressLine();
+    if (HasRunFigures() && runs_ == 0 && !Signalled()) {
+      return kMeasurementFailed;  // the run did not start: the program has said why
+    }
+    if (asked_link_ != 0 && s_.LinkKind != asked_link_) {
+      return Failed("the link dropped during the run");
+    }
+    if (run_failed_) return kMeasurementFailed;
+    if (silent_code_) {
+      return Failed("every sample read code " + std::to_string(*silent_code_) + " on " +
+                    InterfaceText() +
+                    ": the board does not answer. Check its power, the cable and the board.");
+    }
+    if (signal_ != 0 && !o_.continuous) return 128 + signal_;
+    return kDone;
+  }
+
+  int Failed(const std::string& why) {
+    EndProgressLine();
+    io_.err << "zephrin-eval: " << why << "\n";
+    return kMeasurementFailed;
+  }
+
+  int Refused(const std::string& why) {
+    EndProgressLine();
+    io_.err << "zephrin-eval: " << why << "\n";
+    return kBadOptions;
+  }
+
+  Program& p_;
+  ProgramState& s_;
+  tk::HeadlessApp& app_;
+  const BatchOptions& o_;
+  BatchStreams& io_;
+  mdiAnalyzer* w_ = nullptr;
+
+  int16_t asked_link_ = 0;
+  int64_t runs_ = 0;
+  bool run_failed_ = false;
+  bool stopped_after_runs_ = false;
+  bool config_error_ = false;
+  std::optional<int32_t> silent_code_;
+  int signal_ = 0;
+  std::string report_;
+  bool report_shown_ = false;
+
+  int64_t yields_ = 0;
+  double run_start_ = -1;
+  double last_progress_ = -1e9;
+  int32_t last_index_ = 0;
+  bool progress_shown_ = false;
+};
+
+}  // namespace
+
+int RunBatch(Program& p, tk::HeadlessApp& app, const BatchOptions& options, BatchStreams& io) {
+  Batch batch(p, app, options, io);
+  return batch.Run();
+}
+
+}  // namespace ui

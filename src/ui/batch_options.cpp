@@ -1,0 +1,278 @@
+#include "ui/batch_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+
+#include "core/format.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int32_t kMostSamples = 65540;  // the last index of the run buffers
+constexpr double kLongestReadDelayMs = 60000;
+
+struct Known {
+  std::string_view name;
+  bool takes_value;
+};
+
+constexpr Known kOptions[] = {
+    {"--device", true},     {"--interface", true},
+    {"--input", true},      {"--samples", true},
+    {"--read-delay", true}, {"--plot", false},
+    {"--log", true},        {"--log-inputs", true},
+    {"--runs", true},       {"--continuous", false},
+    {"--self-test", false}, {"--spectrum", false},
+    {"--read-temp", false}, {"--json", false},
+    {"--quiet", false},     {"--save-settings", false},
+};
+
+bool IsModel(std::string_view s) {
+  return s == "QV2410" || s == "QV2450" || s == "QV7720" || s == "QV7730" || s == "QV7790";
+}
+
+// A whole decimal number in [low, high].
+bool WholeIn(std::string_view text, int64_t low, int64_t high, int64_t& value) {
+  if (text.empty()) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
+// A port address as the port dialog takes it: hexadecimal, 1 to 4 digits, "0x" allowed; not 0.
+bool PortAddressFrom(std::string_view text, int16_t& address) {
+  if (text.substr(0, 2) == "0x" || text.substr(0, 2) == "0X") text.remove_prefix(2);
+  if (text.empty() || text.size() > 4) return false;
+  uint32_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, 16);
+  if (ec != std::errc() || end != text.data() + text.size() || v == 0) return false;
+  address = static_cast<int16_t>(static_cast<uint16_t>(v));
+  return true;
+}
+
+bool ParseInterface(std::string_view v, BatchOptions& o) {
+  const size_t colon = v.find(':');
+  const std::string_view kind = v.substr(0, colon);
+  const bool has_arg = colon != std::string_view::npos;
+  const std::string_view arg = has_arg ? v.substr(colon + 1) : std::string_view();
+  if (kind == "parallel") {
+    o.link = BatchOptions::Link::kParallel;
+    if (!has_arg) return true;
+    int16_t address = 0;
+    if (!PortAddressFrom(arg, address)) return false;
+    o.port_address = address;
+    return true;
+  }
+  if (kind == "usb") {
+    o.link = BatchOptions::Link::kUsb;
+    if (!has_arg) return true;
+    int64_t slot = 0;
+    if (!WholeIn(arg, 0, 3, slot)) return false;
+    o.usb_slot = static_cast<int>(slot);
+    return true;
+  }
+  return false;
+}
+
+// "0,2,3,temp": input codes 0..3, each once, and optionally the temperature column.
+bool ParseLogInputs(std::string_view v, BatchOptions& o) {
+  std::vector<int16_t> inputs;
+  bool temperature = false;
+  while (true) {
+    const size_t comma = v.find(',');
+    const std::string_view item = v.substr(0, comma);
+    int64_t input = 0;
+    if (item == "temp" && !temperature) {
+      temperature = true;
+    } else if (WholeIn(item, 0, 3, input)) {
+      for (int16_t i : inputs) {
+        if (i == input) return false;
+      }
+      inputs.push_back(static_cast<int16_t>(input));
+    } else {
+      return false;
+    }
+    if (comma == std::string_view::npos) break;
+    v.remove_prefix(comma + 1);
+  }
+  if (inputs.empty()) return false;
+  o.log_inputs = inputs;
+  o.log_temperature = temperature;
+  return true;
+}
+
+bool SetAction(BatchOptions& o, BatchOptions::Action a, std::string& error) {
+  if (o.action != BatchOptions::Action::kNone) {
+    error = "--batch takes one action: --plot, --log, --self-test, --spectrum or --read-temp";
+    return false;
+  }
+  o.action = a;
+  return true;
+}
+
+// One option with its value (empty for a flag). False with `error` for a bad value.
+bool Apply(std::string_view name, const std::string& value, BatchOptions& o, std::string& error) {
+  using Action = BatchOptions::Action;
+  auto bad = [&](std::string_view expected) {
+    error = std::string(name) + ": " + std::string(expected) + ", not '" + value + "'";
+    return false;
+  };
+  int64_t n = 0;
+  if (name == "--device") {
+    if (!IsModel(value)) return bad("QV2410, QV2450, QV7720, QV7730 or QV7790");
+    o.device = value;
+  } else if (name == "--interface") {
+    if (!ParseInterface(value, o)) return bad("parallel[:ADDRESS] (hex) or usb[:SLOT] (0 to 3)");
+  } else if (name == "--input") {
+    if (!WholeIn(value, 0, 3, n)) return bad("an input from 0 to 3");
+    o.input = static_cast<int16_t>(n);
+  } else if (name == "--samples") {
+    if (!WholeIn(value, 1, kMostSamples, n)) return bad("a sample count from 1 to 65540");
+    o.samples = static_cast<int32_t>(n);
+  } else if (name == "--read-delay") {
+    const std::optional<double> ms = WholeNumber(value);
+    if (!ms || !(*ms >= 0) || *ms > kLongestReadDelayMs) {
+      return bad("milliseconds from 0 to 60000");
+    }
+    o.read_delay = value;
+  } else if (name == "--plot") {
+    return SetAction(o, Action::kPlot, error);
+  } else if (name == "--spectrum") {
+    return SetAction(o, Action::kSpectrum, error);
+  } else if (name == "--self-test") {
+    return SetAction(o, Action::kSelfTest, error);
+  } else if (name == "--read-temp") {
+    return SetAction(o, Action::kReadTemp, error);
+  } else if (name == "--log") {
+    // NAME[:INDEX].
+    const size_t colon = value.rfind(':');
+    o.log_name = value.substr(0, colon);
+    if (colon != std::string::npos) o.log_index = value.substr(colon + 1);
+    if (o.log_name.empty()) return bad("a file name, NAME or NAME:INDEX");
+    if (o.log_index && o.log_index->empty()) return bad("a file name, NAME or NAME:INDEX");
+    // A name, not a path: the file goes to the working directory.
+    if (value.find_first_of("/\\") != std::string::npos || value.find("..") != std::string::npos) {
+      return bad("a plain file name without '/', '\\' or '..'");
+    }
+    return SetAction(o, Action::kLog, error);
+  } else if (name == "--log-inputs") {
+    if (!ParseLogInputs(value, o))
+      return bad("inputs 0 to 3, each once, and 'temp', e.g. 0,2,temp");
+  } else if (name == "--runs") {
+    if (!WholeIn(value, 1, INT64_MAX, n)) return bad("a number of runs from 1");
+    o.runs = n;
+  } else if (name == "--continuous") {
+    o.continuous = true;
+  } else if (name == "--json") {
+    o.json = true;
+  } else if (name == "--quiet") {
+    o.quiet = true;
+  } else if (name == "--save-settings") {
+    o.save_settings = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsBatchOption(std::string_view name, bool& takes_value) {
+  for (const Known& k : kOptions) {
+    if (k.name == name) {
+      takes_value = k.takes_value;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o, std::string& error) {
+  o = BatchOptions{};
+  std::set<std::string, std::less<>> seen;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::string value;
+    bool inline_value = false;
+    if (const size_t eq = name.find('='); eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+      inline_value = true;
+    }
+    bool takes_value = false;
+    if (!IsBatchOption(name, takes_value)) {
+      error = "unknown option " + name;
+      return false;
+    }
+    if (takes_value && !inline_value) {
+      if (i + 1 >= args.size()) {
+        error = name + " needs a value";
+        return false;
+      }
+      value = args[++i];
+    } else if (!takes_value && inline_value) {
+      error = name + " takes no value";
+      return false;
+    }
+    if (!seen.insert(name).second) {
+      error = name + " given twice";
+      return false;
+    }
+    if (!Apply(name, value, o, error)) return false;
+  }
+  if (o.action == BatchOptions::Action::kNone) {
+    error = "--batch needs an action: --plot, --log, --self-test, --spectrum or --read-temp";
+    return false;
+  }
+  if (o.continuous && seen.count("--runs") != 0) {
+    error = "--runs and --continuous exclude each other";
+    return false;
+  }
+  if (o.log_inputs && o.action != BatchOptions::Action::kLog) {
+    error = "--log-inputs needs --log";
+    return false;
+  }
+  if (o.device == "QV7720" && o.link == BatchOptions::Link::kUsb) {
+    error = "the QV7720 board is reached over the parallel port only";
+    return false;
+  }
+  return true;
+}
+
+std::string BatchUsageText() {
+  return "Batch mode: zephrin-eval --batch [--simulate[=...]] [OPTION]... ACTION\n"
+         "The same measurements without a window or a display; the results on standard\n"
+         "output, every message on standard error with its title.\n"
+         "\n"
+         "  --device MODEL             QV2410, QV2450, QV7720, QV7730 or QV7790\n"
+         "  --interface parallel[:ADDRESS]\n"
+         "                             the parallel port at ADDRESS (hex, default the saved\n"
+         "                             one, else 378)\n"
+         "  --interface usb[:SLOT]     the USB adapter card in SLOT 0..3 (default the first)\n"
+         "  --input N                  the plotted input (accelerometers 0, 1; gyros 0, 2, 3)\n"
+         "  --samples N                samples per run, 1 to 65540 (the Samples list offers\n"
+         "                             256 to 32768)\n"
+         "  --read-delay MS            wait after each sample, 0 to 60000 ms\n"
+         "Actions (one):\n"
+         "  --plot                     a sweep (Plot Data); prints the statistics\n"
+         "  --spectrum                 a sweep with the spectrum; prints its peak and frequency\n"
+         "  --log NAME[:INDEX]         a log run (Log Data) into NAME_INDEX.txt in the working\n"
+         "                             directory (INDEX default 1)\n"
+         "  --self-test                the self-test run (Run Test); prints the report\n"
+         "  --read-temp                reads the chip temperature (Read Temp)\n"
+         "  --log-inputs 0,2,3,temp    the inputs a log records, and the temperature column\n"
+         "  --runs K                   K runs back to back (a log: one file, one header)\n"
+         "  --continuous               runs back to back until SIGINT (Ctrl+C)\n"
+         "Output:\n"
+         "  --json                     one JSON object per run, one line each\n"
+         "  --quiet                    no progress on standard error\n"
+         "  --save-settings            write ZephrinEval.cfg at the end, as closing the window\n"
+         "                             does (otherwise it is only read)\n"
+         "Exit status: 0 done, 1 a measurement failed (link, board, adapter or log file),\n"
+         "2 bad options, 130 interrupted (a run that was not --continuous).\n"
+         "\n"
+         "Example: a 32768-sample QV7730 log on the simulated bench\n"
+         "  zephrin-eval --batch --simulate --device QV7730 --interface parallel --samples 32768 "
+         "--log run\n";
+}
+
+}  // namespace ui

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+// What `zephrin-eval --batch ...` is asked to measure. Every choice left unset keeps what the
+// settings file (or the program's start-up) gives.
+struct BatchOptions {
+  enum class Action { kNone, kPlot, kLog, kSelfTest, kSpectrum, kReadTemp };
+  enum class Link { kSaved, kParallel, kUsb };
+
+  std::optional<std::string> device;  // QV2410, QV2450, QV7720, QV7730 or QV7790
+  Link link = Link::kSaved;
+  std::optional<int16_t> port_address;  // parallel[:ADDRESS]
+  std::optional<int> usb_slot;          // usb[:SLOT], 0..3
+  std::optional<int16_t> input;
+  std::optional<int32_t> samples;         // 1..65540
+  std::optional<std::string> read_delay;  // milliseconds, as typed into the Read Delay field
+
+  Action action = Action::kNone;
+  std::string log_name;                  // --log NAME[:INDEX]
+  std::optional<std::string> log_index;  // the file index field; the program's "1" without
+  std::optional<std::vector<int16_t>> log_inputs;  // --log-inputs 0,2,3,temp
+  bool log_temperature = false;
+
+  int64_t runs = 1;  // --runs K
+  bool continuous = false;
+  bool json = false;
+  bool quiet = false;
+  bool save_settings = false;
+};
+
+// Whether `name` ("--device") is a batch mode option, and whether it takes a value as the next
+// argument (or after "=").
+bool IsBatchOption(std::string_view name, bool& takes_value);
+
+// Reads the batch options (each "--name" with its value, in the order given). False with
+// `error` for an unknown or repeated option, a bad value, no action or two actions.
+bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& options,
+                       std::string& error);
+
+// The batch part of --help.
+std::string BatchUsageText();
+
+}  // namespace ui
