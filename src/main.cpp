@@ -189,6 +189,13 @@ int RunBatchMode(const ui::Options& options, const SimulateSettings& simulate) {
     std::cerr << "zephrin-eval: " << error << "\nTry 'zephrin-eval --help'.\n";
     return 2;
   }
+  // From here on a signal stops the run at its next yield instead of ending the process.
+  struct sigaction action = {};
+  action.sa_handler = OnBatchSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    sigaction(signal_number, &action, nullptr);
+  }
   BatchApp app;
   Backends backends;
   platform::Services os;
@@ -199,12 +206,6 @@ int RunBatchMode(const ui::Options& options, const SimulateSettings& simulate) {
   FollowSelectedModel(backends, p);
   InstallDeviceHooks(p);
 
-  struct sigaction action = {};
-  action.sa_handler = OnBatchSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    sigaction(signal_number, &action, nullptr);
-  }
   ui::BatchStreams io{std::cout, std::cerr};
   io.progress = !batch.quiet && isatty(STDERR_FILENO) == 1;
   io.stop_signal = &batch_signal;

@@ -498,6 +498,7 @@ class Batch {
 
   int Outcome() {
     EndProgressLine();
+    if (Signalled()) signal_ = *io_.stop_signal;
     if (HasRunFigures() && runs_ == 0 && !Signalled()) {
       return kMeasurementFailed;  // the run did not start: the program has said why
     }

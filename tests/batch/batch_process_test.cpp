@@ -1,0 +1,208 @@
+// The real zephrin-eval binary in batch mode: no display needed, options refused with status 2
+// before anything starts, and SIGINT ending a continuous log with whole rows and one header.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// One run of the binary in a fresh folder, standard output and error into files there.
+class Child {
+ public:
+  Child() {
+    std::string pattern = (fs::temp_directory_path() / "ze_batch_proc_XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) dir = pattern;
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  // No display of any kind, and a platform plugin that would fail if a window were opened.
+  void Start(std::vector<std::string> args) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string v = *e;
+      bool drop = false;
+      for (const char* name :
+           {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "ASAN_OPTIONS="}) {
+        drop = drop || v.rfind(name, 0) == 0;
+      }
+      if (!drop) env.push_back(v);
+    }
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    args.insert(args.begin(), ZE_EVAL_BINARY);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addchdir_np(&files, dir.c_str());
+    const int flags = O_WRONLY | O_CREAT | O_TRUNC;
+    posix_spawn_file_actions_addopen(&files, 1, (dir / "out.txt").c_str(), flags, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, (dir / "err.txt").c_str(), flags, 0644);
+    const int rc = posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    ASSERT_EQ(rc, 0) << std::strerror(rc);
+  }
+
+  // Looks every 20 ms until `done` holds or `limit` has passed.
+  template <class F>
+  bool Await(std::chrono::seconds limit, F done) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      const timespec nap{0, 20 * 1000 * 1000};
+      nanosleep(&nap, nullptr);
+    }
+    return true;
+  }
+
+  bool Ended() {
+    if (pid_ <= 0) return true;
+    if (waitpid(pid_, &status_, WNOHANG) != pid_) return false;
+    pid_ = 0;
+    return true;
+  }
+
+  // The exit status, once it has ended within `limit`; -1 otherwise.
+  int ExitStatus(std::chrono::seconds limit = std::chrono::seconds(120)) {
+    if (!Await(limit, [this] { return Ended(); })) return -1;
+    if (WIFSIGNALED(status_)) ADD_FAILURE() << "ended by signal " << WTERMSIG(status_);
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  }
+
+  void Signal(int signal_number) {
+    if (pid_ > 0) kill(pid_, signal_number);  // never 0: that would be this process's group
+  }
+  std::string Out() { return Slurp(dir / "out.txt"); }
+  std::string Err() { return Slurp(dir / "err.txt"); }
+
+  fs::path dir;
+
+ private:
+  pid_t pid_ = 0;
+  int status_ = 0;
+};
+
+TEST(BatchProcessTest, MeasuresWithoutADisplay) {
+  Child c;
+  c.Start({"--batch", "--simulate=bus_timing=off", "--device", "QV7730", "--interface", "usb",
+           "--samples", "256", "--plot", "--json"});
+  EXPECT_EQ(c.ExitStatus(), 0) << c.Err();
+  const std::string out = c.Out();
+  EXPECT_EQ(out.rfind("{\"device\":\"QV7730\",\"interface\":\"usb:0\",", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  EXPECT_EQ(c.Err().find("samples/s"), std::string::npos) << "no progress into a file";
+  EXPECT_FALSE(fs::exists(c.dir / "ZephrinEval.cfg"));
+}
+
+TEST(BatchProcessTest, BadOptionsEndAtOnceWithStatus2) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--batch", "--simulate", "--plot", "--samples", "0"},
+        std::vector<std::string>{"--batch", "--simulate"},
+        std::vector<std::string>{"--simulate", "--device", "QV7730", "--plot"}}) {
+    Child c;
+    c.Start(args);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.ExitStatus(), 2) << args.back();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20))
+        << "refused before the calibration";
+    EXPECT_NE(c.Err().find("zephrin-eval: "), std::string::npos) << c.Err();
+    EXPECT_EQ(c.Out(), "");
+  }
+}
+
+TEST(BatchProcessTest, HelpDescribesTheBatchMode) {
+  Child c;
+  c.Start({"--help"});
+  EXPECT_EQ(c.ExitStatus(), 0);
+  const std::string out = c.Out();
+  for (const char* option : {"--batch", "--device MODEL", "--interface usb[:SLOT]", "--log NAME",
+                             "--log-inputs", "--continuous", "--json", "--save-settings"}) {
+    EXPECT_NE(out.find(option), std::string::npos) << option;
+  }
+}
+
+// Ctrl+C during a continuous log: the row being taken is finished and written, the file keeps
+// one header and whole rows, and the status is 0 (that is how a continuous log ends).
+TEST(BatchProcessTest, SigintEndsAContinuousLogWithWholeRows) {
+  Child c;
+  c.Start({"--batch", "--simulate", "--device", "QV7730", "--interface", "parallel", "--samples",
+           "256", "--log", "soak", "--log-inputs", "0,2,temp", "--continuous", "--quiet"});
+  const fs::path log = c.dir / "soak_1.txt";
+  ASSERT_TRUE(c.Await(std::chrono::seconds(120), [&] {
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(log, ec);
+    return c.Ended() || (!ec && size > 20000);
+  })) << c.Err();
+  c.Signal(SIGINT);
+  EXPECT_EQ(c.ExitStatus(), 0) << c.Err();
+
+  const std::string text = Slurp(log);
+  ASSERT_FALSE(text.empty());
+  ASSERT_EQ(text.substr(text.size() - 2), "\r\n") << "ends with a whole line";
+  size_t at = 0;
+  int headers = 0;
+  int rows = 0;
+  int expected = 1;
+  while (at < text.size()) {
+    const size_t end = text.find("\r\n", at);
+    const std::string line = text.substr(at, end - at);
+    at = end + 2;
+    if (line.rfind("QV7730\tDate\t", 0) == 0) ++headers;
+    if (line.empty() || !isdigit(static_cast<unsigned char>(line[0]))) continue;
+    // Sample, Gyro, Ain1, temperature: four fields, each a number.
+    std::vector<std::string> fields;
+    std::stringstream ss(line);
+    for (std::string f; std::getline(ss, f, '\t');) fields.push_back(f);
+    ASSERT_EQ(fields.size(), 4u) << line;
+    for (const std::string& f : fields) ASSERT_FALSE(f.empty()) << line;
+    const int n = std::stoi(fields[0]);
+    if (n == 1) expected = 1;
+    EXPECT_EQ(n, expected) << "rows numbered from 1 in each run";
+    ++expected;
+    ++rows;
+  }
+  EXPECT_EQ(headers, 1);
+  EXPECT_GT(rows, 256) << "more than one run";
+  // One JSON-less text block a run: the runs' reports on standard output.
+  EXPECT_NE(c.Out().find("QV7730 on parallel:378"), std::string::npos) << c.Out();
+}
+
+}  // namespace
