@@ -138,4 +138,14 @@ struct ProgramState {
   uint8_t UsbStaticBits = 0;
   uint8_t UsbWordDelay = 0;
   bool UsbDataPolarity = false;  // true: "Pos" (command 13), false: "Neg" (command 14)
+
+  // Sample reads of the current run, watched for a board that does not answer: a data line held
+  // at one level reads the same code every time (devices/silent_board.h).
+  struct SilenceWatch {
+    int32_t reads = 0;
+    bool all_low = true;    // every read gave the code of a line held low
+    bool all_high = true;   // every read gave the code of a line held high
+    bool reported = false;  // the notice has been shown in this run or continuous loop
+  };
+  SilenceWatch Silence;
 };

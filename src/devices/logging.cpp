@@ -22,6 +22,7 @@
 #include "devices/devices.h"
 #include "devices/models.h"
 #include "devices/runs.h"
+#include "devices/silent_board.h"
 #include "toolkit/app.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
@@ -238,6 +239,7 @@ bool LogRun(Program& p) {
   std::string row;
   row.reserve(160);
   s.SampleCount = 0;
+  BeginSilenceWatch(s, false);
 
   while (s.SampleIndex < RunLength(s)) {
     const int32_t i = s.SampleIndex;
@@ -338,6 +340,7 @@ bool LogRun(Program& p) {
   }
   s.InputSelect = plotted;
   if (completed && s.FftOn) RunSpectrum(p);
+  if (!ReportSilentBoard(p)) return false;
   if (p.run_ended) p.run_ended(p, completed);
   return completed;
 }
@@ -392,6 +395,7 @@ void LogDataClick(Program& p) {
 
   p.app.SetBusy(true);
   s.StopRequest = false;
+  BeginSilenceWatch(s, true);
   auto after_run = [&](bool completed) {
     if (s.SampleRateHz > 0.0f) {
       p.windows->frmData().lblTsample.SetCaption(Format(1000.0f / s.SampleRateHz, "0.00"));

@@ -11,6 +11,7 @@
 #include "core/format.h"
 #include "core/program.h"
 #include "devices/devices.h"
+#include "devices/silent_board.h"
 #include "toolkit/app.h"
 #include "ui/frm_data.h"
 #include "ui/mdi_analyzer.h"
@@ -86,6 +87,7 @@ bool Sweep(Program& p) {
   // On the monotonic clock in double: a float of seconds since midnight steps 7.8 ms in the
   // evening, which would be the resolution of the period, the rate and the spectrum's axis.
   const double t0 = p.os.clock->MonotonicSeconds();
+  BeginSilenceWatch(s, false);
   while (s.SampleIndex < SweepLength(s)) {
     int32_t code = ReadSample(p, s.InputSelect);
     // The read may have yielded; whatever ran then may have moved the index or the length.
@@ -137,6 +139,7 @@ bool Sweep(Program& p) {
   ReadTemperature(p);  // the display, and the pipeline back on the selected input
   if (ProgramEnding(p)) return false;
   if (completed && s.FftOn) RunSpectrum(p);
+  if (!ReportSilentBoard(p)) return false;
   if (p.run_ended) p.run_ended(p, completed);
   return completed;
 }
@@ -154,6 +157,7 @@ void SingleSweepClick(Program& p) {
     for (int i = 0; i < 4; ++i) data.lblTest(i).SetVisible(false);
   }
 
+  BeginSilenceWatch(s, true);
   if (s.ContinuousMode) {
     s.StopRequest = false;
     ClearStatistics(p);

@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "core/program.h"
 #include "devices/devices.h"
+#include "devices/silent_board.h"
 #include "links/frames.h"
 #include "links/m7720.h"
 #include "links/usb_spi.h"
@@ -83,7 +84,9 @@ float QV7720Temperature(int32_t adc_code) {
   return static_cast<float>(adc_code * 0.033908420138 - 273.15 + 25.0);
 }
 
-int32_t ReadSample(Program& p, int16_t& input) {
+namespace {
+
+int32_t ReadSampleCode(Program& p, int16_t& input) {
   ProgramState& s = p.state;
   s.AddrBit0 = (input & 1) != 0 ? 4 : 0;
   s.AddrBit1 = (input & 2) != 0 ? 4 : 0;
@@ -101,6 +104,14 @@ int32_t ReadSample(Program& p, int16_t& input) {
     if (qv7720) return ReadQV7720Usb(p);
   }
   return 0;
+}
+
+}  // namespace
+
+int32_t ReadSample(Program& p, int16_t& input) {
+  const int32_t code = ReadSampleCode(p, input);
+  WatchSample(p.state, code);
+  return code;
 }
 
 int32_t ReadAccelParallel(Program& p) {

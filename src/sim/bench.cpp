@@ -67,6 +67,7 @@ ParallelBoard* Bench::BoardFor(std::string_view model) {
 }
 
 ParallelBoard* Bench::Board() {
+  if (!signals_.config().board) return nullptr;  // the status input then idles high
   if (source_) {
     const std::string_view model = source_();
     if (model != model_) {

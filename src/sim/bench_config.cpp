@@ -106,6 +106,9 @@ bool ParseBenchConfig(std::string_view text, BenchConfig& config, std::string& e
     } else if (key == "bus_timing") {
       known = true;
       ok = ParseBool(value, config.bus_timing);
+    } else if (key == "board") {
+      known = true;
+      ok = ParseBool(value, config.board);
     } else if (key == "port") {
       known = true;
       uint64_t u = 0;
@@ -133,6 +136,7 @@ std::string BenchConfigHelp() {
   text += "  seed=" + std::to_string(d.seed) + "  noise generator seed\n";
   text += "  bus_timing=on  about 1 us per port access (on/off)\n";
   text += "  port=378  base address of the simulated parallel port, hex\n";
+  text += "  board=on  an evaluation board on the port and the cards (off: nothing answers)\n";
   return text;
 }
 

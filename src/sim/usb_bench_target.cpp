@@ -110,6 +110,7 @@ uint16_t Qv7720Word(Qv7720Board& board, uint16_t word) {
 }  // namespace
 
 uint16_t BenchUsbTarget::Transfer(int channel, uint16_t word, uint8_t static_bits, bool positive) {
+  if (!bench_.config().board) return 0;  // nothing on the SPI side: the data input reads low
   const std::string_view model = Model();
   const bool st_pos = (static_bits & kStaticSelfTestPos) != 0;
   const bool st_neg = (static_bits & kStaticSelfTestNeg) != 0;

@@ -13,6 +13,7 @@
 #include "devices/chip_controls.h"
 #include "devices/devices.h"
 #include "devices/runs.h"
+#include "devices/silent_board.h"
 #include "toolkit/app.h"
 #include "ui/frm_data.h"
 
@@ -101,6 +102,7 @@ void SelfTestRun(Program& p) {
   s.StopRequest = false;
   ClearStatistics(p);
   const double t0 = p.os.clock->MonotonicSeconds();
+  BeginSilenceWatch(s, true);
   s.SampleCount = 0;
 
   // Stop does not end the test; only the end of the program does.
@@ -135,6 +137,7 @@ void SelfTestRun(Program& p) {
   if (s.FftOn) RunSpectrum(p);
 
   Calc_Test_Stats(p);
+  if (!ReportSilentBoard(p)) return;
 
   s.PowerDownBits = saved_power_down;
   s.InputSelect = saved_input;

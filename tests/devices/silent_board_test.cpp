@@ -1,0 +1,175 @@
+// A board that does not answer: the codes a data line held at one level gives for each frame and
+// link, and the notice a run gives when every sample read one of them.
+
+#include "devices/silent_board.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "devices/device_fixture.h"
+#include "devices/devices.h"
+#include "devices/runs.h"
+#include "platform/port_io.h"
+#include "sim/usb_card_driver.h"
+#include "temp_working_dir.h"
+#include "ui/frm_data.h"
+#include "ui/mdi_analyzer.h"
+
+namespace {
+
+using devtest::DeviceBench;
+
+// The bench's port with its status input held low: every received bit reads 1.
+class StatusHeldLow final : public platform::PortIo {
+ public:
+  explicit StatusHeldLow(platform::PortIo& inner) : inner_(inner) {}
+  void Out(uint16_t port, uint8_t value) override { inner_.Out(port, value); }
+  uint8_t Inp(uint16_t port) override { return port == 0x379 ? 0x00 : inner_.Inp(port); }
+
+ private:
+  platform::PortIo& inner_;
+};
+
+// An adapter card's SPI input held high: every reply word is all ones.
+class SpiHeldHigh final : public sim::UsbSpiTarget {
+ public:
+  uint16_t Transfer(int, uint16_t, uint8_t, bool) override { return 0xFFFF; }
+};
+
+struct FrameCase {
+  const char* model;
+  int link;
+  int input;
+  int32_t low;
+  int32_t high;
+};
+
+std::ostream& operator<<(std::ostream& os, const FrameCase& c) {
+  return os << c.model << " link " << c.link << " input " << c.input;
+}
+
+class SilentCodesTest : public testing::TestWithParam<FrameCase> {};
+
+// Every frame decoded from a line that never moves: nothing attached (the port's status idles
+// high, the card's SPI input reads low), then the line held at the other level.
+TEST_P(SilentCodesTest, AreWhatEachFrameReadsFromALineAtOneLevel) {
+  const FrameCase& c = GetParam();
+  EXPECT_EQ(SilentCodesFor(c.model).low, c.low);
+  EXPECT_EQ(SilentCodesFor(c.model).high, c.high);
+
+  DeviceBench b("board=off");
+  b.Start(c.model, c.link);
+  b.w().optAdcIn(c.input).Click();
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(b.Read(), c.low) << "nothing attached, read " << k;
+
+  DeviceBench held;
+  SpiHeldHigh ones;
+  sim::SimEzUsb card(AdapterVendorId(), &ones, sim::UsbCardConfig());
+  StatusHeldLow port(held.bench.port());
+  held.p.os.port = &port;
+  held.p.os.ezusb = &card;
+  held.Start(c.model, c.link);
+  held.w().optAdcIn(c.input).Click();
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(held.Read(), c.high) << "line held, read " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FramesAndLinks, SilentCodesTest,
+    testing::Values(FrameCase{"QV7730", 1, 0, 0, 4095}, FrameCase{"QV7790", 1, 2, 0, 4095},
+                    FrameCase{"QV2410", 1, 0, 0, 4095}, FrameCase{"QV2450", 1, 1, 0, 4095},
+                    FrameCase{"QV7720", 1, 0, 0, 16383}, FrameCase{"QV7720", 1, 3, 0, 16383},
+                    FrameCase{"QV7730", 2, 0, 0, 4095}, FrameCase{"QV7790", 2, 3, 0, 4095},
+                    FrameCase{"QV2410", 2, 0, 0, 4095}, FrameCase{"QV2450", 2, 1, 0, 4095},
+                    FrameCase{"QV7720", 2, 0, 0, 16383}, FrameCase{"QV7720", 2, 2, 0, 16383}));
+
+struct RunCase {
+  const char* what;
+  const char* bench;
+  int link;
+  bool continuous;
+  bool log;
+  const char* notice;  // the start of the one message, or nullptr for none
+};
+
+std::ostream& operator<<(std::ostream& os, const RunCase& c) { return os << c.what; }
+
+class SilentRunTest : public testing::TestWithParam<RunCase> {};
+
+TEST_P(SilentRunTest, SaysSoOnceAndMarksTheTemperature) {
+  const RunCase& c = GetParam();
+  TempWorkingDir dir("ze_silent");
+  DeviceBench b(c.bench);
+  b.Start("QV7730", c.link);
+  ProgramState& s = b.p.state;
+  s.PlotSamples = 256;
+  if (c.continuous) b.w().chkContinuous.Click();
+  int runs = 0;
+  int32_t last = 0;
+  b.app.on_yield = [&] {
+    if (s.SampleIndex < last) ++runs;
+    last = s.SampleIndex;
+    if (runs == 3) b.w().cmdStop.Click();  // three blocks of a continuous loop
+  };
+  (c.log ? b.w().cmdLogData : b.w().cmdSingleSweep).Click();
+  if (c.continuous) EXPECT_GE(runs, 3);
+
+  const std::vector<std::string> messages = b.Messages();
+  if (c.notice == nullptr) {
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(b.data().lblTemp.caption(), "25.00");
+    return;
+  }
+  ASSERT_EQ(messages.size(), 1u) << "once, not per block";
+  EXPECT_EQ(messages[0].rfind(c.notice, 0), 0u) << messages[0];
+  EXPECT_NE(messages[0].find("every sample of the run read 0"), std::string::npos);
+  EXPECT_NE(messages[0].find("powered"), std::string::npos);
+  EXPECT_EQ(b.data().lblTemp.caption(), "no data");
+  // The data stay as they were read: the code 0 converted, -200.05 degrees/s.
+  EXPECT_EQ(b.data().lblAverage.caption(), "-200.05");
+  EXPECT_EQ(s.CodeBuf[1], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SilentRunTest,
+    testing::Values(RunCase{"board present", "", 1, false, false, nullptr},
+                    RunCase{"board present, USB", "", 2, false, false, nullptr},
+                    RunCase{"no board, sweep", "board=off", 1, false, false,
+                            "No answer from the QV7730 board on the parallel port at 378"},
+                    RunCase{"no board, continuous", "board=off", 1, true, false,
+                            "No answer from the QV7730 board on the parallel port at 378"},
+                    RunCase{"no board, log", "board=off", 1, false, true,
+                            "No answer from the QV7730 board on the parallel port at 378"},
+                    RunCase{"no board, continuous log", "board=off", 1, true, true,
+                            "No answer from the QV7730 board on the parallel port at 378"},
+                    RunCase{"no board, USB", "board=off", 2, false, false,
+                            "No answer from the QV7730 board on the USB adapter Ezusb-0"}),
+    [](const testing::TestParamInfo<RunCase>& info) {
+      std::string name;
+      for (const char* ch = info.param.what; *ch != 0; ++ch) {
+        if (std::isalnum(static_cast<unsigned char>(*ch))) name += *ch;
+      }
+      return name;
+    });
+
+// Each Plot Data says it again: the once is per command, not per process.
+TEST(SilentRun, EachCommandSaysItAgain) {
+  DeviceBench b("board=off");
+  b.UseParallel();
+  b.Choose("QV2410");
+  b.p.state.PlotSamples = 256;
+  b.w().cmdSingleSweep.Click();
+  b.w().cmdSingleSweep.Click();
+  ASSERT_EQ(b.Messages().size(), 2u);
+  EXPECT_EQ(b.Messages()[1].rfind("No answer from the QV2410 board", 0), 0u);
+
+  // A powered-down accelerometer reads 0 on purpose.
+  b.app.messages.clear();
+  b.w().ChkPowerdown.Click();
+  b.w().cmdSingleSweep.Click();
+  EXPECT_TRUE(b.Messages().empty());
+}
+
+}  // namespace
