@@ -31,8 +31,9 @@ class App {
   virtual std::string ShortDate() = 0;
 
   // Printing: the printer dialog starts a job (false when cancelled or no printer); each
-  // PrintForm adds one page with the window's image; EndPrint finishes the job.
-  virtual bool ShowPrinterDialog() = 0;
+  // PrintForm adds one page with the window's image; EndPrint finishes the job. `document` names
+  // the job; printing to a file proposes "<document>-<ISO date>.pdf" in the working directory.
+  virtual bool ShowPrinterDialog(const std::string& document) = 0;
   virtual bool PrintForm(Form& form) = 0;
   virtual bool EndPrint() = 0;
   // Opens the help viewer on `file` with a command (11 opens the topics finder) or a topic.

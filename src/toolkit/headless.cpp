@@ -16,7 +16,8 @@ void HeadlessApp::MsgBox(const std::string& text, const std::string& title) {
   if (on_message) on_message(messages.back());
 }
 
-bool HeadlessApp::ShowPrinterDialog() {
+bool HeadlessApp::ShowPrinterDialog(const std::string& document) {
+  print_document = document;
   printing_ = on_printer_dialog ? on_printer_dialog() : true;
   return printing_;
 }

@@ -38,6 +38,7 @@ class HeadlessApp : public App {
   // The printer dialog: true prints (the default), false is cancel.
   std::function<bool()> on_printer_dialog;
   std::vector<std::string> printed;  // one entry per printed page: the form's name
+  std::string print_document;        // what the last printer dialog was given
   std::vector<HelpCall> help_calls;
   bool busy = false;
   float screen_width = 1280 * 15.0f;
@@ -52,7 +53,7 @@ class HeadlessApp : public App {
   float ScreenWidth() override { return screen_width; }
   float ScreenHeight() override { return screen_height; }
   std::string ShortDate() override { return short_date; }
-  bool ShowPrinterDialog() override;
+  bool ShowPrinterDialog(const std::string& document) override;
   bool PrintForm(Form& form) override;
   bool EndPrint() override { return true; }
   void ShowHelp(const std::string& file, int32_t command, int32_t context) override;

@@ -28,7 +28,7 @@ void mdiAnalyzer::mnuPrint_Click() {
   tk::App& app = p_.app;
   // A cancelled printer dialog, a missing printer and a failed page all end here.
   auto error_printing = [&] { app.MsgBox("Error Printing"); };
-  if (!app.ShowPrinterDialog()) {
+  if (!app.ShowPrinterDialog(p_.state.DeviceModel)) {
     error_printing();
     return;
   }

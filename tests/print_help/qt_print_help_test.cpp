@@ -4,8 +4,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -14,14 +17,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "analysis/statistics.h"
+#include "analysis/time_plot.h"
 #include "core/fake_clock.h"
 #include "core/program.h"
 #include "toolkit/qt/help_window.h"
@@ -152,6 +161,106 @@ TEST_F(QtPrintHelpTest, PrintsOnePdfPagePerVisiblePlotWindow) {
     EXPECT_EQ(PrintToPdfPages(), c.pages);
     EXPECT_TRUE(closer_.texts.empty());
   }
+}
+
+// Runs a command line tool and gives its standard output; empty if it did not run.
+QString ToolOutput(const QString& tool, const QStringList& args) {
+  QProcess process;
+  process.start(tool, args);
+  if (!process.waitForFinished(60000) || process.exitCode() != 0) return {};
+  return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// The images pdfimages (poppler-utils) lists in a PDF: width and height of each.
+std::vector<QSize> PdfImages(const QString& pdf) {
+  const QString list = ToolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+  EXPECT_TRUE(list.startsWith(QStringLiteral("page")))
+      << "pdfimages -list gave: " << list.toStdString();
+  std::vector<QSize> sizes;
+  const QStringList lines = list.split('\n', Qt::SkipEmptyParts);
+  for (qsizetype i = 2; i < lines.size(); ++i) {  // two header lines
+    const QStringList cols = lines[i].simplified().split(' ');
+    if (cols.size() > 4) sizes.emplace_back(cols[3].toInt(), cols[4].toInt());
+  }
+  return sizes;
+}
+
+// A full 32768-sample trace with its statistics, printed: every frame, label, tick, grid line
+// and trace segment reaches the PDF as vector paths and text, not as a picture of the window.
+TEST_F(QtPrintHelpTest, PrintedTimePlotIsVectorsAndText) {
+  ui::mdiAnalyzer& w = main_window();
+  w.PlotLength(32768);
+  ProgramState& s = p_->state;
+  const ChannelInfo& channel = s.ChannelTable[static_cast<size_t>(s.InputSelect)];
+  for (int32_t i = 1; i <= 32768; ++i) {
+    const int32_t code =
+        2048 + static_cast<int32_t>(std::lround(900 * std::sin(i * 0.0021) + (i % 7) * 9));
+    s.CodeBuf[static_cast<size_t>(i)] = code;
+    s.ValueBuf[static_cast<size_t>(i - 1)] =
+        static_cast<float>(code - channel.offset) * channel.scale;
+  }
+  s.PlotCount = 32768;
+  ReplotSamples(*p_);
+  int32_t n = 32768;
+  UpdateStatistics(*p_, n);
+  Pump();
+  ui::frmData& data = p_->windows->frmData();
+  const std::string average = data.lblAverage.caption();
+  const std::string rms = data.lblRMS.caption();
+  ASSERT_GT(data.pic1.ops().size(), 32768u);
+
+  ASSERT_EQ(PrintToPdfPages(), 1);
+  EXPECT_TRUE(closer_.texts.empty());
+  const QString pdf = dir_.filePath(QStringLiteral("plots.pdf"));
+  const qint64 bytes = QFileInfo(pdf).size();
+  RecordProperty("pdf_bytes", static_cast<int>(bytes));
+  std::printf("32768-sample time plot page: %lld bytes\n", static_cast<long long>(bytes));
+  EXPECT_LT(bytes, 1000000);
+
+  // The largest picture a page may hold is the size of the stop button's face (27 x 27).
+  for (const QSize& size : PdfImages(pdf)) {
+    EXPECT_LE(size.width(), 27) << size.width() << " x " << size.height();
+    EXPECT_LE(size.height(), 27) << size.width() << " x " << size.height();
+  }
+  const QString text = ToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  std::vector<std::string> expected = {"Statistics", average, rms, "32768", "16384", "8192"};
+  for (int i = 0; i <= 8; ++i) expected.push_back(data.lblYscale(i).caption());
+  for (const std::string& e : expected) {
+    EXPECT_TRUE(text.contains(QString::fromStdString(e))) << e << " in\n" << text.toStdString();
+  }
+}
+
+// The printer dialog's file output proposes the working directory and a name from the device and
+// the date, where the logs and the settings are.
+TEST_F(QtPrintHelpTest, PrintToFileProposesTheDeviceAndDateInTheWorkingDirectory) {
+  QString proposed;
+  bool seen = false;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    // Choosing the file output (the last printer) keeps the proposal.
+    if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"))) {
+      printers->setCurrentIndex(printers->count() - 1);
+    }
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) {
+      proposed = name->text();
+    }
+    seen = true;
+    dialog->reject();
+  });
+  poll.start();
+  main_window().mnuPrint.Click();
+  poll.stop();
+  ASSERT_TRUE(seen) << "the printer dialog came up";
+  const QString expected =
+      QDir(dir_.path())
+          .absoluteFilePath(QStringLiteral("QV7730-") + QDate::currentDate().toString(Qt::ISODate) +
+                            ".pdf");
+  EXPECT_EQ(QFileInfo(proposed).absolutePath(), QFileInfo(expected).absolutePath());
+  EXPECT_EQ(QFileInfo(proposed).fileName(), QFileInfo(expected).fileName());
+  EXPECT_EQ(closer_.texts, std::vector<std::string>{"Error Printing"});
 }
 
 TEST_F(QtPrintHelpTest, CancelledPrinterDialogShowsErrorPrinting) {

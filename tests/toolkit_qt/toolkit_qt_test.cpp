@@ -646,7 +646,13 @@ class RecordingEngine : public QPaintEngine {
     images.push_back(transform_.mapRect(r));
   }
   void drawPath(const QPainterPath&) override {}
-  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+  // A polyline is its segments; filled polygons are not recorded.
+  void drawPolygon(const QPointF* points, int n, PolygonDrawMode mode) override {
+    if (mode != PolylineMode) return;
+    for (int i = 0; i + 1 < n; ++i) {
+      lines.push_back({transform_.map(QLineF(points[i], points[i + 1])), pen_});
+    }
+  }
   void drawTextItem(const QPointF&, const QTextItem& t) override { texts << t.text(); }
   Type type() const override { return QPaintEngine::User; }
 
@@ -727,7 +733,7 @@ TEST_F(QtBinderTest, PrinterJobPrintsOnePagePerFormAndCancelPrintsNothing) {
     p.setOutputFileName(pdf);
     return true;
   });
-  ASSERT_TRUE(app().ShowPrinterDialog());
+  ASSERT_TRUE(app().ShowPrinterDialog("plot"));
   EXPECT_TRUE(app().PrintForm(plot_));
   EXPECT_TRUE(app().PrintForm(plot_));
   EXPECT_TRUE(app().EndPrint());
@@ -737,7 +743,7 @@ TEST_F(QtBinderTest, PrinterJobPrintsOnePagePerFormAndCancelPrintsNothing) {
   EXPECT_EQ(data.count("/Type /Page\n"), 2) << data.left(400).toStdString();
 
   app().SetPrinterDialogHook([](QPrinter&) { return false; });
-  EXPECT_FALSE(app().ShowPrinterDialog());
+  EXPECT_FALSE(app().ShowPrinterDialog("plot"));
   EXPECT_FALSE(app().PrintForm(plot_));
   EXPECT_TRUE(app().EndPrint());
   app().SetPrinterDialogHook(nullptr);

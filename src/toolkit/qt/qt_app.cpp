@@ -7,12 +7,16 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDate>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPicture>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -169,17 +173,27 @@ std::string SystemShortDate() {
   return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
 }
 
-bool QtApp::ShowPrinterDialog() {
+QString QtApp::PrintFileFor(const std::string& document) {
+  const QString name = Q(document) + QLatin1Char('-') + QDate::currentDate().toString(Qt::ISODate);
+  return QDir::current().absoluteFilePath(name + QStringLiteral(".pdf"));
+}
+
+bool QtApp::ShowPrinterDialog(const std::string& document) {
   Impl& d = *impl_;
   if (d.print_painter.isActive()) d.print_painter.end();
   d.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   // The plot windows are wide and low: landscape fills the page (the dialog can change it).
   d.printer->setPageOrientation(QPageLayout::Landscape);
+  const QString file = PrintFileFor(document);
+  d.printer->setDocName(QFileInfo(file).completeBaseName());
   bool ok = false;
   if (d.printer_hook) {
     ok = d.printer_hook(*d.printer);
   } else {
     QPointer<QPrintDialog> dialog = new QPrintDialog(d.printer.get(), d.DialogParent());
+    // The file output proposes the working directory, where the logs and settings are, rather
+    // than the home folder; the system printer stays the one chosen.
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) name->setText(file);
     ok = dialog->exec() == QDialog::Accepted && dialog != nullptr;
     delete dialog.data();
   }
@@ -223,16 +237,31 @@ void QtApp::RenderForm(Form& form, QPainter& painter, const QRectF& target) {
   const double fit = std::min(target.width() / client->width(), target.height() / client->height());
   const double s = std::min(physical, fit);
   std::vector<PictureWidget*> pictures;
+  std::vector<FrameWidget*> frames;
   for (ControlView* v : binding.controls()) {
     if (v->picture() != nullptr) pictures.push_back(v->picture());
+    if (auto* f = dynamic_cast<FrameWidget*>(v->widget())) frames.push_back(f);
   }
   for (PictureWidget* p : pictures) p->SetVectorPaint(true);
+  for (FrameWidget* f : frames) f->SetVectorPaint(true);
+  // Recorded as drawing commands first: QWidget::render onto a printer's painter renders into a
+  // bitmap and prints that, while a recording keeps every line, path and text as it was drawn
+  // and plays it back on the page as vectors and text.
+  QPicture recording;
+  {
+    QPainter recorder(&recording);
+    client->render(&recorder, QPoint(), QRegion(), QWidget::DrawChildren);
+  }
+  for (PictureWidget* p : pictures) p->SetVectorPaint(false);
+  for (FrameWidget* f : frames) f->SetVectorPaint(false);
   painter.save();
   painter.translate(target.topLeft());
-  painter.scale(s, s);
-  client->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+  // Playing a recording scales it by the device's resolution over the recording's own.
+  const double played =
+      static_cast<double>(painter.device()->logicalDpiX()) / recording.logicalDpiX();
+  painter.scale(s / played, s / played);
+  painter.drawPicture(0, 0, recording);
   painter.restore();
-  for (PictureWidget* p : pictures) p->SetVectorPaint(false);
 }
 
 void QtApp::ShowHelp(const std::string& file, int32_t command, int32_t context) {

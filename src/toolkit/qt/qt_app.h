@@ -9,6 +9,7 @@
 
 class QAction;
 class QImage;
+class QString;
 class QPainter;
 class QPrinter;
 class QRectF;
@@ -42,7 +43,7 @@ class QtApp final : public App {
   float ScreenWidth() override;
   float ScreenHeight() override;
   std::string ShortDate() override;
-  bool ShowPrinterDialog() override;
+  bool ShowPrinterDialog(const std::string& document) override;
   bool PrintForm(Form& form) override;
   bool EndPrint() override;
   void ShowHelp(const std::string& file, int32_t command, int32_t context) override;
@@ -70,6 +71,9 @@ class QtApp final : public App {
   void FlushPainting();
   // The backing image of a shown picture, or null.
   const QImage* PictureImage(const Picture& picture) const;
+  // The file a print to file proposes for `document`: "<document>-<ISO date>.pdf" in the working
+  // directory.
+  static QString PrintFileFor(const std::string& document);
   // Replaces the printer dialog: configure the printer and return true to print.
   void SetPrinterDialogHook(std::function<bool(QPrinter&)> hook);
   // Replaces the steady clock of the yield throttle (nanoseconds).

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QStylePainter>
 #include <algorithm>
 #include <cmath>
@@ -329,8 +330,83 @@ void PictureWidget::Flush() {
   if (!touched.isEmpty()) update(touched.toAlignedRect().adjusted(-1, -1, 1, 1) & inner);
 }
 
+namespace {
+
+// Paints display-list entries on a vector device (a printer's page) so that a 32768-sample trace
+// stays a small file: a run of line segments in one pen, each starting where the last ended,
+// becomes one polyline, and a circle within a quarter of its pen's width of the last circle
+// drawn in the same pen and radius (a sweep's progress marks, a fraction of a pixel apart) adds
+// no ink that shows and is left out. The circles of a run go on top of its polyline.
+class VectorOpPainter {
+ public:
+  VectorOpPainter(QPainter& painter, double sx, double sy) : painter_(painter), sx_(sx), sy_(sy) {}
+  ~VectorOpPainter() { Flush(); }
+
+  void Paint(const DrawOp& op) {
+    const QPointF p1(op.x1 * sx_, op.y1 * sy_);
+    if (op.kind == DrawOp::Kind::kCircle) {
+      const double r = std::abs(op.x2 * sx_);
+      if (have_circle_ && SamePen(op, circle_op_) && r == circle_r_) {
+        const QPointF d = p1 - circle_at_;
+        const double near = std::max<int16_t>(op.width_px, 1) / 4.0;
+        if (d.x() * d.x() + d.y() * d.y() < near * near) return;
+      }
+      have_circle_ = true;
+      circle_op_ = op;
+      circle_at_ = p1;
+      circle_r_ = r;
+      if (!have_run_ || !SamePen(op, run_op_)) {
+        Flush();
+        run_op_ = op;
+        have_run_ = true;
+      }
+      circles_.push_back(QRectF(p1.x() - r, p1.y() - r, 2 * r, 2 * r));
+      return;
+    }
+    const QPointF p2(op.x2 * sx_, op.y2 * sy_);
+    if (!have_run_ || !SamePen(op, run_op_) || line_.isEmpty() || line_.back() != p1) {
+      Flush();
+      run_op_ = op;
+      have_run_ = true;
+      line_.push_back(p1);
+    }
+    line_.push_back(p2);
+  }
+
+  void Flush() {
+    if (!have_run_) return;
+    painter_.setPen(QPen(ToQColor(run_op_.color), run_op_.width_px < 1 ? 1 : run_op_.width_px,
+                         run_op_.style == DrawStyle::kDot ? Qt::DotLine : Qt::SolidLine,
+                         run_op_.width_px > 1 ? Qt::RoundCap : Qt::FlatCap, Qt::RoundJoin));
+    painter_.setBrush(Qt::NoBrush);
+    if (line_.size() >= 2) painter_.drawPolyline(line_);
+    for (const QRectF& c : circles_) painter_.drawEllipse(c);
+    line_.clear();
+    circles_.clear();
+    have_run_ = false;
+  }
+
+ private:
+  static bool SamePen(const DrawOp& a, const DrawOp& b) {
+    return a.color == b.color && a.width_px == b.width_px && a.style == b.style;
+  }
+
+  QPainter& painter_;
+  double sx_, sy_;
+  bool have_run_ = false;
+  DrawOp run_op_{};
+  QPolygonF line_;
+  std::vector<QRectF> circles_;
+  bool have_circle_ = false;
+  DrawOp circle_op_{};
+  QPointF circle_at_;
+  double circle_r_ = 0;
+};
+
+}  // namespace
+
 void PictureWidget::PaintAll(QPainter& painter, double sx, double sy) {
-  OpPainter op_painter(painter, sx, sy);
+  VectorOpPainter op_painter(painter, sx, sy);
   for (const DrawOp& op : picture_->background()) op_painter.Paint(op);
   for (const DrawOp& op : picture_->ops()) op_painter.Paint(op);
 }
@@ -395,7 +471,35 @@ void IconButton::paintEvent(QPaintEvent* event) {
 }
 
 void FrameWidget::paintEvent(QPaintEvent* event) {
-  if (border_) QGroupBox::paintEvent(event);
+  if (!border_) return;
+  if (!vector_paint_) {
+    QGroupBox::paintEvent(event);
+    return;
+  }
+  // The group box's own geometry (where the style puts the caption and the border), drawn as a
+  // rectangle broken by the caption.
+  QPainter painter(this);
+  QStyleOptionGroupBox opt;
+  initStyleOption(&opt);
+  const QRect text =
+      style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, this);
+  const QRect frame =
+      style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, this);
+  const QColor line = palette().color(QPalette::Dark);
+  painter.setPen(QPen(line, 1));
+  const QRectF box = QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5);
+  if (title().isEmpty()) {
+    painter.drawRect(box);
+  } else {
+    const double gap_left = text.left() - 2, gap_right = text.right() + 3;
+    painter.drawLine(QPointF(box.left(), box.top()), QPointF(gap_left, box.top()));
+    painter.drawLine(QPointF(gap_right, box.top()), QPointF(box.right(), box.top()));
+    painter.drawLine(box.topRight(), box.bottomRight());
+    painter.drawLine(box.bottomRight(), box.bottomLeft());
+    painter.drawLine(box.bottomLeft(), box.topLeft());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(text, Qt::AlignCenter | Qt::TextShowMnemonic, title());
+  }
 }
 
 LineWidget::LineWidget(QWidget* parent) : QWidget(parent) {

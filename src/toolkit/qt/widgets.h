@@ -226,12 +226,15 @@ class FrameWidget : public QGroupBox {
     border_ = border;
     update();
   }
+  // While printing: the border and caption as lines and text, not the style's border pictures.
+  void SetVectorPaint(bool on) { vector_paint_ = on; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   bool border_ = true;
+  bool vector_paint_ = false;
 };
 
 // A line shape; the widget covers the line's bounding box.
