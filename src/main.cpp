@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "core/program.h"
-#include "devices/chip_controls.h"
 #include "links/ezusb.h"
 #include "links/ezusb_trace.h"
 #include "platform/clock.h"
@@ -260,7 +259,6 @@ int main(int argc, char** argv) {
   p.command_line = options.command_line;
   p.windows = std::make_unique<ui::ProgramWindows>(p);
   FollowSelectedModel(backends, p);
-  InstallDeviceHooks(p);
 
   Main(p);
   // The load step has given the caption its revision; the bench's note goes after it. The

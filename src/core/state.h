@@ -18,7 +18,6 @@ struct ChannelInfo {
 
 struct UsbAdapterInfo {
   std::string DeviceName;  // "Ezusb-N" when the slot holds an identified card, else empty
-  uint8_t SpareByte = 0;
   bool Present = false;
   std::string BoardKind;  // "FIFO4" or "MCP"
   std::string Descriptor1;

@@ -33,7 +33,6 @@ class SystemClock final : public Clock {
   float SecondsSinceMidnight() override;
   double MonotonicSeconds() override;
   void Spin(int32_t iterations) override;
-  void SpinRepeated(int32_t times, int32_t iterations) override;
   void WaitUntil(double deadline) override;
 };
 

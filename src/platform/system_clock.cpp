@@ -22,10 +22,6 @@ double SystemClock::MonotonicSeconds() {
   return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
 }
 
-void SystemClock::SpinRepeated(int32_t times, int32_t iterations) {
-  for (int32_t t = 0; t < times; ++t) Spin(iterations);
-}
-
 void SystemClock::Spin(int32_t iterations) {
   // A volatile counter: every pass is a load and a store the optimiser must keep.
   for (volatile int32_t i = 0; i < iterations;) {

@@ -260,10 +260,6 @@ class Line : public Control {
   float x2() const { return x2_; }
   float y2() const { return y2_; }
   void SetEnds(float x1, float y1, float x2, float y2);
-  void SetX1(float v) { SetEnds(v, y1_, x2_, y2_); }
-  void SetY1(float v) { SetEnds(x1_, v, x2_, y2_); }
-  void SetX2(float v) { SetEnds(x1_, y1_, v, y2_); }
-  void SetY2(float v) { SetEnds(x1_, y1_, x2_, v); }
   Rgb color() const { return color_; }
   void SetColor(Rgb c);
 

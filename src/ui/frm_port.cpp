@@ -14,8 +14,6 @@ namespace ui {
 
 namespace {
 
-constexpr int16_t kKeyReturn = 13;
-
 // The address is a 16-bit register: show its 16-bit pattern, upper case, no leading zeros.
 std::string PortHex(int16_t address) { return Hex(static_cast<uint16_t>(address)); }
 
@@ -37,7 +35,7 @@ frmPort::frmPort(Program& p) : tk::Form(p.app, "frmPort", tk::FormKind::kDialog)
   cmdCancel.on_click = [this] { cmdCancel_Click(); };
   // Return in the entry field takes the address, as the OK button does.
   txtUser.on_key_down = [this](int16_t key_code, int16_t /*shift*/) {
-    if (key_code == kKeyReturn) cmdOK_Click();
+    if (key_code == tk::kKeyReturn) cmdOK_Click();
   };
 }
 

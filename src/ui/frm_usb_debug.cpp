@@ -219,7 +219,8 @@ void frmUSBdebug::cmdFindEzUsb_Click() {
     // Read afresh each pass: selecting an option talks to the card and may change the state.
     const UsbAdapterInfo& info = s.UsbAdapterTable[static_cast<size_t>(slot)];
     if (!info.Present) continue;
-    txtUsbPort(slot).SetText(info.BoardKind + " - " + std::to_string(info.SpareByte));
+    // No request fills the byte after the board kind: the column always shows it as 0.
+    txtUsbPort(slot).SetText(info.BoardKind + " - 0");
     optUsbPort(slot).SetEnabled(true);
     if (s.UsbAdapterIndex == slot) optUsbPort(slot).SetValue(true);
     txtDescript0(slot).SetText(info.Descriptor1);

@@ -341,7 +341,6 @@ TEST_P(BoardInfoTest, ReadsKindRevisionAndSpeed) {
   EXPECT_EQ(info.Descriptor2, "FIFO4 SPI");
   EXPECT_FLOAT_EQ(info.FirmwareRev, GetParam().rev);
   EXPECT_EQ(info.BusSpeed, GetParam().speed);
-  EXPECT_EQ(info.SpareByte, 0);
   // The firmware command went out as one byte 0, and the revision came from two bytes back.
   const auto writes = usb_.Ioctls(ez::kBulkWrite);
   ASSERT_EQ(writes.size(), 1u);
