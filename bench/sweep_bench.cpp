@@ -101,9 +101,7 @@ struct Rig {
     p.windows = std::make_unique<ui::ProgramWindows>(p);
     p.windows->mdiAnalyzer().Show();
     Settle();
-    bool ok = false;
-    SetupOK(p, ok);
-    if (!ok || p.os.port == nullptr) {
+    if (!SetupOK(p) || p.os.port == nullptr) {
       std::fprintf(stderr, "sweep_bench: the simulated link did not come up\n");
       std::exit(1);
     }

@@ -8,7 +8,7 @@
 #include "toolkit/app.h"
 #include "ui/frm_data.h"
 
-void UpdateStatistics(Program& p, int32_t& n) {
+void UpdateStatistics(Program& p, int32_t n) {
   ProgramState& s = p.state;
   p.windows->frmData();  // made here if it does not exist yet, even when there is nothing to show
   if (!ComputeStatistics(s, n)) return;  // no samples: the panel keeps its texts

@@ -42,7 +42,7 @@ bool Qv7720FixedSpan(Program& p) {
 // One point of the trace. `live` is a sample as it arrives: every 250th refreshes the statistics
 // of the samples so far. A replot redraws samples already counted, and the panel keeps the
 // statistics of the run (a replot would compute them over the first multiple of 250 samples).
-void PlotPoint(Program& p, int32_t& code, bool live) {
+void PlotPoint(Program& p, int32_t code, bool live) {
   ProgramState& s = p.state;
   const int32_t sample = code;  // the caller's variable may change while we yield
 
@@ -94,7 +94,7 @@ void PlotPoint(Program& p, int32_t& code, bool live) {
 
 }  // namespace
 
-void PlotSample(Program& p, int32_t& code) { PlotPoint(p, code, true); }
+void PlotSample(Program& p, int32_t code) { PlotPoint(p, code, true); }
 
 void ReplotSamples(Program& p) {
   ProgramState& s = p.state;

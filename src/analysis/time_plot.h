@@ -8,7 +8,7 @@ struct Program;
 
 // Draws one sample (raw code) of the current trace; restarts the trace at the left edge when
 // PlotX was reset.
-void PlotSample(Program& p, int32_t& code);
+void PlotSample(Program& p, int32_t code);
 // Redraws the PlotCount points of the last trace (after a scale change or a resize).
 void ReplotSamples(Program& p);
 // Clears the plot, places the ticks and labels, draws the dotted grid.

@@ -29,7 +29,7 @@ void CountedWait(Program& p, float ms) { p.os.clock->SpinRepeated(Units(ms), p.s
 // The length of a timed wait comes from the monotonic clock, not from the loop count: a count
 // measured while the machine was busy (or idle) at start-up would stretch or shrink every wait
 // for the rest of the process. The count still decides the shortest wait.
-void WaitMs(Program& p, const float& ms) {
+void WaitMs(Program& p, float ms) {
   ProgramState& s = p.state;
   platform::Clock& clock = *p.os.clock;
   if (ms <= s.MinDelayMs) {

@@ -87,7 +87,7 @@ float ReadTemperature(Program& p) {
   return s.Temperature;
 }
 
-void SetSelfTestPos(Program& p, int16_t& on) {
+void SetSelfTestPos(Program& p, int16_t on) {
   ProgramState& s = p.state;
   s.SelfTestPosBits = 0;
   if (on > 0) {
@@ -97,7 +97,7 @@ void SetSelfTestPos(Program& p, int16_t& on) {
   if (s.LinkKind == 2) WriteStaticBits(p);
 }
 
-void SetSelfTestNeg(Program& p, int16_t& on) {
+void SetSelfTestNeg(Program& p, int16_t on) {
   ProgramState& s = p.state;
   s.SelfTestNegBits = 0;
   if (on > 0) {
@@ -113,15 +113,13 @@ void SetSelfTestNeg(Program& p, int16_t& on) {
 void SelfTestPosClick(Program& p) {
   ProgramState& s = p.state;
   ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
-  int16_t on = 1;
-  int16_t off = 0;
   if (w.ckSelfTestPos.value() != 0) {
     w.ckSelfTestNeg.SetValue(0);  // its handler runs for the cleared state
-    SetSelfTestNeg(p, off);
-    SetSelfTestPos(p, on);
+    SetSelfTestNeg(p, 0);
+    SetSelfTestPos(p, 1);
     if (DeviceFieldIsQV7720(p)) SetRateMux(p, 1);
   } else {
-    SetSelfTestPos(p, off);
+    SetSelfTestPos(p, 0);
     if (DeviceFieldIsQV7720(p)) SetRateMux(p, 0);
   }
   // An accelerometer's temperature is refreshed through the adapter only: on any other link, or
@@ -131,15 +129,13 @@ void SelfTestPosClick(Program& p) {
 
 void SelfTestNegClick(Program& p) {
   ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
-  int16_t on = 1;
-  int16_t off = 0;
   if (w.ckSelfTestNeg.value() != 0) {
     w.ckSelfTestPos.SetValue(0);  // its handler runs for the cleared state
-    SetSelfTestPos(p, off);
-    SetSelfTestNeg(p, on);
+    SetSelfTestPos(p, 0);
+    SetSelfTestNeg(p, 1);
     if (DeviceFieldIsQV7720(p)) SetRateMux(p, -1);
   } else {
-    SetSelfTestNeg(p, off);
+    SetSelfTestNeg(p, 0);
     if (DeviceFieldIsQV7720(p)) SetRateMux(p, 0);
   }
 }

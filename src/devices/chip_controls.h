@@ -16,9 +16,9 @@ struct Program;
 // The adapter's static byte is always SelfTestNegBits + SelfTestPosBits + 32 + 64.
 
 // `on` > 0 turns the drive on. On the adapter the static byte is written at once.
-void SetSelfTestPos(Program& p, int16_t& on);
+void SetSelfTestPos(Program& p, int16_t on);
 // `on` > 0 turns the drive on, with the line of the link in use now.
-void SetSelfTestNeg(Program& p, int16_t& on);
+void SetSelfTestNeg(Program& p, int16_t on);
 
 // The Part Setup boxes' handlers (ckSelfTestPos_Click, ckSelfTestNeg_Click,
 // ChkPowerdown_Click). The two self-test boxes exclude each other: checking one clears the

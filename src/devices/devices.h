@@ -12,7 +12,7 @@ void SetupForGyro(Program& p);
 
 // One raw code of `input` (pass InputSelect itself) of the selected device over the selected
 // link; 0 when no device or no link is selected.
-int32_t ReadSample(Program& p, int16_t& input);
+int32_t ReadSample(Program& p, int16_t input);
 
 // Reads, shows (frmData's lblTemp) and returns the chip temperature in degrees Celsius. Leaves
 // the chip's pipeline on InputSelect. Without a link nothing is read and the last value is shown.

@@ -331,8 +331,7 @@ bool LogRun(Program& p) {
     s.SampleRateHz = 1.0f / s.SamplePeriodS;
     p.windows->frmData().lblTsample.SetCaption(General(s.SamplePeriodS * 1000.0f));
   }
-  int32_t n = s.SampleCount;
-  UpdateStatistics(p, n);
+  UpdateStatistics(p, s.SampleCount);
   if (ProgramEnding(p)) return false;
   if (const int error = file.Close(); error != 0 && !abandoned) {
     AbandonLog(p, error);
@@ -347,9 +346,7 @@ bool LogRun(Program& p) {
 
 void LogDataClick(Program& p) {
   ProgramState& s = p.state;
-  bool ok = false;
-  SetupOK(p, ok);
-  if (!ok) return;
+  if (!SetupOK(p)) return;
 
   ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
   std::error_code ec;

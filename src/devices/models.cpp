@@ -190,11 +190,9 @@ void SetupForAccel(Program& p) {
 
   // The accelerometers have no negative self-test; its hidden box stays checked with the drive
   // on, which on the adapter is static bit 3.
-  int16_t on = 1;
-  SetSelfTestNeg(p, on);
+  SetSelfTestNeg(p, 1);
   w.ckSelfTestNeg.SetValue(1);
-  int16_t off = 0;
-  SetSelfTestPos(p, off);
+  SetSelfTestPos(p, 0);
   w.ckSelfTestPos.SetValue(0);
 
   SetPlotDefaults(s, 3);
@@ -238,11 +236,9 @@ void SetupForGyro(Program& p) {
   AdcInputClick(p, 0);
   w.optAdcIn(0).SetValue(true);
 
-  int16_t off = 0;
-  SetSelfTestNeg(p, off);
+  SetSelfTestNeg(p, 0);
   w.ckSelfTestNeg.SetValue(0);
-  off = 0;
-  SetSelfTestPos(p, off);
+  SetSelfTestPos(p, 0);
   w.ckSelfTestPos.SetValue(0);
 
   SetPlotDefaults(s, 2);

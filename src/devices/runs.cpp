@@ -46,19 +46,18 @@ DelayChunks SplitReadDelay(float read_delay_ms) {
   return {chunks, read_delay_ms / static_cast<float>(chunks)};
 }
 
-void SetupOK(Program& p, bool& ok) {
+bool SetupOK(Program& p) {
   ProgramState& s = p.state;
   ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
-  ok = true;
   if (s.LinkKind == 0) {
     p.app.MsgBox("Please select an interface first");
     w.txtInterface.SetText("None");
     w.txtPort.SetText("None");
-    ok = false;
+    return false;
   } else if (s.DeviceModel == "None") {
     p.app.MsgBox("Please select a device first");
     w.txtDevice.SetText("None");
-    ok = false;
+    return false;
   } else {
     double delay = s.ReadDelayMs;
     if (!w.txtLoopDelay.text().empty()) delay = LeadingNumber(w.txtLoopDelay.text());
@@ -68,6 +67,7 @@ void SetupOK(Program& p, bool& ok) {
     s.ReadDelayMs = static_cast<float>(delay);
     w.txtLoopDelay.SetText(Format(s.ReadDelayMs, "0.00"));
   }
+  return true;
 }
 
 bool Sweep(Program& p) {
@@ -133,8 +133,7 @@ bool Sweep(Program& p) {
     s.SampleRateHz = 1.0f / s.SamplePeriodS;
     p.windows->frmData().lblTsample.SetCaption(Format(s.SamplePeriodS * 1000.0f, "0.00"));
   }
-  int32_t n = s.SampleCount;
-  UpdateStatistics(p, n);
+  UpdateStatistics(p, s.SampleCount);
   if (ProgramEnding(p)) return false;
   ReadTemperature(p);  // the display, and the pipeline back on the selected input
   if (ProgramEnding(p)) return false;
@@ -146,9 +145,7 @@ bool Sweep(Program& p) {
 
 void SingleSweepClick(Program& p) {
   ProgramState& s = p.state;
-  bool ok = false;
-  SetupOK(p, ok);
-  if (!ok) return;
+  if (!SetupOK(p)) return;
 
   ui::frmData& data = p.windows->frmData();
   bool showing = false;

@@ -6,7 +6,7 @@ struct Program;
 
 // The check every run starts with: a link and a model are chosen; takes the read delay from the
 // main window's field. Shows its own messages.
-void SetupOK(Program& p, bool& ok);
+bool SetupOK(Program& p);
 // One sweep of PlotSamples samples; false when it was stopped.
 bool Sweep(Program& p);
 

@@ -86,7 +86,7 @@ float QV7720Temperature(int32_t adc_code) {
 
 namespace {
 
-int32_t ReadSampleCode(Program& p, int16_t& input) {
+int32_t ReadSampleCode(Program& p, int16_t input) {
   ProgramState& s = p.state;
   s.AddrBit0 = (input & 1) != 0 ? 4 : 0;
   s.AddrBit1 = (input & 2) != 0 ? 4 : 0;
@@ -108,7 +108,7 @@ int32_t ReadSampleCode(Program& p, int16_t& input) {
 
 }  // namespace
 
-int32_t ReadSample(Program& p, int16_t& input) {
+int32_t ReadSample(Program& p, int16_t input) {
   const int32_t code = ReadSampleCode(p, input);
   WatchSample(p.state, code);
   return code;

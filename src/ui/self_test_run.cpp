@@ -46,20 +46,18 @@ void SwitchPhase(Program& p, int32_t index) {
   const double range = s.PlotRange;
   const double taken = index;
   const bool gyro = HasNegativeSelfTest(s.DeviceModel);
-  int16_t on = 1;
-  int16_t off = 0;
-  if (taken == range / 4) SetSelfTestPos(p, on);
+  if (taken == range / 4) SetSelfTestPos(p, 1);
   if (taken == range / 2) {
-    SetSelfTestPos(p, off);
+    SetSelfTestPos(p, 0);
     if (gyro) {
-      SetSelfTestNeg(p, on);
+      SetSelfTestNeg(p, 1);
     } else {
       s.PowerDownBits = 4;
     }
   }
   if (taken == 3 * range / 4) {
     if (gyro) {
-      SetSelfTestNeg(p, off);
+      SetSelfTestNeg(p, 0);
     } else {
       s.PowerDownBits = 0;
       s.InputSelect = 1;
@@ -77,9 +75,7 @@ float CodeSpan(float value, const ChannelInfo& c) { return static_cast<float>(va
 
 void SelfTestRun(Program& p) {
   ProgramState& s = p.state;
-  bool ok = false;
-  SetupOK(p, ok);
-  if (!ok) return;
+  if (!SetupOK(p)) return;
 
   const int16_t saved_input = s.InputSelect;
   int16_t saved_neg = s.SelfTestNegBits;
@@ -93,9 +89,8 @@ void SelfTestRun(Program& p) {
   s.SampleIndex = 0;
   s.InputSelect = 0;
   s.PowerDownBits = 0;
-  int16_t off = 0;
-  SetSelfTestPos(p, off);
-  if (HasNegativeSelfTest(s.DeviceModel)) SetSelfTestNeg(p, off);
+  SetSelfTestPos(p, 0);
+  if (HasNegativeSelfTest(s.DeviceModel)) SetSelfTestNeg(p, 0);
   // Past the right edge: the first sample starts a new trace at the left.
   s.PlotX = data.pic1.scale_width() + 1;
 
@@ -115,8 +110,7 @@ void SelfTestRun(Program& p) {
     if (i < 0 || i >= TestLength(s)) break;
     s.ValueBuf[static_cast<size_t>(i)] = Convert(s, code);
     if (i < s.PlotRange - 1) {
-      int32_t plotted = code;
-      PlotSample(p, plotted);
+      PlotSample(p, code);
       if (ProgramEnding(p)) return;
     }
     // The index is this sample's, as read before the plot's yields.
@@ -131,8 +125,7 @@ void SelfTestRun(Program& p) {
     s.SampleRateHz = 1.0f / s.SamplePeriodS;
     data.lblTsample.SetCaption(Format(s.SamplePeriodS * 1000.0f, "0.00"));
   }
-  int32_t n = s.SampleCount;
-  UpdateStatistics(p, n);
+  UpdateStatistics(p, s.SampleCount);
   if (ProgramEnding(p)) return;
   if (s.FftOn) RunSpectrum(p);
 

@@ -53,8 +53,7 @@ TEST_P(SetupOKTest, ChecksLinkAndModelAndTakesTheDelay) {
   b.p.state.ReadDelayMs = c.delay_before;
   b.w().txtLoopDelay.SetText(c.delay_text);
 
-  bool ok = !c.ok;
-  SetupOK(b.p, ok);
+  const bool ok = SetupOK(b.p);
 
   EXPECT_EQ(ok, c.ok);
   if (c.message != nullptr) {
@@ -163,6 +162,7 @@ struct ModelLink {
   const char* model;
   int link;
 };
+void PrintTo(const ModelLink& c, std::ostream* os) { *os << c.model << " on link " << c.link; }
 
 class FullSweepTest : public testing::TestWithParam<ModelLink> {};
 
