@@ -355,6 +355,7 @@ struct LengthCase {
   int32_t n;
   bool completes;  // the transform runs to the end
 };
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.n << " points"; }
 
 class UnofferedLength : public testing::TestWithParam<LengthCase> {};
 

@@ -17,6 +17,7 @@
 #include "core/format.h"
 #include "core/program.h"
 #include "core/startup.h"
+#include "program_rig.h"
 #include "toolkit/color.h"
 #include "toolkit/headless.h"
 #include "toolkit/picture.h"
@@ -53,8 +54,7 @@ class SpectrumWindowTest : public testing::Test {
   SpectrumWindowTest() {
     platform::Services os;
     os.clock = &clock_;
-    p_ = std::make_unique<Program>(app_, os);
-    p_->windows = std::make_unique<ui::ProgramWindows>(*p_);
+    p_ = test::MakeProgram(app_, os);
     SetStartValues(p_->state);
     PrepareFftArrays(p_->state);
     main().Show();
@@ -145,6 +145,7 @@ struct ResizeCase {
   bool relays_height, relays_width;
   float want_w, want_h;  // size after the resize (absolute cases)
 };
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
 
 class SpectrumResizeTest : public SpectrumWindowTest,
                            public testing::WithParamInterface<ResizeCase> {};
@@ -310,6 +311,7 @@ struct ScaleCase {
   float y_scale;  // 0: the Y scale is not this command's
   float x_bins;   // 0: the X range is not this command's
 };
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.menu; }
 
 class SpectrumScaleTest : public SpectrumWindowTest,
                           public testing::WithParamInterface<ScaleCase> {};

@@ -129,6 +129,7 @@ struct MachineCase {
   double seconds_per_iteration;
   int coarse_passes;
 };
+void PrintTo(const MachineCase& c, std::ostream* os) { *os << c.what; }
 
 class CalibrateTest : public testing::TestWithParam<MachineCase> {};
 

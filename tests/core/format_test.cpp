@@ -41,6 +41,9 @@ struct FormatCase {
   const char* pattern;
   const char* want;
 };
+void PrintTo(const FormatCase& c, std::ostream* os) {
+  *os << c.v << " with \"" << c.pattern << '"';
+}
 
 class FormatTest : public testing::TestWithParam<FormatCase> {};
 

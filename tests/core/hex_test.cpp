@@ -11,6 +11,7 @@ struct HexCase {
   int32_t as_long;
   int16_t as_integer;
 };
+void PrintTo(const HexCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class HexTest : public testing::TestWithParam<HexCase> {};
 

@@ -62,6 +62,7 @@ struct ParseCase {
   std::string content;
   Fields want;
 };
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.what; }
 
 class ParseSettingsTest : public testing::TestWithParam<ParseCase> {};
 

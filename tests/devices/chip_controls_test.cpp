@@ -13,6 +13,7 @@
 #include "devices/models.h"
 #include "devices/sample_reads.h"
 #include "links/ezusb.h"
+#include "program_rig.h"
 #include "ui/program_windows.h"
 #include "usb/scripted_ezusb.h"
 
@@ -154,7 +155,7 @@ TEST(SelfTestBoxes, StaticBytesOfTheGyroBoxesOnTheAdapter) {
   Program p(app, os);
   SetStartValues(p.state);
   SettlePlotSamples(p.state);
-  p.windows = std::make_unique<ui::ProgramWindows>(p);
+  test::AttachWindows(p);
   p.windows->mdiAnalyzer();
   ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
   p.state.LinkKind = 2;

@@ -14,6 +14,7 @@
 #include "devices/devices.h"
 #include "links/ezusb.h"
 #include "links/usb_select.h"
+#include "program_rig.h"
 #include "sim/bench.h"
 #include "sim/bench_fixture.h"
 #include "sim/usb_bench_target.h"
@@ -54,7 +55,7 @@ class DeviceBench {
     bench.SetModelSource([this] { return std::string_view(p.state.DeviceModel); });
     target.SetModelSource([this] { return std::string_view(p.state.DeviceModel); });
     if (before_load) before_load(s);
-    p.windows = std::make_unique<ui::ProgramWindows>(p);
+    test::AttachWindows(p);
     w().Show();  // the load step runs here
     app.messages.clear();
   }

@@ -22,6 +22,7 @@ struct RowCase {
   float scale;  // the decimal of the stored float
   int32_t offset;
 };
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.model << " row " << c.entry; }
 
 std::ostream& operator<<(std::ostream& os, const RowCase& c) {
   return os << c.model << " entry " << c.entry;
@@ -100,6 +101,7 @@ struct PanelCase {
   const char* model;
   bool accel;
 };
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.model; }
 
 class PanelTest : public testing::TestWithParam<PanelCase> {};
 
@@ -247,6 +249,7 @@ struct TitleCase {
   int16_t index;
   const char* title;  // nullptr: the title before stays
 };
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.model << " input " << c.index; }
 
 std::ostream& operator<<(std::ostream& os, const TitleCase& c) {
   return os << c.model << " input " << c.index;

@@ -48,6 +48,9 @@ struct SelfTestCase {
   int16_t neg;
   int lower_by;
 };
+void PrintTo(const SelfTestCase& c, std::ostream* os) {
+  *os << "pos " << c.pos << " neg " << c.neg;
+}
 
 class GyroFrameSelfTest : public testing::TestWithParam<SelfTestCase> {};
 
@@ -71,6 +74,9 @@ struct ReceiveCase {
   uint16_t received;  // clock 1 first
   int32_t value;
 };
+void PrintTo(const ReceiveCase& c, std::ostream* os) {
+  *os << "received 0x" << std::hex << c.received << std::dec;
+}
 
 class GyroFrameReceive : public testing::TestWithParam<ReceiveCase> {};
 

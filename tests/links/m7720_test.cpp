@@ -30,6 +30,7 @@ struct MuxCase {
   int word;
   const char* upper;
 };
+void PrintTo(const MuxCase& c, std::ostream* os) { *os << c.name; }
 
 class SetMux : public testing::TestWithParam<MuxCase> {};
 
@@ -97,6 +98,7 @@ struct FieldCase {
   const char* field;
   std::optional<uint16_t> base;
 };
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << '"' << c.field << '"'; }
 
 class PortField : public testing::TestWithParam<FieldCase> {};
 

@@ -65,6 +65,9 @@ struct PrepareCase {
   bool fixes_up;   // Start set to 2
   bool complains;  // the Error message
 };
+void PrintTo(const PrepareCase& c, std::ostream* os) {
+  *os << "before " << static_cast<int>(c.before) << ", installer " << static_cast<int>(c.installer);
+}
 
 class PreparePortAccessTest : public testing::TestWithParam<PrepareCase> {};
 
@@ -147,6 +150,9 @@ struct ReadCase {
   std::vector<uint8_t> data;
   const char* text;
 };
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << "type " << c.type << ": \"" << c.text << '"';
+}
 
 class RegistryRead : public testing::TestWithParam<ReadCase> {};
 
@@ -259,6 +265,9 @@ struct LinuxFailureCase {
   std::vector<uint16_t> ports;
   const char* advice;
 };
+void PrintTo(const LinuxFailureCase& c, std::ostream* os) {
+  *os << "failure " << static_cast<int>(c.failure) << ", " << c.ports.size() << " ports";
+}
 
 class PrepareLinkAccessFailure : public testing::TestWithParam<LinuxFailureCase> {};
 

@@ -21,6 +21,7 @@ struct ActivationCase {
   std::vector<std::string> captions;  // boxes 0..3
   std::vector<bool> visible;
 };
+void PrintTo(const ActivationCase& c, std::ostream* os) { *os << c.model; }
 
 class LogSetupActivationTest : public testing::TestWithParam<ActivationCase> {};
 

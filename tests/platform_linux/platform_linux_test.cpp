@@ -17,6 +17,7 @@ struct RunCase {
   const char* command;
   int32_t code;
 };
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.command; }
 
 class PosixRunAndWait : public testing::TestWithParam<RunCase> {};
 

@@ -12,6 +12,7 @@
 
 #include "core/fake_clock.h"
 #include "core/program.h"
+#include "program_rig.h"
 #include "temp_working_dir.h"
 #include "toolkit/headless.h"
 #include "ui/frm_data.h"
@@ -55,9 +56,7 @@ class PrintHelpTest : public testing::Test {
     os.clock = &clock_;
     os.sysinfo = &sysinfo_;
     os.program_folder = "/opt/zephrin/bin";
-    p_ = std::make_unique<Program>(app_, os);
-    p_->windows = std::make_unique<ui::ProgramWindows>(*p_);
-    Main(*p_);
+    test::StartProgram(p_, app_, os);
     app_.messages.clear();  // the start-up's "select an interface"
   }
   void TearDown() override {

@@ -33,6 +33,7 @@
 #include "analysis/time_plot.h"
 #include "core/fake_clock.h"
 #include "core/program.h"
+#include "program_rig.h"
 #include "toolkit/qt/help_window.h"
 #include "toolkit_qt/qt_test_env.h"
 #include "ui/frm_data.h"
@@ -103,9 +104,7 @@ class QtPrintHelpTest : public testing::Test {
     os.clock = &clock_;
     os.sysinfo = &sysinfo_;
     os.program_folder = QCoreApplication::applicationDirPath().toStdString();
-    p_ = std::make_unique<Program>(app(), os);
-    p_->windows = std::make_unique<ui::ProgramWindows>(*p_);
-    Main(*p_);
+    test::StartProgram(p_, app(), os);
     Pump();
     ASSERT_TRUE(closer_.texts.empty()) << closer_.texts[0];
   }

@@ -43,6 +43,7 @@ struct BadCase {
   const char* text;
   const char* error;
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class BenchConfigBad : public testing::TestWithParam<BadCase> {};
 

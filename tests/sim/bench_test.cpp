@@ -37,6 +37,9 @@ struct ConvertCase {
   const char* config;
   int32_t code;
 };
+void PrintTo(const ConvertCase& c, std::ostream* os) {
+  *os << c.model << " input " << c.input << " " << c.config;
+}
 
 class GyroBoards : public testing::TestWithParam<ConvertCase> {};
 
@@ -75,6 +78,7 @@ struct TempCase {
   const char* config;
   int16_t count;
 };
+void PrintTo(const TempCase& c, std::ostream* os) { *os << c.model << " " << c.config; }
 
 class AccelTemperature : public testing::TestWithParam<TempCase> {};
 
@@ -164,6 +168,7 @@ struct LinesCase {
   int16_t neg;
   int32_t code;
 };
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << "pos " << c.pos << " neg " << c.neg; }
 
 class GyroSelfTest : public testing::TestWithParam<LinesCase> {};
 

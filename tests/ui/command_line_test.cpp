@@ -14,6 +14,10 @@ struct ArgsCase {
   std::string simulate_settings;
   std::string trace_file;
 };
+void PrintTo(const ArgsCase& c, std::ostream* os) {
+  for (const std::string& a : c.args) *os << '[' << a << ']';
+  if (c.args.empty()) *os << "no arguments";
+}
 
 class CommandLineTest : public testing::TestWithParam<ArgsCase> {};
 

@@ -14,6 +14,7 @@
 
 #include "core/fake_clock.h"
 #include "core/program.h"
+#include "program_rig.h"
 #include "temp_working_dir.h"
 #include "toolkit/headless.h"
 #include "ui/frm_data.h"
@@ -58,10 +59,7 @@ class MainWindowTest : public testing::Test {
     platform::Services os;
     os.clock = &clock_;
     os.sysinfo = &sysinfo_;
-    p_ = std::make_unique<Program>(app_, os);
-    p_->command_line = command_line;
-    p_->windows = std::make_unique<ui::ProgramWindows>(*p_);
-    Main(*p_);
+    test::StartProgram(p_, app_, os, command_line);
     return *p_;
   }
   ui::mdiAnalyzer& main_window() { return p_->windows->mdiAnalyzer(); }

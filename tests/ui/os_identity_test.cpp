@@ -13,6 +13,7 @@ struct OsCase {
   test::FakeSysInfo sysinfo;
   std::string os_name;
 };
+void PrintTo(const OsCase& c, std::ostream* os) { *os << c.os_name; }
 
 class IdentifyOsTest : public testing::TestWithParam<OsCase> {};
 

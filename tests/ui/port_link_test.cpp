@@ -19,6 +19,7 @@
 #include "links/link_fixture.h"
 #include "links/port_access_fakes.h"
 #include "platform/tracing_port_io.h"
+#include "program_rig.h"
 #include "sim/bench.h"
 #include "sim/bench_config.h"
 #include "temp_working_dir.h"
@@ -65,9 +66,7 @@ class PortLinkTest : public testing::Test {
     os.registry = &registry_;
     os.processes = &processes_;
     os.program_folder = dir().string();
-    p_ = std::make_unique<Program>(app_, os);
-    p_->windows = std::make_unique<ui::ProgramWindows>(*p_);
-    Main(*p_);
+    test::StartProgram(p_, app_, os);
     load_messages_ = app_.messages;
     app_.messages.clear();
     return *p_;
@@ -435,6 +434,7 @@ struct AddressItemCase {
   int16_t address;
   std::string shown;
 };
+void PrintTo(const AddressItemCase& c, std::ostream* os) { *os << c.item; }
 
 class AddressItemTest : public PortLinkTest, public testing::WithParamInterface<AddressItemCase> {};
 

@@ -20,6 +20,7 @@
 #include "links/link_fixture.h"
 #include "links/port_access_fakes.h"
 #include "platform/ezusb_driver.h"
+#include "program_rig.h"
 #include "sim/usb_card.h"
 #include "sim/usb_card_driver.h"
 #include "temp_working_dir.h"
@@ -139,9 +140,7 @@ class UsbWindowTest : public testing::Test {
     os.registry = &registry_;
     os.processes = &processes_;
     os.program_folder = dir().string();
-    p_ = std::make_unique<Program>(app_, os);
-    p_->windows = std::make_unique<ui::ProgramWindows>(*p_);
-    Main(*p_);
+    test::StartProgram(p_, app_, os);
     load_messages_ = Messages();
     app_.messages.clear();
     usb_.Clear();

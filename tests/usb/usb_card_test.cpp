@@ -190,6 +190,7 @@ struct TempCase {
   double celsius;
   int32_t word;
 };
+void PrintTo(const TempCase& c, std::ostream* os) { *os << c.celsius << " C"; }
 
 class UsbCardTempTest : public UsbCardTest, public ::testing::WithParamInterface<TempCase> {
  protected:
