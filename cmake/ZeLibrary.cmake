@@ -1,8 +1,9 @@
 # ze_library(<target> <folder under src/> [HEADERS_ONLY] [DEPS <targets>...])
 #
 # One static library per folder. Its headers are reachable as "<folder>/x.h" only through a
-# per-target include directory that holds a link to the folder, so a folder that does not link a
-# library cannot include its headers: a forbidden include fails the build.
+# per-target include directory that holds a link to each header of the folder (not to its
+# subfolders, which are libraries of their own), so a folder that does not link a library cannot
+# include its headers: a forbidden include fails the build.
 function(ze_library name folder)
   cmake_parse_arguments(A "HEADERS_ONLY" "" "DEPS" ${ARGN})
   set(sources)
@@ -10,11 +11,23 @@ function(ze_library name folder)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
   endif()
   set(inc ${CMAKE_BINARY_DIR}/inc/${name})
-  get_filename_component(parent ${inc}/${folder} DIRECTORY)
-  file(MAKE_DIRECTORY ${parent})
-  if(NOT EXISTS ${inc}/${folder})
-    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${folder} ${inc}/${folder} SYMBOLIC)
+  if(IS_SYMLINK ${inc}/${folder})
+    file(REMOVE ${inc}/${folder})  # a link to the whole folder, as earlier builds made it
   endif()
+  file(MAKE_DIRECTORY ${inc}/${folder})
+  file(GLOB old_links ${inc}/${folder}/*.h)
+  foreach(link IN LISTS old_links)
+    if(NOT EXISTS ${link})
+      file(REMOVE ${link})  # its header has gone
+    endif()
+  endforeach()
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.h)
+  foreach(header IN LISTS headers)
+    get_filename_component(file_name ${header} NAME)
+    if(NOT EXISTS ${inc}/${folder}/${file_name})
+      file(CREATE_LINK ${header} ${inc}/${folder}/${file_name} SYMBOLIC)
+    endif()
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${inc})
