@@ -203,7 +203,6 @@ int RunBatchMode(const ui::Options& options, const SimulateSettings& simulate) {
   p.command_line = options.command_line;
   p.windows = std::make_unique<ui::ProgramWindows>(p);
   FollowSelectedModel(backends, p);
-  InstallDeviceHooks(p);
 
   ui::BatchStreams io{std::cout, std::cerr};
   io.progress = !batch.quiet && isatty(STDERR_FILENO) == 1;

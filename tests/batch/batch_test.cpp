@@ -51,6 +51,9 @@ struct ActionCase {
   const char* link;  // the --interface value
   const char* action;
 };
+void PrintTo(const ActionCase& c, std::ostream* os) {
+  *os << c.model << " on " << c.link << ": " << c.action;
+}
 
 std::string Name(const testing::TestParamInfo<ActionCase>& info) {
   std::string n = std::string(info.param.model) + "_" + info.param.link + "_" + info.param.action;
@@ -196,6 +199,7 @@ struct LogCase {
   bool temperature;
   int runs;  // Continuous Loop, stopped during the last run's end
 };
+void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
 
 class LogLikeWindowTest : public testing::TestWithParam<LogCase> {};
 
