@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -23,6 +22,7 @@
 #include "platform/linux/posix_processes.h"
 #include "platform/linux/ppdev_port.h"
 #include "platform/linux/uname_sysinfo.h"
+#include "platform/named_files.h"
 #include "platform/services.h"
 #include "platform/tracing_port_io.h"
 #include "sim/bench.h"
@@ -136,8 +136,10 @@ void CreateBackends(const ui::Options& options, const SimulateSettings& settings
     b.usb_trace = std::make_unique<TracingEzUsb>(options.trace_file, ezusb);
     ezusb = b.usb_trace.get();
     if (!b.port_trace->is_open() || !b.usb_trace->is_open()) {
-      std::cerr << "zephrin-eval: cannot open the trace file " << options.trace_file
-                << "; running untraced\n";
+      const std::string& why =
+          !b.port_trace->is_open() ? b.port_trace->open_failure() : b.usb_trace->open_failure();
+      std::cerr << "zephrin-eval: cannot open the trace file " << options.trace_file << ": " << why
+                << " Running untraced.\n";
     }
   }
 
@@ -153,19 +155,12 @@ void FollowSelectedModel(Backends& b, Program& p) {
 }
 
 // Tells scripts the window is up and signals are handled: the caption, written whole under a
-// temporary name and then renamed, so a reader never sees half of it.
+// temporary name and then renamed, so a reader never sees half of it. A name that is a link, a
+// FIFO, a device or a directory is refused.
 void WriteReadyFile(const std::string& path, const std::string& caption) {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << caption << "\n";
-    if (!out) {
-      std::cerr << "zephrin-eval: cannot write " << temporary << "\n";
-      return;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::cerr << "zephrin-eval: cannot write " << path << "\n";
+  const std::string reason = platform::ReplaceRegularFile(path, caption + "\n");
+  if (!reason.empty()) {
+    std::cerr << "zephrin-eval: cannot write the ready file " << path << ": " << reason << "\n";
   }
 }
 

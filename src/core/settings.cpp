@@ -2,14 +2,20 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <optional>
 
 #include "core/format.h"
 #include "core/program.h"
+#include "platform/named_files.h"
+#include "toolkit/app.h"
 
 namespace {
+
+using platform::ReadRegularFile;
+
+// Four short lines; anything much larger is not a settings file.
+constexpr size_t kMaxSettingsBytes = 64 * 1024;
 
 // A setting's number: the whole value text must be a number (number-print form puts a space on
 // each side), rounded to the nearest integer with ties to even, and within [lo, hi]. Anything
@@ -79,22 +85,24 @@ std::string SettingsText(const ProgramState& s) {
 }
 
 void ReadSettings(Program& p) {
-  // stdio rather than a stream: a read error (the name is a directory, say) must end quietly,
-  // and the stream buffer reports it by throwing.
-  std::FILE* f = std::fopen(kSettingsFile, "rb");
-  if (f == nullptr) return;
   std::string content;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content.append(buf, n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (!failed) ParseSettings(p.state, content);
+  std::string reason;
+  bool missing = false;
+  if (ReadRegularFile(kSettingsFile, kMaxSettingsBytes, content, reason, missing)) {
+    ParseSettings(p.state, content);
+  } else if (!missing) {
+    p.app.MsgBox(std::string("The settings file ") + kSettingsFile + " is not read:\r\n" + reason +
+                 "\r\nThe program starts with its default settings.");
+  }
 }
 
-void WriteSettings(Program& p) {
-  std::ofstream out(kSettingsFile, std::ios::binary | std::ios::trunc);
-  if (!out) return;
-  const std::string text = SettingsText(p.state);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+std::string WriteSettings(Program& p) {
+  const std::string reason = platform::ReplaceRegularFile(kSettingsFile, SettingsText(p.state));
+  if (!reason.empty()) {
+    // At exit no window is left to say it in.
+    std::fprintf(stderr,
+                 "zephrin-eval: the settings were not saved to %s: %s The old file is kept.\n",
+                 kSettingsFile, reason.c_str());
+  }
+  return reason;
 }

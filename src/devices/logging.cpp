@@ -23,6 +23,7 @@
 #include "devices/models.h"
 #include "devices/runs.h"
 #include "devices/silent_board.h"
+#include "platform/named_files.h"
 #include "toolkit/app.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
@@ -98,6 +99,7 @@ class LogFile {
       }
       if (n < 0 && errno == EINTR) continue;
       const int error = n < 0 ? errno : EIO;
+      reason_ = std::strerror(error);
       if (done > 0) {
         const off_t end = ::lseek(fd_, 0, SEEK_END);
         if (end >= static_cast<off_t>(done)) {
@@ -109,33 +111,41 @@ class LogFile {
     return 0;
   }
 
+  // The failure of the last Create or Append, or of a write, as a sentence.
+  const std::string& reason() const { return reason_; }
+
   // 0 or the errno of the close (a delayed write error of some file systems).
   int Close() {
     if (fd_ < 0) return 0;
     const int r = ::close(fd_);
     fd_ = -1;
-    return r == 0 ? 0 : errno;
+    if (r == 0) return 0;
+    const int error = errno;
+    reason_ = std::strerror(error);
+    return error;
   }
 
  private:
+  // Only a plain file: a link is not followed and a FIFO does not block the window thread.
   int Open(const std::string& path, int flags) {
-    do {
-      fd_ = ::open(path.c_str(), flags, 0666);
-    } while (fd_ < 0 && errno == EINTR);
-    return fd_ < 0 ? errno : 0;
+    const platform::OpenedFile f = platform::OpenRegularFile(path, flags);
+    fd_ = f.fd;
+    if (!f.ok()) reason_ = f.Reason();
+    return f.ok() ? 0 : f.error;
   }
 
   int fd_ = -1;
+  std::string reason_;
 };
 
-void ReportFileError(Program& p, const char* what, const std::string& path, int error) {
-  p.app.MsgBox(std::string(what) + "\r\n" + path + "\r\n" + std::strerror(error));
+void ReportFileError(Program& p, const char* what, const std::string& path,
+                     const std::string& reason) {
+  p.app.MsgBox(std::string(what) + "\r\n" + path + "\r\n" + reason);
 }
 
 // The log cannot go on: one message, and StopRequest set, which ends a continuous log too.
-void AbandonLog(Program& p, int error) {
-  p.app.MsgBox("Cannot write to the data log file\r\n" + p.state.LogFilePath + "\r\n" +
-               std::strerror(error) +
+void AbandonLog(Program& p, const std::string& reason) {
+  p.app.MsgBox("Cannot write to the data log file\r\n" + p.state.LogFilePath + "\r\n" + reason +
                "\r\n\r\nThe log has stopped; the rows written so far are kept in the file.");
   p.state.StopRequest = true;
 }
@@ -226,7 +236,7 @@ bool LogRun(Program& p) {
 
   LogFile file;
   if (const int error = file.Append(s.LogFilePath); error != 0) {
-    AbandonLog(p, error);
+    AbandonLog(p, file.reason());
     return false;
   }
 
@@ -293,7 +303,7 @@ bool LogRun(Program& p) {
     }
     row += kCrLf;
     if (const int error = file.Write(row); error != 0) {
-      AbandonLog(p, error);
+      AbandonLog(p, file.reason());
       completed = false;
       abandoned = true;
       break;
@@ -334,7 +344,7 @@ bool LogRun(Program& p) {
   UpdateStatistics(p, s.SampleCount);
   if (ProgramEnding(p)) return false;
   if (const int error = file.Close(); error != 0 && !abandoned) {
-    AbandonLog(p, error);
+    AbandonLog(p, std::strerror(error));
     completed = false;
   }
   s.InputSelect = plotted;
@@ -385,7 +395,7 @@ void LogDataClick(Program& p) {
     if (error == 0) error = file.Write(LogHeader(s, p.app.ShortDate(), t));
     if (error == 0) error = file.Close();
     if (error != 0) {
-      ReportFileError(p, "Cannot create the data log file", s.LogFilePath, error);
+      ReportFileError(p, "Cannot create the data log file", s.LogFilePath, file.reason());
       return;
     }
   }

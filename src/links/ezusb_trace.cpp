@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "platform/named_files.h"
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -24,7 +26,11 @@ void AppendHex32(std::string& s, uint32_t v, int digits) {
 }  // namespace
 
 TracingEzUsb::TracingEzUsb(const std::string& path, platform::EzUsbDriver* inner) : inner_(inner) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // Only a plain file: a link is not followed, a FIFO does not block the start.
+  const platform::OpenedFile f =
+      platform::OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  fd_ = f.fd;
+  if (!f.ok()) open_failure_ = f.Reason();
 }
 
 TracingEzUsb::~TracingEzUsb() {

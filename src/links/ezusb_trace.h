@@ -24,6 +24,8 @@ class TracingEzUsb final : public platform::EzUsbDriver {
   TracingEzUsb& operator=(const TracingEzUsb&) = delete;
 
   bool is_open() const { return fd_ >= 0; }
+  // Why the file could not be opened, as a sentence; empty when open.
+  const std::string& open_failure() const { return open_failure_; }
 
   int32_t Open(const std::string& device_name) override;
   bool IoControl(int32_t handle, uint32_t code, const uint8_t* in, size_t in_len, uint8_t* out,
@@ -36,6 +38,7 @@ class TracingEzUsb final : public platform::EzUsbDriver {
   std::string Name(int32_t handle) const;
 
   int fd_ = -1;
+  std::string open_failure_;
   platform::EzUsbDriver* inner_;
   std::map<int32_t, std::string> names_;
 };

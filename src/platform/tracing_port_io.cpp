@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/named_files.h"
+
 namespace platform {
 
 namespace {
@@ -21,7 +23,11 @@ char* PutHex(char* at, uint32_t v, int digits) {
 }  // namespace
 
 TracingPortIo::TracingPortIo(const std::string& path, PortIo* inner) : inner_(inner) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // Only a plain file: a link is not followed, a FIFO does not block the start.
+  const platform::OpenedFile f =
+      platform::OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  fd_ = f.fd;
+  if (!f.ok()) open_failure_ = f.Reason();
 }
 
 TracingPortIo::~TracingPortIo() {

@@ -22,6 +22,8 @@ class TracingPortIo final : public PortIo {
 
   // False when the file could not be opened; the port still works, untraced.
   bool is_open() const { return fd_ >= 0; }
+  // Why the file could not be opened, as a sentence; empty when open.
+  const std::string& open_failure() const { return open_failure_; }
   void set_inner(PortIo* inner) { inner_ = inner; }
   PortIo* inner() const { return inner_; }
 
@@ -32,6 +34,7 @@ class TracingPortIo final : public PortIo {
   void Line(const char* verb, size_t verb_len, uint16_t port, uint8_t value);
 
   int fd_ = -1;
+  std::string open_failure_;
   PortIo* inner_;
 };
 

@@ -1,10 +1,12 @@
 #include "core/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 
 #include "core/program.h"
 #include "core/startup.h"
+#include "special_files.h"
 #include "toolkit/headless.h"
 
 namespace {
@@ -189,14 +192,76 @@ TEST_F(SettingsFileTest, WriteReplacesOldContent) {
   EXPECT_EQ(FileBytes(), SettingsText(program_.state));
 }
 
-TEST_F(SettingsFileTest, UnusablePathIsSilent) {
-  // A directory of that name can be neither read as a file nor written, even by root.
-  ASSERT_EQ(mkdir(kSettingsFile, 0755), 0);
-  program_.state.LinkKind = 2;
-  WriteSettings(program_);
-  ReadSettings(program_);
-  EXPECT_EQ(program_.state.LinkKind, 2);
-  EXPECT_TRUE(std::filesystem::is_directory(kSettingsFile));
+// A cut-short write (here a file-size limit of 40 bytes, as a full disk would) leaves the old
+// settings whole, and says so.
+TEST_F(SettingsFileTest, FailedWriteKeepsTheOldSettings) {
+  const std::string old = "Device = QV2410\r\nInterface =  1 \r\nPlot Samples =  256 \r\n";
+  std::ofstream(kSettingsFile, std::ios::binary) << old;
+  program_.state.DeviceModel = "QV7790";
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 40;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string reason = WriteSettings(program_);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(reason, "File too large");
+  EXPECT_EQ(FileBytes(), old);
+  // No temporary file is left beside it.
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_)) ++files;
+  EXPECT_EQ(files, 1);
 }
+
+TEST_F(SettingsFileTest, FileBeyondASaneSizeIsNotRead) {
+  std::ofstream(kSettingsFile, std::ios::binary) << "Interface =  1 \r\n"
+                                                 << std::string(100000, ' ');
+  ReadSettings(program_);
+  EXPECT_EQ(program_.state.LinkKind, 0);
+  ASSERT_EQ(app_.messages.size(), 1u);
+  EXPECT_NE(app_.messages[0].text.find("larger than 65536 bytes"), std::string::npos);
+}
+
+// A link, a FIFO, /dev/zero or a directory named ZephrinEval.cfg: not read (nothing follows the
+// link, nothing waits for a writer, nothing reads without end) and not written on exit, each
+// with a message naming the file and what it is.
+class SettingsInPlaceTest : public SettingsFileTest,
+                            public testing::WithParamInterface<test::InPlaceCase> {};
+
+TEST_P(SettingsInPlaceTest, IsNeitherReadNorWrittenThrough) {
+  const test::InPlaceCase& c = GetParam();
+  const std::filesystem::path target = std::filesystem::path(dir_) / "elsewhere" / "target.cfg";
+  std::filesystem::create_directory(target.parent_path());
+  const std::string theirs = "Interface =  1 \r\n";
+  ASSERT_TRUE(test::MakeInPlace(c.what, kSettingsFile, target, theirs));
+
+  ReadSettings(program_);
+  EXPECT_EQ(program_.state.LinkKind, 0);
+  ASSERT_EQ(app_.messages.size(), 1u);
+  EXPECT_EQ(app_.messages[0].text, std::string("The settings file ZephrinEval.cfg is not read:\r\n"
+                                               "It is ") +
+                                       c.kind +
+                                       ", not a plain file.\r\nThe program starts with its "
+                                       "default settings.");
+
+  program_.state.LinkKind = 2;
+  EXPECT_EQ(WriteSettings(program_), std::string("It is ") + c.kind + ", not a plain file.");
+  const auto status = std::filesystem::symlink_status(kSettingsFile);
+  EXPECT_NE(status.type(), std::filesystem::file_type::regular);
+  if (c.what == test::InPlace::kSymlink) {
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), theirs);
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(target));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SettingsInPlaceTest, testing::ValuesIn(test::kInPlaceCases),
+                         [](const testing::TestParamInfo<test::InPlaceCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

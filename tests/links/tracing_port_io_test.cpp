@@ -8,9 +8,12 @@
 #include <iterator>
 #include <string>
 
+#include "links/ezusb_trace.h"
 #include "links/frames.h"
 #include "links/link_fixture.h"
 #include "links/port_access_fakes.h"
+#include "special_files.h"
+#include "temp_working_dir.h"
 
 namespace {
 
@@ -94,5 +97,44 @@ TEST(TracingPortAccess, TracesWhateverPortIsClaimedThroughAFrame) {
   EXPECT_EQ(status.failure, platform::PortAccessFailure::kBusy);
   EXPECT_EQ(trace.inner(), nullptr);
 }
+
+}  // namespace
+
+namespace {
+
+// A --trace name that is a link, a FIFO, /dev/zero or a directory: neither trace opens it (the
+// program then runs untraced and says why), a link's target is left alone, and a FIFO without a
+// reader does not hold up the start.
+class TraceInPlaceTest : public testing::TestWithParam<test::InPlaceCase> {};
+
+TEST_P(TraceInPlaceTest, NeitherTraceOpensIt) {
+  const test::InPlaceCase& c = GetParam();
+  TempWorkingDir dir("ze_trace_in_place");
+  const fs::path target = dir.path() / "elsewhere" / "precious.txt";
+  fs::create_directory(target.parent_path());
+  ASSERT_TRUE(test::MakeInPlace(c.what, "trace.txt", target, "keep me\n"));
+
+  platform::TracingPortIo port("trace.txt", nullptr);
+  TracingEzUsb usb("trace.txt", nullptr);
+  port.Out(0x378, 1);
+  usb.Close(usb.Open("Ezusb-0"));
+
+  const std::string reason = std::string("It is ") + c.kind + ", not a plain file.";
+  EXPECT_FALSE(port.is_open());
+  EXPECT_EQ(port.open_failure(), reason);
+  EXPECT_FALSE(usb.is_open());
+  EXPECT_EQ(usb.open_failure(), reason);
+  if (c.what == test::InPlace::kSymlink) {
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me\n");
+  } else {
+    EXPECT_FALSE(fs::exists(target));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TraceInPlaceTest, testing::ValuesIn(test::kInPlaceCases),
+                         [](const testing::TestParamInfo<test::InPlaceCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

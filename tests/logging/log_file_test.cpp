@@ -18,6 +18,7 @@
 #include "devices/device_fixture.h"
 #include "devices/logging.h"
 #include "logging/log_fixture.h"
+#include "special_files.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
 #include "ui/frm_log_setup.h"
@@ -476,19 +477,26 @@ TEST_F(LogFileTest, FileThatCannotBeCreated) {
     const char* what;
     const char* reason;
   };
-  for (const Case& c : {Case{"directory", "Is a directory"}, Case{"full", "No space left"}}) {
+  for (const Case& c : {Case{"directory", "It is a directory, not a plain file."},
+                        Case{"full", "File too large"}}) {
     std::filesystem::remove_all(dir() / "Datalog_1.txt");
-    if (std::string(c.what) == "directory") {
-      std::filesystem::create_directory(dir() / "Datalog_1.txt");
-    } else {
-      std::filesystem::create_symlink("/dev/full", dir() / "Datalog_1.txt");
-    }
+    // A full disk: a file-size limit below the header's length stands in for it.
+    const bool full = std::string(c.what) == "full";
+    if (!full) std::filesystem::create_directory(dir() / "Datalog_1.txt");
     DeviceBench b;
     b.UseParallel();
     b.Choose("QV2410");
     b.p.state.PlotSamples = 256;
 
+    struct rlimit old_limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 10;
+    auto* old_handler = signal(SIGXFSZ, SIG_IGN);
+    if (full) ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     b.w().cmdLogData.Click();
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
 
     ASSERT_EQ(b.Messages().size(), 1u) << c.what;
     const std::string m = b.Messages()[0];
@@ -503,6 +511,42 @@ TEST_F(LogFileTest, FileThatCannotBeCreated) {
     EXPECT_EQ(b.p.state.SampleCount, 256) << "Plot Data works: " << c.what;
   }
 }
+
+// A link, a FIFO, /dev/zero or a directory named like the log: refused with a message naming
+// the file and what it is; a link's target is left as it was (or not made), a FIFO does not
+// hang the window thread, and Plot Data works afterwards.
+class LogInPlaceTest : public LogFileTest, public testing::WithParamInterface<test::InPlaceCase> {};
+
+TEST_P(LogInPlaceTest, IsRefusedAndNotWrittenThrough) {
+  const test::InPlaceCase& c = GetParam();
+  const std::filesystem::path log = dir() / "Datalog_1.txt";
+  const std::filesystem::path target = dir() / "elsewhere" / "precious.txt";
+  std::filesystem::create_directory(target.parent_path());
+  ASSERT_TRUE(test::MakeInPlace(c.what, log, target, "keep me\n"));
+  DeviceBench b;
+  b.Start("QV7730", 1);
+  b.p.state.PlotSamples = 256;
+
+  b.w().cmdLogData.Click();
+
+  EXPECT_EQ(b.Messages(),
+            std::vector<std::string>{"Cannot create the data log file\r\n" + log.string() +
+                                     "\r\nIt is " + c.kind + ", not a plain file."});
+  EXPECT_NE(std::filesystem::symlink_status(log).type(), std::filesystem::file_type::regular);
+  if (c.what == test::InPlace::kSymlink) {
+    EXPECT_EQ(ReadFile(target), "keep me\n");
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(target));
+  }
+  EXPECT_EQ(b.w().txtFileIndex.text(), "1");
+  b.w().cmdSingleSweep.Click();
+  EXPECT_EQ(b.p.state.SampleCount, 256);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LogInPlaceTest, testing::ValuesIn(test::kInPlaceCases),
+                         [](const testing::TestParamInfo<test::InPlaceCase>& info) {
+                           return info.param.name;
+                         });
 
 // The disk fills during a continuous log (a file-size limit stands in for it): one message, the
 // rows written so far stay, each whole, and Plot Data works afterwards.

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -111,7 +112,11 @@ class SmokeTest : public testing::Test {
   int status_ = 0;
 };
 
-TEST_F(SmokeTest, StartsOnTheSimulatedBenchAndSavesTheSettingsOnSigterm) {
+// SIGHUP (the terminal closed) and SIGQUIT end the program as SIGTERM does.
+class SignalSmokeTest : public SmokeTest, public testing::WithParamInterface<int> {};
+
+TEST_P(SignalSmokeTest, StartsOnTheSimulatedBenchAndSavesTheSettingsOnTheSignal) {
+  const int signo = GetParam();
   const std::string settings =
       "Device = QV7730\r\nInterface =  1 \r\nPlot Samples =  2048 \r\nPort Address =  888 \r\n";
   std::ofstream(dir_ / "ZephrinEval.cfg", std::ios::binary) << settings;
@@ -127,13 +132,46 @@ TEST_F(SmokeTest, StartsOnTheSimulatedBenchAndSavesTheSettingsOnSigterm) {
             "QV 2410 / 2450 / 7720 / 7730 / 7790  Evaluation Rev_4 [simulated bench]\n");
   std::ofstream(dir_ / "ZephrinEval.cfg", std::ios::binary | std::ios::trunc) << "stale";
 
-  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  ASSERT_EQ(kill(pid_, signo), 0);
   ASSERT_TRUE(PollUntil(std::chrono::seconds(30), [&] { return Ended(); }))
-      << "still running after SIGTERM";
+      << "still running after " << strsignal(signo);
   ASSERT_TRUE(WIFEXITED(status_)) << "status " << status_ << "; stderr:\n" << Stderr();
   EXPECT_EQ(WEXITSTATUS(status_), 0) << Stderr();
   EXPECT_EQ(ReadFile(dir_ / "ZephrinEval.cfg"), settings);
   EXPECT_TRUE(fs::exists(dir_ / "trace.txt")) << "the trace file is opened at start";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalSmokeTest, testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+// A --trace name that is a FIFO nobody reads and a --ready-file name that is a link: the start
+// neither hangs on the FIFO nor writes through the link, and standard error says why.
+TEST_F(SmokeTest, FifoTraceAndLinkedReadyFileAreRefusedAtStart) {
+  // A saved link, so no message box stands in the way of the start.
+  std::ofstream(dir_ / "ZephrinEval.cfg", std::ios::binary)
+      << "Device = QV7730\r\nInterface =  1 \r\nPlot Samples =  2048 \r\nPort Address =  888 \r\n";
+  ASSERT_EQ(mkfifo((dir_ / "trace.fifo").c_str(), 0644), 0);
+  std::ofstream(dir_ / "precious.txt") << "keep me\n";
+  fs::create_symlink(dir_ / "precious.txt", dir_ / "ready.txt");
+  Spawn({"--simulate", "--trace", "trace.fifo", "--ready-file", (dir_ / "ready.txt").string()});
+  const std::string refused = "cannot write the ready file";
+  ASSERT_TRUE(PollUntil(std::chrono::seconds(90),
+                        [&] { return Stderr().find(refused) != std::string::npos || Ended(); }))
+      << "not up in time; stderr:\n"
+      << Stderr();
+  ASSERT_GT(pid_, 0) << "ended, status " << status_ << "; stderr:\n" << Stderr();
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  ASSERT_TRUE(PollUntil(std::chrono::seconds(30), [&] { return Ended(); }));
+  EXPECT_NE(Stderr().find("cannot open the trace file trace.fifo: It is a named pipe (FIFO), not "
+                          "a plain file. Running untraced."),
+            std::string::npos)
+      << Stderr();
+  EXPECT_NE(Stderr().find("ready.txt: It is a symbolic link, not a plain file."), std::string::npos)
+      << Stderr();
+  EXPECT_EQ(ReadFile(dir_ / "precious.txt"), "keep me\n");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "ready.txt"));
 }
 
 TEST_F(SmokeTest, BadBenchSettingsEndAtOnceWithTheBenchKeys) {

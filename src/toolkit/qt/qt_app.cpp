@@ -37,6 +37,9 @@ namespace tk::qt {
 
 namespace {
 
+// Signals that end the program the way the close box does.
+constexpr int kCloseSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 // Write end of the signal pipe; the handler only writes one byte to it.
 int g_signal_fd = -1;
 
@@ -77,8 +80,7 @@ QtApp::~QtApp() {
   if (impl_->print_painter.isActive()) impl_->print_painter.end();
   delete impl_->signal_notifier;
   if (impl_->signal_fds[0] >= 0) {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (int sig : kCloseSignals) std::signal(sig, SIG_DFL);
     g_signal_fd = -1;
     close(impl_->signal_fds[0]);
     close(impl_->signal_fds[1]);
@@ -117,8 +119,7 @@ void QtApp::CloseOnSignals() {
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  for (int sig : kCloseSignals) sigaction(sig, &sa, nullptr);
 }
 
 void QtApp::DoEvents() {

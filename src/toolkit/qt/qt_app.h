@@ -32,7 +32,8 @@ class QtApp final : public App {
 
   // Runs the event loop until the main window is unloaded; the process exit code.
   int Exec();
-  // SIGINT and SIGTERM close the main window the way its close box does.
+  // SIGINT, SIGTERM, SIGHUP (the terminal closed) and SIGQUIT close the main window the way its
+  // close box does, so the settings are written on the way out.
   void CloseOnSignals();
 
   // Processes pending events, at most once a millisecond; calls in between return at once.

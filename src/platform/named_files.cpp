@@ -1,0 +1,142 @@
+#include "platform/named_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+std::string KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return "";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a plain file";
+}
+
+}  // namespace
+
+std::string NotARegularFileKind(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return "";
+  return KindOf(st.st_mode);
+}
+
+std::string OpenedFile::Reason() const {
+  if (!kind.empty()) return "It is " + kind + ", not a plain file.";
+  return std::strerror(error);
+}
+
+OpenedFile OpenRegularFile(const std::string& path, int flags, mode_t mode) {
+  OpenedFile f;
+  // O_NONBLOCK: a FIFO opens (or fails) at once instead of waiting for its other end.
+  const int all = flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), all, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    f.error = errno;
+    // ELOOP for a link, EISDIR for a directory, ENXIO for a FIFO without a reader: name the kind.
+    f.kind = NotARegularFileKind(path);
+    return f;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    f.error = errno;
+    ::close(fd);
+    return f;
+  }
+  f.kind = KindOf(st.st_mode);
+  if (!f.kind.empty()) {
+    f.error = EINVAL;
+    ::close(fd);
+    return f;
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  f.fd = fd;
+  return f;
+}
+
+bool ReadRegularFile(const std::string& path, size_t limit, std::string& content,
+                     std::string& reason, bool& missing) {
+  content.clear();
+  missing = false;
+  const OpenedFile f = OpenRegularFile(path, O_RDONLY);
+  if (!f.ok()) {
+    missing = f.error == ENOENT;
+    reason = f.Reason();
+    return false;
+  }
+  char buf[4096];
+  bool ok = true;
+  while (true) {
+    const ssize_t n = ::read(f.fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      reason = std::strerror(errno);
+      ok = false;
+      break;
+    }
+    if (content.size() + static_cast<size_t>(n) > limit) {
+      reason = "It is larger than " + std::to_string(limit) + " bytes.";
+      ok = false;
+      break;
+    }
+    content.append(buf, static_cast<size_t>(n));
+  }
+  ::close(f.fd);
+  if (!ok) content.clear();
+  return ok;
+}
+
+int WriteAll(int fd, std::string_view text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return n < 0 ? errno : EIO;
+    }
+  }
+  return 0;
+}
+
+std::string ReplaceRegularFile(const std::string& path, std::string_view text) {
+  if (const std::string kind = NotARegularFileKind(path); !kind.empty()) {
+    return "It is " + kind + ", not a plain file.";
+  }
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  int error = WriteAll(fd, text);
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0) {
+    // mkostemp makes the file 0600; a settings file is as readable as any other file written.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(temporary.c_str(), 0666 & ~mask);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  }
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return std::strerror(error);
+  }
+  return "";
+}
+
+}  // namespace platform
