@@ -67,7 +67,15 @@ std::string UsbCardHelp() {
          "                    for none (default: one high-speed FIFO4 card in slot 0)\n"
          "  usb_fail_write=N  the N-th bulk write of the first card fails\n"
          "  usb_fail_read=N   the N-th bulk read of the first card fails\n"
-         "  usb_unplug=N      the first card leaves the bus after N bulk transfers\n";
+         "  usb_unplug=N      the first card leaves the bus after N bulk transfers\n"
+         "  usb_speed=high    bus speed of the cards that name none: high (about 125 us per\n"
+         "                    bulk OUT or IN) or full (about 1 ms); bus_timing=off answers at "
+         "once\n"
+         "  usb_product=HEX   product id the first card reports (e.g. ED04: another product)\n"
+         "  usb_max_packet=N  max packet size of the first card's pipes (0 included)\n"
+         "  usb_firmware=M.N  firmware revision bytes the first card reports (default 1.3)\n"
+         "  usb_strings=empty the first card's string descriptors: empty (length 2) or wide\n"
+         "                    (characters above 0xFF)\n";
 }
 
 // What --simulate=... asks of the bench and its adapter cards.
@@ -120,6 +128,8 @@ void CreateBackends(const ui::Options& options, const SimulateSettings& settings
     access = b.sim_port.get();
     b.usb_target = std::make_unique<sim::BenchUsbTarget>(*b.bench);
     b.sim_usb = std::make_unique<sim::SimEzUsb>(vendor_id, b.usb_target.get(), settings.cards);
+    // Each request then takes its time on the bus, as the port's accesses do.
+    if (settings.bench.bus_timing) b.sim_usb->SetBusClock(&b.clock);
     ezusb = b.sim_usb.get();
   } else {
     b.ppdev = std::make_unique<platform::PpdevPortAccess>();

@@ -134,7 +134,7 @@ std::string BenchConfigHelp() {
     text += "  " + std::string(k.key) + "=" + Number(d.*k.field) + "  " + k.help + "\n";
   }
   text += "  seed=" + std::to_string(d.seed) + "  noise generator seed\n";
-  text += "  bus_timing=on  about 1 us per port access (on/off)\n";
+  text += "  bus_timing=on  about 1 us per port access and the cards' time per request (on/off)\n";
   text += "  port=378  base address of the simulated parallel port, hex\n";
   text += "  board=on  an evaluation board on the port and the cards (off: nothing answers)\n";
   return text;

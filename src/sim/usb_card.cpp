@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace sim {
@@ -31,12 +33,14 @@ UsbCard::UsbCard(UsbCardKind kind, uint16_t vendor_id, bool high_speed, UsbSpiTa
     : kind_(kind), vendor_id_(vendor_id), high_speed_(high_speed), target_(target) {}
 
 uint16_t UsbCard::product_id() const {
+  if (quirks_.product) return *quirks_.product;
   return kind_ == UsbCardKind::kFifo4 ? kUsbCardProductFifo4 : kUsbCardProductMcp;
 }
 
 std::array<uint8_t, 18> UsbCard::DeviceDescriptor() const {
   const uint16_t product = product_id();
-  const uint16_t release = kFirmwareMajor << 8 | kFirmwareMinor;
+  const uint16_t release =
+      static_cast<uint16_t>(quirks_.firmware_major << 8 | quirks_.firmware_minor);
   return {18,
           1,
           0x00,
@@ -58,7 +62,7 @@ std::array<uint8_t, 18> UsbCard::DeviceDescriptor() const {
 }
 
 std::vector<UsbCard::Endpoint> UsbCard::Endpoints() const {
-  const uint16_t packet = high_speed_ ? 512 : 64;
+  const uint16_t packet = quirks_.max_packet.value_or(high_speed_ ? 512 : 64);
   return {{kCommandEndpoint, packet}, {kReplyEndpoint, packet}, {0x02, packet}, {0x82, packet}};
 }
 
@@ -96,8 +100,19 @@ std::optional<std::vector<uint8_t>> UsbCard::StringDescriptor(uint8_t index) con
       return std::vector<uint8_t>{4, 3, static_cast<uint8_t>(kLanguage),
                                   static_cast<uint8_t>(kLanguage >> 8)};
     case 1:
-      return AsciiDescriptor("Zephrin USB SPI Adapter");
     case 2:
+      if (quirks_.strings == UsbCardQuirks::Strings::kEmpty) return std::vector<uint8_t>{2, 3};
+      if (quirks_.strings == UsbCardQuirks::Strings::kWide) {
+        // U+2126 OHM SIGN and U+2013 EN DASH among plain letters.
+        const std::u16string text = index == 1 ? u"Zephrin \u2126 Adapter" : u"SPI \u2013 4";
+        std::vector<uint8_t> d = {static_cast<uint8_t>(2 + 2 * text.size()), 3};
+        for (char16_t ch : text) {
+          d.push_back(static_cast<uint8_t>(ch));
+          d.push_back(static_cast<uint8_t>(ch >> 8));
+        }
+        return d;
+      }
+      if (index == 1) return AsciiDescriptor("Zephrin USB SPI Adapter");
       return AsciiDescriptor(kind_ == UsbCardKind::kFifo4 ? "FIFO4 SPI" : "MCP SPI");
     default:
       return std::nullopt;
@@ -162,7 +177,7 @@ void UsbCard::Command(const uint8_t* data, size_t length) {
   if (length == 0) return;
   switch (data[0]) {
     case kCmdFirmwareRev:
-      reply_.assign({kFirmwareMajor, kFirmwareMinor});
+      reply_.assign({quirks_.firmware_major, quirks_.firmware_minor});
       break;
     case kCmdReadSetup:
       reply_.assign({word_delay_, static_bits_});
@@ -204,9 +219,9 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool ParseInt(std::string_view v, int lo, int hi, int& out) {
+bool ParseInt(std::string_view v, int lo, int hi, int& out, int base = 10) {
   int x = 0;
-  const auto r = std::from_chars(v.data(), v.data() + v.size(), x);
+  const auto r = std::from_chars(v.data(), v.data() + v.size(), x, base);
   if (r.ec != std::errc() || r.ptr != v.data() + v.size() || x < lo || x > hi) return false;
   out = x;
   return true;
@@ -220,7 +235,9 @@ bool ParseCard(std::string_view item, UsbCardConfig& config) {
   if (!ParseInt(Trim(item.substr(0, colon)), 0, 3, slot)) return false;
   std::string_view kind = Trim(item.substr(colon + 1));
   bool high = true;
+  bool named = false;
   if (const size_t c2 = kind.find(':'); c2 != std::string_view::npos) {
+    named = true;
     const std::string_view speed = Trim(kind.substr(c2 + 1));
     kind = Trim(kind.substr(0, c2));
     if (speed == "full") {
@@ -239,6 +256,7 @@ bool ParseCard(std::string_view item, UsbCardConfig& config) {
   }
   s.present = true;
   s.high_speed = high;
+  s.speed_named = named;
   return true;
 }
 
@@ -247,7 +265,8 @@ bool ParseCard(std::string_view item, UsbCardConfig& config) {
 bool ParseUsbCardConfig(std::string_view text, UsbCardConfig& config, std::string& rest,
                         std::string& error) {
   rest.clear();
-  bool in_cards = false;  // "N:KIND" items continue the cards list
+  bool in_cards = false;           // "N:KIND" items continue the cards list
+  std::optional<bool> speed_high;  // usb_speed=, for the cards that name no speed
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
@@ -274,6 +293,32 @@ bool ParseUsbCardConfig(std::string_view text, UsbCardConfig& config, std::strin
         ok = ParseInt(value, 0, 1 << 30, config.fail_read);
       } else if (key == "usb_unplug") {
         ok = ParseInt(value, 0, 1 << 30, config.unplug);
+      } else if (key == "usb_speed") {
+        ok = value == "full" || value == "high";
+        if (ok) speed_high = value == "high";
+      } else if (key == "usb_product") {
+        int id = 0;
+        ok = ParseInt(value, 0, 0xFFFF, id, 16);
+        if (ok) config.quirks.product = static_cast<uint16_t>(id);
+      } else if (key == "usb_max_packet") {
+        int size = 0;
+        ok = ParseInt(value, 0, 1024, size);
+        if (ok) config.quirks.max_packet = static_cast<uint16_t>(size);
+      } else if (key == "usb_firmware") {
+        const size_t dot = value.find('.');
+        int major = 0;
+        int minor = 0;
+        ok = dot != std::string_view::npos && ParseInt(value.substr(0, dot), 0, 255, major) &&
+             ParseInt(value.substr(dot + 1), 0, 255, minor);
+        if (ok) {
+          config.quirks.firmware_major = static_cast<uint8_t>(major);
+          config.quirks.firmware_minor = static_cast<uint8_t>(minor);
+        }
+      } else if (key == "usb_strings") {
+        ok = value == "empty" || value == "wide" || value == "normal";
+        if (value == "empty") config.quirks.strings = UsbCardQuirks::Strings::kEmpty;
+        if (value == "wide") config.quirks.strings = UsbCardQuirks::Strings::kWide;
+        if (value == "normal") config.quirks.strings = UsbCardQuirks::Strings::kNormal;
       } else {
         if (!rest.empty()) rest += ',';
         rest += item;
@@ -282,6 +327,11 @@ bool ParseUsbCardConfig(std::string_view text, UsbCardConfig& config, std::strin
     if (!ok) {
       error = std::string(item);
       return false;
+    }
+  }
+  if (speed_high) {
+    for (UsbCardConfig::Slot& s : config.slots) {
+      if (s.present && !s.speed_named) s.high_speed = *speed_high;
     }
   }
   return true;

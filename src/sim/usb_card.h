@@ -25,6 +25,19 @@ enum class UsbCardKind { kFifo4, kMcp };
 inline constexpr uint16_t kUsbCardProductFifo4 = 0xED03;
 inline constexpr uint16_t kUsbCardProductMcp = 0xEF00;
 
+// What a card may report that the bench's cards do not by default, to try the program's handling
+// of each: another product id, another packet size on every pipe (0 included), other firmware
+// revision bytes, and string descriptors that are empty (length byte 2) or hold characters above
+// 0xFF.
+struct UsbCardQuirks {
+  enum class Strings { kNormal, kEmpty, kWide };
+  std::optional<uint16_t> product;
+  std::optional<uint16_t> max_packet;
+  uint8_t firmware_major = 1;
+  uint8_t firmware_minor = 3;
+  Strings strings = Strings::kNormal;
+};
+
 // One USB SPI adapter card as the bus sees it: its descriptors, four bulk endpoints and the
 // firmware's command set. Commands arrive on the command endpoint (pipe 0); replies wait on the
 // reply endpoint (pipe 1) until read. Pipes 2 and 3 exist only for their descriptors; pipe 3's
@@ -37,17 +50,20 @@ class UsbCard {
   };
   static constexpr uint8_t kCommandEndpoint = 0x01;
   static constexpr uint8_t kReplyEndpoint = 0x81;
-  static constexpr uint8_t kFirmwareMajor = 1;
-  static constexpr uint8_t kFirmwareMinor = 3;
   static constexpr uint16_t kLanguage = 0x0409;
 
   // `target` (not owned) may be null: nothing on the SPI side, every word reads 0.
   UsbCard(UsbCardKind kind, uint16_t vendor_id, bool high_speed, UsbSpiTarget* target);
 
+  void SetQuirks(const UsbCardQuirks& quirks) { quirks_ = quirks; }
+
   UsbCardKind kind() const { return kind_; }
   uint16_t vendor_id() const { return vendor_id_; }
   uint16_t product_id() const;
   bool high_speed() const { return high_speed_; }
+  // How long one bulk OUT or IN takes on the bus: a high-speed card answers within a 125 us
+  // microframe, a full-speed one within a 1 ms frame.
+  double RequestSeconds() const { return high_speed_ ? 125e-6 : 1e-3; }
 
   std::array<uint8_t, 18> DeviceDescriptor() const;
   // The configuration descriptor with its one interface and the endpoints in pipe order.
@@ -91,6 +107,7 @@ class UsbCard {
   uint16_t vendor_id_;
   bool high_speed_;
   UsbSpiTarget* target_;
+  UsbCardQuirks quirks_;
   uint8_t word_delay_ = 10;
   uint8_t static_bits_ = 0x60;
   std::deque<uint8_t> reply_;
@@ -106,18 +123,22 @@ class UsbCard {
 // Which cards the simulated bench has, from text such as "cards=0:FIFO4,2:MCP:full": slot,
 // kind and, optionally, "full" or "high" speed (high by default). More keys:
 // usb_fail_write=N, usb_fail_read=N (the N-th bulk write or read of the first card fails),
-// usb_unplug=N (the first card goes after N bulk transfers). The default is one high-speed
-// FIFO4 card at slot 0.
+// usb_unplug=N (the first card goes after N bulk transfers), usb_speed=full|high (every card
+// that names no speed), and the first card's quirks: usb_product=HEX, usb_max_packet=N,
+// usb_firmware=MAJOR.MINOR, usb_strings=empty|wide. The default is one high-speed FIFO4 card at
+// slot 0.
 struct UsbCardConfig {
   struct Slot {
     bool present = false;
     UsbCardKind kind = UsbCardKind::kFifo4;
     bool high_speed = true;
+    bool speed_named = false;  // ":full" or ":high" given
   };
   std::array<Slot, 4> slots{{{true, UsbCardKind::kFifo4, true}, {}, {}, {}}};
   int fail_write = 0;
   int fail_read = 0;
   int unplug = -1;
+  UsbCardQuirks quirks;  // of the first card
 };
 
 // Reads the card items out of a --simulate text (comma-separated KEY=VALUE items; "N:KIND" items

@@ -22,6 +22,7 @@ SimEzUsb::SimEzUsb(uint16_t vendor_id, UsbSpiTarget* target, const UsbCardConfig
       if (config.fail_write > 0) c.FailWriteAfter(config.fail_write);
       if (config.fail_read > 0) c.FailReadAfter(config.fail_read);
       if (config.unplug >= 0) c.UnplugAfter(config.unplug);
+      c.SetQuirks(config.quirks);
       first = false;
     }
   }
@@ -106,6 +107,7 @@ bool SimEzUsb::IoControl(int32_t handle, uint32_t code, const uint8_t* in, size_
       const auto endpoints = c->Endpoints();
       if (pipe >= endpoints.size()) return false;
       const uint8_t ep = endpoints[pipe].address;
+      if (clock_ != nullptr) clock_->WaitUntil(clock_->MonotonicSeconds() + c->RequestSeconds());
       if (code == ez::kBulkWrite) {
         if (ep & 0x80) return false;
         if (!c->BulkOut(ep, out, out_len)) return false;

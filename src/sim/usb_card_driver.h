@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/ezusb_driver.h"
 #include "sim/usb_card.h"
 
@@ -21,6 +22,11 @@ class SimEzUsb final : public platform::EzUsbDriver {
   // The cards a configuration names, with its faults on the first of them.
   SimEzUsb(uint16_t vendor_id, UsbSpiTarget* target, const UsbCardConfig& config);
   ~SimEzUsb() override;
+
+  // Bus timing: with a clock (not owned), every bulk write or read takes the time a card at its
+  // speed needs on the bus (UsbCard::RequestSeconds) on that clock; without one (the default,
+  // and the benchmarks' setting) the cards answer at once.
+  void SetBusClock(platform::Clock* clock) { clock_ = clock; }
 
   // Plugs a new card into `slot` (0..3), replacing one that was there; returns it.
   UsbCard& Plug(int slot, UsbCardKind kind, bool high_speed = true);
@@ -41,6 +47,7 @@ class SimEzUsb final : public platform::EzUsbDriver {
  private:
   uint16_t vendor_id_;
   UsbSpiTarget* target_;
+  platform::Clock* clock_ = nullptr;
   std::array<std::unique_ptr<UsbCard>, 4> slots_;
   std::map<int32_t, const UsbCard*> handles_;  // the card each handle was opened on
   int32_t next_handle_ = 1;

@@ -497,4 +497,21 @@ TEST(Sweep, RedrawAfterTheRunLeavesEveryStatistic) {
   }
 }
 
+// Over an adapter card with bus timing, Ts is the card's time per sample: one command OUT and
+// one reply IN, 125 us each at high speed and 1 ms each at full speed.
+TEST(RunClock, SamplePeriodOverATimedCardIsItsTimePerTransfer) {
+  for (const bool high : {true, false}) {
+    DeviceBench b(devtest::kSteady, 0.0);
+    b.usb.Plug(0, sim::UsbCardKind::kFifo4, high);
+    b.usb.SetBusClock(&b.clock);
+    b.Start("QV7730", 2);
+    b.w().txtLoopDelay.SetText("0");
+    b.p.state.PlotSamples = 256;
+    b.w().cmdSingleSweep.Click();
+    EXPECT_NEAR(b.p.state.SamplePeriodS, high ? 250e-6 : 2e-3, 1e-9) << high;
+    EXPECT_EQ(b.data().lblTsample.caption(), high ? "0.25" : "2.00");
+    EXPECT_EQ(b.p.state.CurrentUsbAdapter.BusSpeed, high ? "2" : "1.1");
+  }
+}
+
 }  // namespace

@@ -6,8 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/program.h"
 #include "links/ezusb.h"
@@ -318,6 +321,131 @@ TEST(UsbCardConfigParseTest, CardsAndTheRestForTheBench) {
   EXPECT_FALSE(config.slots[2].high_speed);
   EXPECT_EQ(config.fail_read, 7);
   EXPECT_EQ(config.unplug, 100);
+}
+
+// A clock that moves only by the waits asked of it.
+class WaitingClock final : public platform::Clock {
+ public:
+  float SecondsSinceMidnight() override { return static_cast<float>(t); }
+  double MonotonicSeconds() override { return t; }
+  void Spin(int32_t) override {}
+  void WaitUntil(double deadline) override { t = std::max(t, deadline); }
+  double t = 100.0;
+};
+
+// With bus timing, each bulk OUT and IN takes the card's time on the bus: a microframe at high
+// speed, a frame at full speed, as the reported speed says. Without it the card answers at once.
+TEST(UsbCardTiming, EachBulkRequestTakesTheTimeOfTheCardsSpeed) {
+  struct Case {
+    const char* text;
+    bool timed;
+    double seconds_per_sample;  // one transfer: a command OUT and a reply IN
+    const char* bus_speed;
+  } cases[] = {
+      {"", true, 250e-6, "2"},
+      {"usb_speed=high", true, 250e-6, "2"},
+      {"usb_speed=full", true, 2e-3, "1.1"},
+      {"cards=0:FIFO4:high,usb_speed=full", true, 250e-6, "2"},
+      {"cards=0:MCP:full", true, 2e-3, "1.1"},
+      {"usb_speed=full", false, 0, "1.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.timed ? "" : ", bus timing off"));
+    sim::UsbCardConfig cards;
+    std::string rest, error;
+    ASSERT_TRUE(sim::ParseUsbCardConfig(c.text, cards, rest, error)) << error;
+    WaitingClock clock;
+    sim::Bench bench(clock, QuietBench());
+    sim::BenchUsbTarget target(bench);
+    target.SetModel("QV7730");
+    sim::SimEzUsb usb(AdapterVendorId(), &target, cards);
+    if (c.timed) usb.SetBusClock(&clock);
+    tk::HeadlessApp app;
+    platform::Services os;
+    os.clock = &clock;
+    os.ezusb = &usb;
+    Program p(app, os);
+    UsbSelectAdapter(p);
+    ASSERT_TRUE(p.state.UsbReady);
+    EXPECT_EQ(p.state.CurrentUsbAdapter.BusSpeed, c.bus_speed);
+    p.state.UsbSpiChipSelect = 1;
+    p.state.UsbSpiOut[1] = 0x8310;
+    const double t0 = clock.MonotonicSeconds();
+    for (int k = 0; k < 10; ++k) {
+      uint8_t words = 1;
+      UsbSpiTransfer(p, words);
+    }
+    EXPECT_TRUE(p.state.UsbReady);
+    EXPECT_NEAR((clock.MonotonicSeconds() - t0) / 10, c.seconds_per_sample, 1e-9);
+  }
+}
+
+// What a real card may report and the default bench card does not, scanned end to end from the
+// bench key: the program's handling of each.
+TEST(UsbCardQuirks, TheScanHandlesWhatARealCardMayReport) {
+  struct Case {
+    const char* text;
+    bool present;
+    const char* descriptor1;
+    const char* descriptor2;
+    float firmware;
+    const char* bus_speed;
+    std::vector<std::string> messages;
+  } cases[] = {
+      // Another product of the vendor is passed over without a word.
+      {"usb_product=ED04", false, "", "", 0, "", {}},
+      {"usb_product=EF00", true, "Zephrin USB SPI Adapter", "FIFO4 SPI", 1.3f, "2", {}},
+      // A packet size of 0 on the speed pipe tells no speed: the board info fails.
+      {"usb_max_packet=0",
+       false,
+       "Zephrin USB SPI Adapter",
+       "FIFO4 SPI",
+       1.3f,
+       "",
+       {"Error getting Board Info"}},
+      {"usb_max_packet=64", true, "Zephrin USB SPI Adapter", "FIFO4 SPI", 1.3f, "1.1", {}},
+      {"usb_firmware=2.5", true, "Zephrin USB SPI Adapter", "FIFO4 SPI", 2.5f, "2", {}},
+      {"usb_firmware=0.0", true, "Zephrin USB SPI Adapter", "FIFO4 SPI", 0.0f, "2", {}},
+      // A length byte of 2 is empty text, not a failure.
+      {"usb_strings=empty", true, "", "", 1.3f, "2", {}},
+      // Characters above 0xFF keep their low bytes: U+2126 reads '&', U+2013 reads 0x13.
+      {"usb_strings=wide", true, "Zephrin & Adapter", "SPI \x13 4", 1.3f, "2", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    sim::UsbCardConfig cards;
+    std::string rest, error;
+    ASSERT_TRUE(sim::ParseUsbCardConfig(c.text, cards, rest, error)) << error;
+    StillClock clock;
+    sim::Bench bench(clock, QuietBench());
+    sim::BenchUsbTarget target(bench);
+    sim::SimEzUsb usb(AdapterVendorId(), &target, cards);
+    tk::HeadlessApp app;
+    platform::Services os;
+    os.clock = &clock;
+    os.ezusb = &usb;
+    Program p(app, os);
+    ScanUsbAdapters(p);
+    const UsbAdapterInfo& info = p.state.UsbAdapterTable[0];
+    EXPECT_EQ(info.Present, c.present);
+    EXPECT_EQ(p.state.UsbAdapterCount, c.present || !c.messages.empty() ? 1 : 0);
+    if (c.present || !c.messages.empty()) {
+      EXPECT_EQ(info.Descriptor1, c.descriptor1);
+      EXPECT_EQ(info.Descriptor2, c.descriptor2);
+      EXPECT_FLOAT_EQ(info.FirmwareRev, c.firmware);
+    }
+    if (c.present) EXPECT_EQ(info.BusSpeed, c.bus_speed);
+    std::vector<std::string> messages;
+    for (const auto& m : app.messages) messages.push_back(m.text);
+    EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(usb.open_handles(), 0);
+  }
+  sim::UsbCardConfig cards;
+  std::string rest, error;
+  for (const char* bad : {"usb_product=XYZ", "usb_max_packet=2000", "usb_firmware=3",
+                          "usb_firmware=1.300", "usb_strings=long", "usb_speed=super"}) {
+    EXPECT_FALSE(sim::ParseUsbCardConfig(bad, cards, rest, error)) << bad;
+  }
 }
 
 }  // namespace
