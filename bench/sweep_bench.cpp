@@ -2,11 +2,13 @@
 // simulated bench (a QV7730 gyro board on the parallel port, bus timing off), against the same
 // number of bare ReadSample calls and bare QPainter line-and-circle drawing, all in one run:
 //
-//   sweep_bench [headless|qt] [runs]
+//   sweep_bench [headless|qt|batch] [runs]
 //
 // "headless" runs the windows on the headless toolkit (nothing is painted); "qt" on the Qt 6
 // backend, which needs a display: run it under Xvfb,
 //   xvfb-run -a -s "-screen 0 1600x1000x24" sweep_bench qt
+// "batch" is `zephrin-eval --batch --plot --samples 32768 --runs N` in this process, on the
+// same bench and clock: its host time per sample, to set against the Qt window's sweep.
 // The busy-wait spins nothing (its calibration is not what is measured here), so a sample costs
 // the frame on the bench, the conversion, the yields and the plot.
 //
@@ -38,6 +40,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +49,7 @@
 #include "bench_support.h"
 #include "core/program.h"
 #include "core/startup.h"
+#include "devices/chip_controls.h"
 #include "devices/devices.h"
 #include "devices/runs.h"
 #include "platform/clock.h"
@@ -56,6 +60,8 @@
 #include "toolkit/app.h"
 #include "toolkit/headless.h"
 #include "toolkit/qt/qt_app.h"
+#include "ui/batch.h"
+#include "ui/batch_options.h"
 #include "ui/frm_data.h"
 #include "ui/mdi_analyzer.h"
 #include "ui/program_windows.h"
@@ -315,6 +321,60 @@ int Run(Rig& rig, const char* backend, int runs) {
   return 0;
 }
 
+// The batch mode's sweeps: the program's own start-up and Plot Data on the headless backend,
+// each run's sample period as the program measures it on the monotonic clock (host time, since
+// the busy-wait spins nothing). The first run is the warm-up.
+int RunBatchSweeps(int runs) {
+  tk::HeadlessApp app;
+  bench::NoWaitClock clock;
+  platform::UnameSysInfo sysinfo;
+  sim::Bench bench(clock, Rig::Config());
+  sim::SimPortAccess port_access(bench);
+  platform::Services os;
+  os.clock = &clock;
+  os.sysinfo = &sysinfo;
+  os.port_access = &port_access;
+  Program p(app, os);
+  bench.SetModelSource([&p] { return std::string_view(p.state.DeviceModel); });
+  p.windows = std::make_unique<ui::ProgramWindows>(p);
+  InstallDeviceHooks(p);
+
+  ui::BatchOptions options;
+  std::string error;
+  if (!ui::ParseBatchOptions(
+          {"--device", "QV7730", "--interface", "parallel", "--samples", std::to_string(kSamples),
+           "--plot", "--runs", std::to_string(runs + 1), "--json", "--quiet"},
+          options, error)) {
+    std::fprintf(stderr, "sweep_bench: %s\n", error.c_str());
+    return 1;
+  }
+  std::ostringstream out;
+  std::ostringstream err;
+  ui::BatchStreams io{out, err};
+  const int64_t alloc0 = bench::AllocationCount();
+  const int status = ui::RunBatch(p, app, options, io);
+  const int64_t allocations = bench::AllocationCount() - alloc0;
+  if (status != 0) {
+    std::fprintf(stderr, "sweep_bench: the batch run ended with %d\n%s", status, err.str().c_str());
+    return 1;
+  }
+  std::vector<double> us;
+  std::istringstream lines(out.str());
+  bool first = true;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find("\"sample_period_s\":");
+    if (at == std::string::npos) continue;
+    if (!first) us.push_back(std::atof(line.c_str() + at + 18) * 1e6);
+    first = false;
+  }
+  std::printf("batch mode, %d samples, %zu runs (median)\n", kSamples, us.size());
+  std::printf("  sweep               %8.3f us/sample  (%.1f ms)\n", Median(us),
+              Median(us) * kSamples / 1000);
+  std::printf("  allocations         %8.4f per sample, start-up and %d runs\n",
+              static_cast<double>(allocations) / (kSamples * (runs + 1.0)), runs + 1);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -330,6 +390,7 @@ int main(int argc, char** argv) {
     Rig rig(app, nullptr, &app);
     return Run(rig, "Qt", runs);
   }
-  std::fprintf(stderr, "usage: sweep_bench [headless|qt] [runs]\n");
+  if (backend == "batch") return RunBatchSweeps(runs);
+  std::fprintf(stderr, "usage: sweep_bench [headless|qt|batch] [runs]\n");
   return 2;
 }
