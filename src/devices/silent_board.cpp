@@ -42,14 +42,19 @@ void BeginSilenceWatch(ProgramState& s, bool new_command) {
   s.Silence.reported = reported;
 }
 
+bool RunFoundSilentBoard(const ProgramState& s) {
+  const ProgramState::SilenceWatch& w = s.Silence;
+  if (w.reads == 0 || !(w.all_low || w.all_high)) return false;
+  // A failed adapter has said so already, and its last words are not the board's.
+  if (s.LinkKind == 2 && !s.UsbReady) return false;
+  // A powered-down accelerometer answers 0 on purpose.
+  return !(s.PowerDownBits > 0 && (s.DeviceModel == "QV2410" || s.DeviceModel == "QV2450"));
+}
+
 bool ReportSilentBoard(Program& p) {
   ProgramState& s = p.state;
   const ProgramState::SilenceWatch& w = s.Silence;
-  // A failed adapter has said so already, and its last words are not the board's.
-  if (w.reads == 0 || !(w.all_low || w.all_high)) return true;
-  if (s.LinkKind == 2 && !s.UsbReady) return true;
-  // A powered-down accelerometer answers 0 on purpose.
-  if (s.PowerDownBits > 0 && (s.DeviceModel == "QV2410" || s.DeviceModel == "QV2450")) return true;
+  if (!RunFoundSilentBoard(s)) return true;
   p.windows->frmData().lblTemp.SetCaption(kNotMeasured);
   if (s.Silence.reported) return true;
   s.Silence.reported = true;

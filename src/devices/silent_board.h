@@ -24,6 +24,9 @@ void WatchSample(ProgramState& s, int32_t code);
 // Starts the watch of a run. `new_command` (Plot Data, Log Data, Run Test) also allows the
 // notice again: a continuous loop shows it once, not per block.
 void BeginSilenceWatch(ProgramState& s, bool new_command);
+// Whether every sample read of the run so far gave a silent code, on a link and chip that should
+// have answered (not a failed adapter, not a powered-down accelerometer).
+bool RunFoundSilentBoard(const ProgramState& s);
 // At the end of a run: when every sample read a silent code, marks the temperature readout as
 // not measured and, once per command, says which port or card did not answer and what to check.
 // False when the program ended while the notice was up.

@@ -10,6 +10,7 @@
 #include "core/format.h"
 #include "core/program.h"
 #include "core/settings.h"
+#include "devices/silent_board.h"
 #include "toolkit/headless.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
@@ -51,24 +52,6 @@ std::string MessageLines(const tk::HeadlessApp::Message& m) {
     if (c == '\n') out += "  ";
   }
   return out + "\n";
-}
-
-// The codes a data line held at one level gives: every bit 0, or every bit 1 of a 12-, 14- or
-// 16-bit frame (the status line of a port where nothing answers reads high, which the boards'
-// inverted wiring makes 0; an adapter whose SPI side is silent replies zeros or ones).
-bool IsStuckCode(int32_t code) {
-  return code == 0 || code == 0xFFF || code == 0x3FFF || code == 0xFFFF || code == -1;
-}
-
-// Every sample of the last run read one stuck code: nothing answered on the link.
-bool RunReadNothing(const ProgramState& s) {
-  if (s.SampleCount <= 0 || static_cast<size_t>(s.SampleCount) >= s.CodeBuf.size()) return false;
-  const int32_t first = s.CodeBuf[1];
-  if (!IsStuckCode(first)) return false;
-  for (int32_t k = 2; k <= s.SampleCount; ++k) {
-    if (s.CodeBuf[static_cast<size_t>(k)] != first) return false;
-  }
-  return true;
 }
 
 // JSON text of a number: the shortest form that reads back as the same float; null for what
@@ -324,6 +307,10 @@ class Batch {
             if (s_.LinkKind == 0 || s_.DeviceModel == "None") break;
           }
           ++runs_;
+          // The self-test watches its samples; a temperature read is no run.
+          if (o_.action == Action::kSelfTest) {
+            silent_board_ = silent_board_ || RunFoundSilentBoard(s_);
+          }
           Report(true);
           if (s_.LinkKind != asked_link_) break;
         }
@@ -390,7 +377,7 @@ class Batch {
   void RunEnded(bool completed) {
     ++runs_;
     if (!completed && !Signalled() && !stopped_after_runs_) run_failed_ = true;
-    if (RunReadNothing(s_)) silent_code_ = s_.CodeBuf[1];
+    silent_board_ = silent_board_ || RunFoundSilentBoard(s_);
     Report(completed);
     run_start_ = -1;
     last_index_ = 0;
@@ -506,11 +493,7 @@ class Batch {
       return Failed("the link dropped during the run");
     }
     if (run_failed_) return kMeasurementFailed;
-    if (silent_code_) {
-      return Failed("every sample read code " + std::to_string(*silent_code_) + " on " +
-                    InterfaceText() +
-                    ": the board does not answer. Check its power, the cable and the board.");
-    }
+    if (silent_board_) return kMeasurementFailed;  // the run's notice has said which board
     if (signal_ != 0 && !o_.continuous) return 128 + signal_;
     return kDone;
   }
@@ -539,7 +522,7 @@ class Batch {
   bool run_failed_ = false;
   bool stopped_after_runs_ = false;
   bool config_error_ = false;
-  std::optional<int32_t> silent_code_;
+  bool silent_board_ = false;
   int signal_ = 0;
   std::string report_;
   bool report_shown_ = false;

@@ -62,22 +62,14 @@ class Box {
         usb_(AdapterVendorId(), &target_, Cards(cards)),
         p(app, Services()) {
     clock.record = false;
-    model_ = [this] { return std::string_view(p.state.DeviceModel); };
     auto source = [this] {
       if (on_access) on_access();
-      return model_();
+      return std::string_view(p.state.DeviceModel);
     };
     bench_.SetModelSource(source);
     target_.SetModelSource(source);
     p.windows = std::make_unique<ui::ProgramWindows>(p);
     InstallDeviceHooks(p);
-  }
-
-  // The board the bench plugs in answers for this model instead of the selected one ("None":
-  // no board on the port, nothing on the card's SPI side).
-  void PlugInBoardFor(std::string model) {
-    plugged_ = std::move(model);
-    model_ = [this] { return std::string_view(plugged_); };
   }
 
   // Runs `zephrin-eval --batch ARGS...` in this box; the options must parse.
@@ -115,8 +107,6 @@ class Box {
   sim::BenchUsbTarget target_;
   sim::SimEzUsb usb_;
   test::FakeSysInfo sysinfo_{"Linux", 0, 6.01f, 0};
-  std::function<std::string_view()> model_;
-  std::string plugged_;
 
  public:
   Program p;

@@ -321,25 +321,30 @@ TEST_F(ExitStatusTest, DroppedCardKeepsTheRowsOfTheLog) {
 }
 
 // No board on the port, or nothing on the card's SPI side: the run takes its samples, the
-// figures are printed, and the exit status says the board did not answer.
+// figures are printed, the program's notice names the board, and the exit status is 1.
 TEST_F(ExitStatusTest, SilentBoardIsAFailedMeasurement) {
   for (const char* link : {"parallel", "usb"}) {
     for (const char* model : {"QV7730", "QV2410"}) {
-      Box box;
-      box.PlugInBoardFor("None");
-      EXPECT_EQ(box.Batch({"--device", model, "--interface", link, "--samples", "256", "--plot"}),
-                1)
-          << link << " " << model << ": " << box.err.str();
-      EXPECT_NE(box.err.str().find("the board does not answer"), std::string::npos)
-          << box.err.str();
-      EXPECT_NE(box.out.str().find("256 samples"), std::string::npos) << box.out.str();
+      for (const char* action : {"--plot", "--self-test"}) {
+        Box box("board=off");
+        EXPECT_EQ(box.Batch({"--device", model, "--interface", link, "--samples", "256", action}),
+                  1)
+            << link << " " << model << " " << action << ": " << box.err.str();
+        EXPECT_NE(box.err.str().find("Zephrin Evaluation: No answer from the " +
+                                     std::string(model) + " board"),
+                  std::string::npos)
+            << box.err.str();
+        EXPECT_NE(box.out.str().find(model), std::string::npos) << box.out.str();
+      }
     }
   }
-  Box present;
-  EXPECT_EQ(present.Batch(
-                {"--device", "QV7730", "--interface", "parallel", "--samples", "256", "--plot"}),
-            0)
-      << "a board that answers: " << present.err.str();
+  Box box("board=off");
+  EXPECT_EQ(box.Batch({"--device", "QV2410", "--interface", "usb", "--samples", "256", "--log",
+                       "quiet", "--runs", "2"}),
+            1);
+  EXPECT_EQ(Lines(box.out.str()).size(), 19u) << "both runs reported";
+  const std::string err = box.err.str();
+  EXPECT_EQ(err.find("No answer"), err.rfind("No answer")) << "said once: " << err;
 }
 
 // Options that parse but make no measurement: the program's own message, exit 2.
