@@ -19,7 +19,9 @@
 //  - on Qt, repaints of the plot per second during the sweep (goal >= 30);
 //  - the Stop latency: from a press of the Stop button, posted from another thread at a moment
 //    the sweep does not know, to the sweep's return (goal <= 20 ms);
-//  - heap allocations per sample during the sweep.
+//  - heap allocations per sample during the sweep;
+//  - a mouse-wheel step on the full plot: from the wheel event to the plot replotted at the new
+//    Y scale and painted (on Qt: the backing image and the widget; goal < 16 ms, one frame).
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,6 +33,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPointer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
@@ -43,6 +46,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "analysis/time_plot.h"
@@ -59,6 +63,7 @@
 #include "sim/bench_config.h"
 #include "toolkit/app.h"
 #include "toolkit/headless.h"
+#include "toolkit/picture.h"
 #include "toolkit/qt/qt_app.h"
 #include "ui/batch.h"
 #include "ui/batch_options.h"
@@ -256,6 +261,33 @@ double StopLatency(Rig& rig, std::chrono::milliseconds after) {
   return std::chrono::duration<double, std::milli>(end - press_time).count();
 }
 
+// Milliseconds per wheel step on the plot of the last sweep, one notch in and one out in turn,
+// the pointer at different heights: median and worst.
+std::pair<double, double> WheelStepMs(Rig& rig, int steps) {
+  tk::Picture& pic = rig.data().pic1;
+  QWidget* w = rig.qt != nullptr ? rig.qt->ControlWidget(pic) : nullptr;
+  std::vector<double> ms;
+  for (int i = 0; i < steps; ++i) {
+    const int16_t notches = i % 2 == 0 ? 1 : -1;
+    const double height = 0.2 + 0.6 * (i % 5) / 4.0;
+    const Steady::time_point t0 = Steady::now();
+    if (w != nullptr) {
+      const QPointF at(w->width() / 2.0, w->height() * height);
+      QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(w, &e);
+      rig.qt->FlushPainting();
+      w->repaint();
+    } else {
+      pic.MouseWheel(notches, 0, pic.scale_width() / 2,
+                     static_cast<float>(pic.scale_height() * height));
+    }
+    ms.push_back(Seconds(Steady::now() - t0) * 1000);
+  }
+  std::sort(ms.begin(), ms.end());
+  return {ms[ms.size() / 2], ms.back()};
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -295,6 +327,9 @@ int Run(Rig& rig, const char* backend, int runs) {
   }
   std::sort(latencies.begin(), latencies.end());
 
+  TimedSweep(rig, nullptr);  // a full plot to zoom
+  const auto [wheel_ms, wheel_worst_ms] = WheelStepMs(rig, 20);
+
   std::printf("%s backend, %d samples, %lld plotted, %d runs (medians)\n", backend, kSamples,
               static_cast<long long>(plotted), runs);
   std::printf("  sweep               %8.3f us/sample  (%.1f ms)\n", sweep, sweep_ms);
@@ -312,6 +347,8 @@ int Run(Rig& rig, const char* backend, int runs) {
                 Median(paints_per_s));
   }
   std::printf("  allocations         %8.4f per sample during the sweep\n", Median(allocs));
+  std::printf("  wheel step redraw   %8.2f ms median, %.2f ms worst of 20  (goal < 16)\n", wheel_ms,
+              wheel_worst_ms);
   if (latencies.empty()) {
     std::printf("  Stop latency        not measured (every press came after the end)\n");
   } else {

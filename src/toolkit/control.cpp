@@ -78,6 +78,18 @@ void Control::MouseDown(int16_t button, int16_t shift, float x, float y) {
   if (on_mouse_down) on_mouse_down(button, shift, x, y);
 }
 
+void Control::MouseMove(int16_t button, int16_t shift, float x, float y) {
+  if (on_mouse_move) on_mouse_move(button, shift, x, y);
+}
+
+void Control::MouseUp(int16_t button, int16_t shift, float x, float y) {
+  if (on_mouse_up) on_mouse_up(button, shift, x, y);
+}
+
+void Control::MouseWheel(int16_t steps, int16_t shift, float x, float y) {
+  if (on_mouse_wheel) on_mouse_wheel(steps, shift, x, y);
+}
+
 void Control::KeyDown(int16_t key_code, int16_t shift) {
   if (on_key_down) on_key_down(key_code, shift);
 }

@@ -118,12 +118,21 @@ class Control : public Object {
   std::function<void()> on_click;
   std::function<void(int16_t button, int16_t shift, float x, float y)> on_mouse_down;
   std::function<void(int16_t key_code, int16_t shift)> on_key_down;
+  // The pointer moved with `button` held down (after a mouse-down on this control), and the
+  // button was let go; the position in the same units as on_mouse_down.
+  std::function<void(int16_t button, int16_t shift, float x, float y)> on_mouse_move;
+  std::function<void(int16_t button, int16_t shift, float x, float y)> on_mouse_up;
+  // The wheel turned `steps` notches, positive away from the user.
+  std::function<void(int16_t steps, int16_t shift, float x, float y)> on_mouse_wheel;
 
   // What a user's click does: a button runs on_click, a check box toggles, an option button
   // selects itself. The backends call these; tests may too.
   virtual void Click();
   void MouseDown(int16_t button, int16_t shift, float x, float y);
   void KeyDown(int16_t key_code, int16_t shift);
+  void MouseMove(int16_t button, int16_t shift, float x, float y);
+  void MouseUp(int16_t button, int16_t shift, float x, float y);
+  void MouseWheel(int16_t steps, int16_t shift, float x, float y);
   // Text typed by the user: stored without echoing to the view.
   void SetTextFromUser(std::string text) { caption_ = std::move(text); }
 

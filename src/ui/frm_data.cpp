@@ -101,6 +101,18 @@ void frmData::LayOut() {
 void frmData::WireHandlers() {
   pic1.on_mouse_down = [this](int16_t b, int16_t s, float x, float y) {
     pic1_MouseDown(b, s, x, y);
+    if (b == tk::kLeftButton) {
+      panning_ = true;
+      pan_from_y_ = y;
+      pan_from_midscale_ = p_.state.PlotMidscale;
+    }
+  };
+  pic1.on_mouse_move = [this](int16_t b, int16_t s, float x, float y) {
+    pic1_MouseMove(b, s, x, y);
+  };
+  pic1.on_mouse_up = [this](int16_t b, int16_t s, float x, float y) { pic1_MouseUp(b, s, x, y); };
+  pic1.on_mouse_wheel = [this](int16_t n, int16_t s, float x, float y) {
+    pic1_MouseWheel(n, s, x, y);
   };
   lblTS.on_mouse_down = [this](int16_t b, int16_t s, float x, float y) {
     lblTS_MouseDown(b, s, x, y);
@@ -111,6 +123,26 @@ void frmData::WireHandlers() {
   lblYscale.OnMouseDown([this](int16_t index, int16_t b, int16_t s, float x, float y) {
     lblYscale_MouseDown(index, b, s, x, y);
   });
+}
+
+void frmData::pic1_MouseWheel(int16_t steps, int16_t, float, float y) {
+  if (mouse_replot_) return;
+  mouse_replot_ = true;
+  p_.windows->mdiAnalyzer().TimePlotWheel(steps, y);
+  mouse_replot_ = false;
+}
+
+void frmData::pic1_MouseMove(int16_t button, int16_t, float, float y) {
+  if (!panning_ || button != tk::kLeftButton || mouse_replot_) return;
+  mouse_replot_ = true;
+  p_.windows->mdiAnalyzer().TimePlotPan(pan_from_midscale_, pan_from_y_, y);
+  mouse_replot_ = false;
+}
+
+void frmData::pic1_MouseUp(int16_t button, int16_t shift, float x, float y) {
+  if (!panning_ || button != tk::kLeftButton) return;
+  pic1_MouseMove(button, shift, x, y);
+  panning_ = false;
 }
 
 void frmData::Form_Load() {

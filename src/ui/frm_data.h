@@ -25,6 +25,11 @@ class frmData : public tk::Form {
   void lblYscale_MouseDown(int16_t index, int16_t button, int16_t shift, float x, float y);
   // What the caption's tooltip offers: the plot's midscale to the last average.
   void lblShowAverage_MouseDown(int16_t button, int16_t shift, float x, float y);
+  // Zoom and pan with the mouse: the wheel steps the Y scale about the pointer, a left-button
+  // drag moves the midscale.
+  void pic1_MouseWheel(int16_t steps, int16_t shift, float x, float y);
+  void pic1_MouseMove(int16_t button, int16_t shift, float x, float y);
+  void pic1_MouseUp(int16_t button, int16_t shift, float x, float y);
 
   tk::Picture pic1{*this, "pic1"};
   tk::ControlArray<tk::Line> LineY{*this, "LineY", 0, 8};           // Y ticks, 0 at the top
@@ -56,6 +61,13 @@ class frmData : public tk::Form {
   Program& p_;
   // Set while Form_Resize runs: snapping to the minimum size resizes the window from within.
   bool in_resize_ = false;
+  // A left-button drag on the plot: where it started and the midscale then.
+  bool panning_ = false;
+  float pan_from_y_ = 0;
+  int32_t pan_from_midscale_ = 0;
+  // Set while a wheel step or a drag replots: the replot yields, and a turn or a move that
+  // arrives then waits for the next event (a drag's last position is taken at the release).
+  bool mouse_replot_ = false;
 };
 
 }  // namespace ui

@@ -63,6 +63,9 @@ frmFFT::frmFFT(Program& p) : tk::Form(p.app, "frmFFT", tk::FormKind::kMdiChild),
   pic1.on_mouse_down = [this](int16_t b, int16_t s, float x, float y) {
     pic1_MouseDown(b, s, x, y);
   };
+  pic1.on_mouse_wheel = [this](int16_t n, int16_t s, float x, float y) {
+    pic1_MouseWheel(n, s, x, y);
+  };
   lblPlotX.OnMouseDown([this](int16_t i, int16_t b, int16_t s, float x, float y) {
     lblPlotX_MouseDown(i, b, s, x, y);
   });
@@ -183,6 +186,13 @@ void frmFFT::Form_Resize() {
 }
 
 void frmFFT::Form_Unload(int16_t& /*cancel*/) { p_.state.FftOn = false; }
+
+void frmFFT::pic1_MouseWheel(int16_t steps, int16_t shift, float, float) {
+  if (wheel_replot_) return;
+  wheel_replot_ = true;
+  p_.windows->mdiAnalyzer().SpectrumWheel(steps, (shift & 1) != 0);
+  wheel_replot_ = false;
+}
 
 void frmFFT::pic1_MouseDown(int16_t button, int16_t /*shift*/, float x, float /*y*/) {
   if (button != tk::kRightButton) return;

@@ -22,6 +22,8 @@ class frmFFT : public tk::Form {
   void Form_Unload(int16_t& cancel) override;
 
   void pic1_MouseDown(int16_t button, int16_t shift, float x, float y);
+  // The wheel steps the X range; with Shift, the Y scale.
+  void pic1_MouseWheel(int16_t steps, int16_t shift, float x, float y);
   void lblPlotX_MouseDown(int16_t index, int16_t button, int16_t shift, float x, float y);
   void lblYscale_MouseDown(int16_t index, int16_t button, int16_t shift, float x, float y);
 
@@ -46,7 +48,8 @@ class frmFFT : public tk::Form {
   void LayOut();
 
   Program& p_;
-  bool resizing_ = false;  // a snap to the minimum size re-enters Form_Resize
+  bool resizing_ = false;      // a snap to the minimum size re-enters Form_Resize
+  bool wheel_replot_ = false;  // a wheel step's redraw yields; turns meanwhile are dropped
 };
 
 }  // namespace ui

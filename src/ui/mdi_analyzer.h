@@ -90,6 +90,14 @@ class mdiAnalyzer : public tk::Form {
   void mnuFFTYauto_Click();
   // The plot-length command for 256, 512, ... 32768 samples.
   void PlotLength(int32_t samples);
+  // The mouse on the plots. The time plot's wheel steps the Y-scale divisor through the menu's
+  // values (`steps` notches, positive zooms in), keeping the code at height y of the picture
+  // where it is; a drag from height from_y (midscale then from_midscale) to y moves the
+  // midscale with the pointer. The spectrum's wheel steps the X range, with Shift the Y scale,
+  // through the menus' values. Each ends as the menu command does (a replot).
+  void TimePlotWheel(int16_t steps, float y);
+  void TimePlotPan(int32_t from_midscale, float from_y, float y);
+  void SpectrumWheel(int16_t steps, bool y_scale);
 
   // Data logging and the self-test run (mdi_analyzer_log.cpp).
   void cmdLogData_Click();

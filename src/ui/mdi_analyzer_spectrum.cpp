@@ -37,6 +37,52 @@ bool IsPlotLength(int32_t samples) {
 
 void mdiAnalyzer::RunSpectrumOfLastRun() { RunSpectrum(p_); }
 
+void mdiAnalyzer::SpectrumWheel(int16_t steps, bool y_scale) {
+  if (steps == 0) return;
+  const ProgramState& s = p_.state;
+  // The menus' values, from the widest range to the narrowest, each with its command.
+  struct Step {
+    float value;
+    void (mdiAnalyzer::*command)();
+  };
+  const float n = static_cast<float>(s.PlotSamples);
+  const Step x_steps[] = {{n / 2, &mdiAnalyzer::mnuFFTXfull_Click},
+                          {n / 4, &mdiAnalyzer::mnuFFTXhalf_Click},
+                          {n / 8, &mdiAnalyzer::mnuFFTXquarter_Click},
+                          {n / 16, &mdiAnalyzer::mnuFFTXeighth_Click},
+                          {n / 32, &mdiAnalyzer::mnuFFTX16th_Click}};
+  const Step y_steps[] = {
+      {1.0f, &mdiAnalyzer::mnuFFTYfull_Click},      {0.5f, &mdiAnalyzer::mnuFFTYhalf_Click},
+      {0.25f, &mdiAnalyzer::mnuFFTYQuarter_Click},  {0.125f, &mdiAnalyzer::mnuFFTYeighth_Click},
+      {1.0f / 16, &mdiAnalyzer::mnuFFTY16th_Click}, {1.0f / 32, &mdiAnalyzer::mnuFFTY32nd_Click},
+      {0.01f, &mdiAnalyzer::mnuFFTY100th_Click},    {0.004f, &mdiAnalyzer::mnuFFTY250th_Click}};
+  const Step* list = y_scale ? y_steps : x_steps;
+  const int count = y_scale ? 8 : 5;
+  const float now = y_scale ? s.FftYScale : s.FftXBins;
+  // From wherever the scale is (the automatic Y scale lies between the menu's values): the
+  // |steps|-th value past it, narrower for a positive turn, the last one at the end.
+  int to = -1;
+  if (steps > 0) {
+    int passed = 0;
+    for (int i = 0; i < count && passed < steps; ++i) {
+      if (list[i].value < now) {
+        to = i;
+        ++passed;
+      }
+    }
+  } else {
+    int passed = 0;
+    for (int i = count - 1; i >= 0 && passed < -steps; --i) {
+      if (list[i].value > now) {
+        to = i;
+        ++passed;
+      }
+    }
+  }
+  if (to < 0) return;
+  (this->*list[to].command)();
+}
+
 void mdiAnalyzer::mnuFFTXfull_Click() { SetSpectrumXRange(p_, 2); }
 void mdiAnalyzer::mnuFFTXhalf_Click() { SetSpectrumXRange(p_, 4); }
 void mdiAnalyzer::mnuFFTXquarter_Click() { SetSpectrumXRange(p_, 8); }

@@ -6,6 +6,7 @@
 #include "analysis/time_plot.h"
 #include "core/format.h"
 #include "core/program.h"
+#include "ui/frm_data.h"
 #include "ui/mdi_analyzer.h"
 
 namespace ui {
@@ -29,13 +30,24 @@ void SetDivisor(Program& p, int32_t divisor) {
   ReplotSamples(p);
 }
 
+int32_t ClampMidscale(int32_t code) {
+  if (code > kMidscaleHighest) return kMidscaleHighest;
+  if (code < kMidscaleLowest) return kMidscaleLowest;
+  return code;
+}
+
 void SetMidscale(Program& p, int32_t code) {
-  if (code > kMidscaleHighest) code = kMidscaleHighest;
-  if (code < kMidscaleLowest) code = kMidscaleLowest;
-  p.state.PlotMidscale = code;
+  p.state.PlotMidscale = ClampMidscale(code);
   SetupTimeYAxis(p);
   ReplotSamples(p);
 }
+
+// The divisors of the Plot Y Scale menu, the widest span first.
+constexpr int32_t kDivisors[] = {1, 2, 4, 8, 16, 32};
+constexpr int kDivisorCount = 6;
+
+// Codes from the bottom to the top edge at a divisor: eight grid divisions of 512 / d.
+double SpanCodes(int32_t divisor) { return 8.0 * (512 / divisor); }
 
 }  // namespace
 
@@ -63,6 +75,38 @@ void mdiAnalyzer::mnuSetPlottoAvg_Click() {
   if (channel == nullptr || channel->scale == 0.0f) return;
   const double code = static_cast<double>(p_.state.StatAverage) / channel->scale + channel->offset;
   SetMidscale(p_, RoundHalfEven(code));
+}
+
+void mdiAnalyzer::TimePlotWheel(int16_t steps, float y) {
+  ProgramState& s = p_.state;
+  int at = 0;
+  while (at < kDivisorCount && kDivisors[at] != s.YScaleDivisor) ++at;
+  if (at == kDivisorCount) at = 0;  // not one of the menu's: step from Full
+  int to = at + steps;
+  if (to < 0) to = 0;
+  if (to >= kDivisorCount) to = kDivisorCount - 1;
+  const int32_t divisor = kDivisors[to];
+  if (divisor == s.YScaleDivisor) return;
+  const float h = p_.windows->frmData().pic1.scale_height();
+  if (!(h > 0)) return;
+  // The code at height y: the midscale at the centre, the span over the height, y downwards.
+  const double above_centre = 0.5 - static_cast<double>(y) / h;
+  const double code = s.PlotMidscale + above_centre * SpanCodes(s.YScaleDivisor);
+  s.YScaleDivisor = divisor;
+  s.PlotMidscale = ClampMidscale(RoundHalfEven(code - above_centre * SpanCodes(divisor)));
+  SetupTimeYAxis(p_);
+  ReplotSamples(p_);
+}
+
+void mdiAnalyzer::TimePlotPan(int32_t from_midscale, float from_y, float y) {
+  ProgramState& s = p_.state;
+  const float h = p_.windows->frmData().pic1.scale_height();
+  if (!(h > 0)) return;
+  // Dragging down by a tenth of the height shows codes a tenth of the span higher at the centre.
+  const double moved = static_cast<double>(y - from_y) / h * SpanCodes(s.YScaleDivisor);
+  const int32_t m = ClampMidscale(RoundHalfEven(from_midscale + moved));
+  if (m == s.PlotMidscale) return;
+  SetMidscale(p_, m);
 }
 
 void mdiAnalyzer::mnuResetMidScale_Click() {

@@ -538,3 +538,70 @@ TEST_F(SpectrumWindowTest, ARedrawDuringARedrawLeavesOneWholePlot) {
 }
 
 }  // namespace
+
+// --- The mouse wheel on the spectrum -----------------------------------------------------------
+
+namespace {
+
+struct WheelStep {
+  int16_t notches;
+  float expected;
+};
+
+}  // namespace
+
+// The wheel steps the X range through the menu's fractions, Shift+wheel the Y scale through its
+// values (from an automatic scale between two of them, to the next one); past the ends nothing
+// changes. The other scale stays as it is.
+TEST_F(SpectrumWindowTest, WheelStepsTheRangesThroughTheMenuValues) {
+  fft().Show();
+  RecordTone(1024);
+  RunSpectrum(p());
+  const float n = static_cast<float>(kN);
+  const WheelStep x_steps[] = {{1, n / 4},   {1, n / 8},  {2, n / 32}, {1, n / 32},
+                               {-1, n / 16}, {-9, n / 2}, {-1, n / 2}};
+  const float y_scale = s().FftYScale;
+  for (const WheelStep& st : x_steps) {
+    SCOPED_TRACE(st.expected);
+    fft().pic1.MouseWheel(st.notches, 0, 100, 100);
+    EXPECT_EQ(s().FftXBins, st.expected);
+    EXPECT_EQ(s().FftYScale, y_scale);
+  }
+
+  s().FftYScale = 0.3f;
+  const WheelStep y_steps[] = {{1, 0.25f}, {1, 0.125f}, {-1, 0.25f}, {-2, 1.0f},
+                               {-1, 1.0f}, {7, 0.004f}, {1, 0.004f}, {-1, 0.01f}};
+  for (const WheelStep& st : y_steps) {
+    SCOPED_TRACE(st.expected);
+    fft().pic1.MouseWheel(st.notches, 1, 100, 100);
+    EXPECT_EQ(s().FftYScale, st.expected);
+    EXPECT_EQ(s().FftXBins, n / 2);
+  }
+  s().FftYScale = 0.3f;
+  fft().pic1.MouseWheel(-1, 1, 100, 100);
+  EXPECT_EQ(s().FftYScale, 0.5f);
+}
+
+// A wheel step redraws exactly as the menu command does.
+TEST_F(SpectrumWindowTest, WheelStepDrawsWhatTheMenuCommandDraws) {
+  fft().Show();
+  RecordTone(1024);
+  RunSpectrum(p());
+  fft().pic1.MouseWheel(2, 0, 100, 100);
+  fft().pic1.MouseWheel(1, 1, 100, 100);
+  const std::vector<tk::DrawOp> by_wheel = fft().pic1.ops();
+  const float x_bins = s().FftXBins;
+  const float y_scale = s().FftYScale;
+  main().mnuFFTXfull.Click();
+  main().mnuFFTYfull.Click();
+  main().mnuFFTXquarter.Click();
+  main().mnuFFTYhalf.Click();
+  EXPECT_EQ(s().FftXBins, x_bins);
+  EXPECT_EQ(s().FftYScale, y_scale);
+  const std::vector<tk::DrawOp>& by_menu = fft().pic1.ops();
+  ASSERT_EQ(by_wheel.size(), by_menu.size());
+  for (size_t i = 0; i < by_wheel.size(); ++i) {
+    EXPECT_EQ(by_wheel[i].x2, by_menu[i].x2) << i;
+    EXPECT_EQ(by_wheel[i].y2, by_menu[i].y2) << i;
+  }
+}

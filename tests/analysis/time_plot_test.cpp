@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -704,3 +705,147 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
+
+// --- The mouse: wheel zoom about the pointer and drag pan ------------------------------------
+
+namespace mouse {
+
+std::string CheckedScaleItem(ui::mdiAnalyzer& main) {
+  std::string checked;
+  for (tk::Menu* item : main.mnuDataYScale.items()) {
+    if (item->checked()) checked += item->name();
+  }
+  return checked;
+}
+
+// The code at height y of the plot, from the midscale and the span the labels show.
+double CodeAt(const ProgramState& s, float y, float h) {
+  return s.PlotMidscale + (0.5 - static_cast<double>(y) / h) * (s.YMax - s.YMin);
+}
+
+}  // namespace mouse
+
+TEST_F(PlotTest, WheelStepsThroughTheMenuDivisorsWithTheirCheckMarks) {
+  Open();
+  struct Step {
+    int16_t notches;
+    int32_t divisor;
+    const char* checked;
+  };
+  const Step steps[] = {{1, 2, "mnuScaleHalf"},    {1, 4, "mnuScaleQuarter"},
+                        {1, 8, "mnuScaleEighth"},  {1, 16, "mnuScaleSixteenth"},
+                        {1, 32, "mnuScale32"},     {1, 32, "mnuScale32"},
+                        {-2, 8, "mnuScaleEighth"}, {-9, 1, "mnuScaleFull"},
+                        {-1, 1, "mnuScaleFull"},   {3, 8, "mnuScaleEighth"}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.checked);
+    pic().MouseWheel(st.notches, 0, W() / 3, H() / 2);
+    EXPECT_EQ(state().YScaleDivisor, st.divisor);
+    EXPECT_EQ(state().YLabelStep, 512 / st.divisor);
+    EXPECT_EQ(mouse::CheckedScaleItem(main()), st.checked);
+  }
+}
+
+struct WheelCase {
+  std::string name;
+  int32_t midscale;
+  int32_t divisor;
+  float y_fraction;  // pointer height over the picture's height
+  int16_t notches;
+  int32_t new_midscale;
+  friend void PrintTo(const WheelCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WheelAboutThePointer : public PlotTest, public testing::WithParamInterface<WheelCase> {};
+
+// The code under the pointer stays at the pointer's height (to the nearest code), unless the
+// midscale would leave 1000 ... 3000; the trace is replotted at the new scale.
+TEST_P(WheelAboutThePointer, KeepsTheCodeUnderThePointer) {
+  const WheelCase& c = GetParam();
+  Open();
+  UseChannel(1, 0);
+  state().YScaleDivisor = c.divisor;
+  state().PlotMidscale = c.midscale;
+  SetupTimeYAxis(*p_);
+  const float y = H() * c.y_fraction;
+  const double code = mouse::CodeAt(state(), y, H());
+  PlotTrace({static_cast<int32_t>(std::lround(code)), 2048});
+
+  pic().MouseWheel(c.notches, 0, W() / 2, y);
+
+  EXPECT_EQ(state().PlotMidscale, c.new_midscale);
+  EXPECT_EQ(state().PlotCount, 2) << "replotted";
+  if (c.new_midscale > 1000 && c.new_midscale < 3000) {
+    EXPECT_NEAR(mouse::CodeAt(state(), y, H()), code, 0.5);
+    // The first point is drawn where the pointer is.
+    const std::vector<tk::DrawOp> segments = Segments();
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_NEAR(segments[1].y2, y, H() / (state().YMax - state().YMin));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TimePlot, WheelAboutThePointer,
+    testing::Values(
+        // At the centre the midscale stays: the wheel is the menu's divisor command there.
+        WheelCase{"CentreKeepsTheMidscale", 2048, 1, 0.5f, 1, 2048},
+        // A quarter from the top at Full: code 3072 stays there, 2048 codes span half.
+        WheelCase{"UpperQuarterIn", 2048, 1, 0.25f, 1, 2560},
+        WheelCase{"UpperQuarterOut", 2560, 2, 0.25f, -1, 2048},
+        WheelCase{"LowerEighthTwoNotches", 1800, 2, 0.875f, 2, 1800 - 768 + 192},
+        WheelCase{"ThreeNotchesAtTheTenth", 2000, 4, 0.1f, 3, 2358},
+        // Near the top edge at Full the centre would pass 3000: clamped as the menu clamps.
+        WheelCase{"ClampedAtTheTop", 2048, 1, 0.01f, 1, 3000},
+        WheelCase{"ClampedAtTheBottom", 1100, 2, 0.95f, 1, 1000}),
+    [](const auto& info) { return info.param.name; });
+
+// A drag moves the midscale with the pointer and ends in the plot the midscale command makes.
+TEST_F(PlotTest, LeftDragMovesTheMidscaleToTheSamePlotAsTheMenuCommand) {
+  Open();
+  UseChannel(1, 2048);
+  main().mnuScaleQuarter_Click();  // 1024 codes over the height
+  std::vector<int32_t> codes;
+  for (int i = 0; i < 300; ++i) codes.push_back(2048 + (i % 37) * 9 - 160);
+  PlotTrace(codes);
+
+  // Down a quarter of the height: the centre shows 256 codes more.
+  const float from = H() * 0.4f;
+  pic().MouseDown(tk::kLeftButton, 0, W() / 2, from);
+  pic().MouseMove(tk::kLeftButton, 0, W() / 2, from + H() * 0.1f);
+  EXPECT_EQ(state().PlotMidscale, 2048 + 102);
+  pic().MouseMove(tk::kLeftButton, 0, W() / 2, from + H() * 0.25f);
+  pic().MouseUp(tk::kLeftButton, 0, W() / 2, from + H() * 0.25f);
+  EXPECT_EQ(state().PlotMidscale, 2048 + 256);
+  const std::vector<tk::DrawOp> dragged = pic().ops();
+  std::vector<std::string> labels;
+  for (int i = 0; i <= 8; ++i) labels.push_back(data().lblYscale(i).caption());
+  EXPECT_EQ(state().PlotCount, 300);
+
+  // Back to the centre and to the same midscale by the menu: "Set Plot Midscale to Average"
+  // with an average of 256 units above the zero code.
+  main().mnuResetMidScale_Click();
+  ASSERT_EQ(state().PlotMidscale, 2048);
+  state().StatAverage = 256;
+  main().mnuSetPlottoAvg_Click();
+  ASSERT_EQ(state().PlotMidscale, 2048 + 256);
+  const std::vector<tk::DrawOp>& by_menu = pic().ops();
+  ASSERT_EQ(dragged.size(), by_menu.size());
+  for (size_t i = 0; i < dragged.size(); ++i) {
+    EXPECT_EQ(dragged[i].x1, by_menu[i].x1) << i;
+    EXPECT_EQ(dragged[i].y1, by_menu[i].y1) << i;
+    EXPECT_EQ(dragged[i].x2, by_menu[i].x2) << i;
+    EXPECT_EQ(dragged[i].y2, by_menu[i].y2) << i;
+  }
+  for (int i = 0; i <= 8; ++i) EXPECT_EQ(data().lblYscale(i).caption(), labels[i]) << i;
+
+  // Moves after the release, and drags with the right button, pan nothing; a right-click still
+  // reads out the point.
+  const int32_t m = state().PlotMidscale;
+  pic().MouseMove(tk::kLeftButton, 0, W() / 2, 0);
+  const float x = state().PlotXStep * 10;
+  pic().MouseDown(tk::kRightButton, 0, x, H() / 2);
+  pic().MouseMove(tk::kRightButton, 0, x, 0);
+  pic().MouseUp(tk::kRightButton, 0, x, 0);
+  EXPECT_EQ(state().PlotMidscale, m);
+  EXPECT_EQ(app_.popups, std::vector<std::string>{"mnuAux"});
+}

@@ -27,10 +27,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <cmath>
 #include <csignal>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "toolkit/control.h"
@@ -621,6 +623,56 @@ TEST_F(QtBinderTest, PictureMouseDownArrivesInScaleUnits) {
     EXPECT_NEAR(plot_.downs[0].x, c.x, 0.01);
     EXPECT_NEAR(plot_.downs[0].y, c.y, 0.01);
   }
+}
+
+// A drag reports its moves and its release with the button held, and the wheel whole notches
+// (finer turns add up), all in the picture's scale units.
+TEST_F(QtBinderTest, PictureDragAndWheelArriveInScaleUnits) {
+  QWidget* w = W(plot_.pic1);
+  struct Event {
+    char kind;      // 'm' move, 'u' up, 'w' wheel
+    int16_t value;  // button, or notches
+    int16_t shift;
+    float x, y;
+  };
+  std::vector<Event> seen;
+  plot_.pic1.on_mouse_move = [&](int16_t b, int16_t s, float x, float y) {
+    seen.push_back({'m', b, s, x, y});
+  };
+  plot_.pic1.on_mouse_up = [&](int16_t b, int16_t s, float x, float y) {
+    seen.push_back({'u', b, s, x, y});
+  };
+  plot_.pic1.on_mouse_wheel = [&](int16_t n, int16_t s, float x, float y) {
+    seen.push_back({'w', n, s, x, y});
+  };
+  QTest::mousePress(w, Qt::LeftButton, {}, QPoint(1 + 10, 1 + 10));
+  QMouseEvent move(QEvent::MouseMove, QPointF(1 + 99, 1 + 49), w->mapToGlobal(QPointF(100, 50)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &move);
+  QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(1 + 99, 1 + 49));
+  auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
+    QWheelEvent e(QPointF(1 + 99, 1 + 49), w->mapToGlobal(QPointF(100, 50)), QPoint(),
+                  QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+  };
+  wheel(120, Qt::NoModifier);
+  wheel(60, Qt::NoModifier);  // half a notch: nothing yet
+  wheel(60, Qt::ShiftModifier);
+  wheel(-240, Qt::NoModifier);
+  const std::vector<std::tuple<char, int16_t, int16_t>> expected = {
+      {'m', tk::kLeftButton, 0}, {'u', tk::kLeftButton, 0}, {'w', 1, 0}, {'w', 1, 1}, {'w', -2, 0}};
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].kind, std::get<0>(expected[i]));
+    EXPECT_EQ(seen[i].value, std::get<1>(expected[i]));
+    EXPECT_EQ(seen[i].shift, std::get<2>(expected[i]));
+    EXPECT_NEAR(seen[i].x, 500.0f, 0.01);
+    EXPECT_NEAR(seen[i].y, 250.0f, 0.01);
+  }
+  plot_.pic1.on_mouse_move = nullptr;
+  plot_.pic1.on_mouse_up = nullptr;
+  plot_.pic1.on_mouse_wheel = nullptr;
 }
 
 // A paint device that records what a painter sends it, to tell vectors from bitmaps.

@@ -186,11 +186,14 @@ class ControlView : public QObject, public View {
  private:
   void ApplyCaption();
   void ApplyValue();
+  // A point of `watched` (the widget or a child of it) in the units the model's mouse events use.
+  QPointF ToModel(QObject* watched, QPointF p) const;
 
   FormBinding& binding_;
   Control* control_;
   QPointer<QWidget> widget_;
   QPointer<PictureWidget> picture_;
+  int wheel_eighths_ = 0;  // wheel turns short of a notch
 };
 
 // One menu item's QAction (and its submenu, if it has items).

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
 
@@ -846,31 +847,62 @@ void ControlView::ApplyValue() {
   }
 }
 
+QPointF ControlView::ToModel(QObject* watched, QPointF p) const {
+  if (watched != widget_.data()) p = static_cast<QWidget*>(watched)->mapTo(widget_.data(), p);
+  if (picture_ != nullptr) return picture_->ToScale(p);
+  const QPointF u = binding_.UnitsOf(control_->parent());
+  return {binding_.twips().Twips(p.x()) / u.x(), binding_.twips().Twips(p.y()) / u.y()};
+}
+
 bool ControlView::eventFilter(QObject* watched, QEvent* event) {
   if (control_ == nullptr || widget_ == nullptr) return false;
   switch (event->type()) {
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
       auto* me = static_cast<QMouseEvent*>(event);
-      const int16_t button = VbButton(me->button());
+      // A move reports the button held (Qt sends moves without one only when tracking).
+      Qt::MouseButton qt_button = me->button();
+      if (event->type() == QEvent::MouseMove) {
+        qt_button = me->buttons() & Qt::LeftButton     ? Qt::LeftButton
+                    : me->buttons() & Qt::RightButton  ? Qt::RightButton
+                    : me->buttons() & Qt::MiddleButton ? Qt::MiddleButton
+                                                       : Qt::NoButton;
+      }
+      const int16_t button = VbButton(qt_button);
       if (button == 0) return false;
-      QPointF p = me->position();
-      if (watched != widget_.data()) {
-        p = static_cast<QWidget*>(watched)->mapTo(widget_.data(), p);
+      if ((event->type() == QEvent::MouseMove && !control_->on_mouse_move) ||
+          (event->type() == QEvent::MouseButtonRelease && !control_->on_mouse_up)) {
+        return false;
       }
-      float x, y;
-      if (picture_ != nullptr) {
-        const QPointF s = picture_->ToScale(p);
-        x = static_cast<float>(s.x());
-        y = static_cast<float>(s.y());
-      } else {
-        const QPointF u = binding_.UnitsOf(control_->parent());
-        x = static_cast<float>(binding_.twips().Twips(p.x()) / u.x());
-        y = static_cast<float>(binding_.twips().Twips(p.y()) / u.y());
-      }
+      const QPointF at = ToModel(watched, me->position());
+      const float x = static_cast<float>(at.x()), y = static_cast<float>(at.y());
       const Kind kind = control_->kind();
-      control_->MouseDown(button, VbShift(me->modifiers()), x, y);
+      const int16_t shift = VbShift(me->modifiers());
+      if (event->type() == QEvent::MouseButtonPress) {
+        control_->MouseDown(button, shift, x, y);
+      } else if (event->type() == QEvent::MouseMove) {
+        control_->MouseMove(button, shift, x, y);
+      } else {
+        control_->MouseUp(button, shift, x, y);
+      }
       // These do nothing with a press themselves; keep it from reaching the container too.
       return kind == Kind::kLabel || kind == Kind::kFrame || kind == Kind::kPicture;
+    }
+    case QEvent::Wheel: {
+      if (!control_->on_mouse_wheel) return false;
+      auto* we = static_cast<QWheelEvent*>(event);
+      // 120 eighths of a degree a notch; finer wheels add up to whole notches.
+      const QPoint delta = we->angleDelta();
+      wheel_eighths_ += delta.y() != 0 ? delta.y() : delta.x();
+      const int steps = wheel_eighths_ / 120;
+      wheel_eighths_ -= steps * 120;
+      if (steps != 0) {
+        const QPointF at = ToModel(watched, we->position());
+        control_->MouseWheel(static_cast<int16_t>(steps), VbShift(we->modifiers()),
+                             static_cast<float>(at.x()), static_cast<float>(at.y()));
+      }
+      return true;
     }
     case QEvent::KeyPress: {
       auto* ke = static_cast<QKeyEvent*>(event);
