@@ -42,6 +42,9 @@ struct ProgramState {
   // Runs.
   int32_t PlotSamples = 0;
   bool StopRequest = false;
+  // A sweep, log run, self-test run or console loop is going (devices/runs.h ActiveRun): the
+  // commands that start another are refused until it ends.
+  bool RunActive = false;
   int16_t InputSelect = 0;
   std::array<ChannelInfo, kChannelCount> ChannelTable{};
   std::string ChannelTitle;

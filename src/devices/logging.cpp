@@ -356,6 +356,8 @@ bool LogRun(Program& p) {
 
 void LogDataClick(Program& p) {
   ProgramState& s = p.state;
+  ActiveRun run(p);
+  if (run.refused()) return;
   if (!SetupOK(p)) return;
 
   ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();

@@ -143,8 +143,36 @@ bool Sweep(Program& p) {
   return completed;
 }
 
+namespace {
+
+void EnableRunCommands(Program& p, bool enabled) {
+  // A window that is gone (the program ending) is not made anew for this.
+  if (!p.windows->IsLoaded("mdiAnalyzer")) return;
+  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  w.cmdSingleSweep.SetEnabled(enabled);
+  w.cmdLogData.SetEnabled(enabled);
+  w.mnuTest.SetEnabled(enabled);
+}
+
+}  // namespace
+
+ActiveRun::ActiveRun(Program& p) : p_(p), owner_(!p.state.RunActive) {
+  if (!owner_) return;
+  p_.state.RunActive = true;
+  EnableRunCommands(p_, false);
+}
+
+void ActiveRun::End() {
+  if (!owner_) return;
+  owner_ = false;
+  p_.state.RunActive = false;
+  EnableRunCommands(p_, true);
+}
+
 void SingleSweepClick(Program& p) {
   ProgramState& s = p.state;
+  ActiveRun run(p);
+  if (run.refused()) return;
   if (!SetupOK(p)) return;
 
   ui::frmData& data = p.windows->frmData();
@@ -165,12 +193,14 @@ void SingleSweepClick(Program& p) {
       if (ProgramEnding(p)) return;
       p.windows->mdiAnalyzer().cmdStop.SetFocus();
     }
+    run.End();
   } else {
     p.app.SetBusy(true);
     ClearStatistics(p);
     Sweep(p);
     p.app.SetBusy(false);
     if (ProgramEnding(p)) return;
+    run.End();
     p.windows->mdiAnalyzer().cmdSingleSweep.SetFocus();
   }
 

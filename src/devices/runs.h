@@ -15,6 +15,30 @@ bool Sweep(Program& p);
 // the program with no link.
 void SingleSweepClick(Program& p);
 
+// One run going (a sweep, a log run, the self-test run, the SPI console's loop), for the life of
+// the object. Runs yield after every sample, and a handler run in a yield could start a second
+// run nested inside the first, which would share its buffers, its index and its log file. While
+// one is going the commands that start a run (Plot Data, Log Data, Run Test) are disabled, and
+// one started from code anyway is refused: a refused ActiveRun changes nothing and its caller
+// returns at once. Stop, the scaling commands, FFT On/Off, Print and Help stay live: they only
+// stop the run or redraw.
+class ActiveRun {
+ public:
+  explicit ActiveRun(Program& p);
+  ~ActiveRun() { End(); }
+  ActiveRun(const ActiveRun&) = delete;
+  ActiveRun& operator=(const ActiveRun&) = delete;
+
+  bool refused() const { return !owner_; }
+  // The run is over: the start commands are enabled again (before the end of the scope, so the
+  // caller may give one of them the focus).
+  void End();
+
+ private:
+  Program& p_;
+  bool owner_;
+};
+
 // How a sweep cuts the read delay after each sample: `chunks` waits of `chunk_ms`, each after a
 // yield, so the window stays live with the longest delay. At least one chunk.
 struct DelayChunks {

@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/hex.h"
 #include "core/program.h"
+#include "devices/runs.h"
 #include "links/usb_select.h"
 #include "links/usb_spi.h"
 #include "toolkit/app.h"
@@ -367,6 +368,9 @@ void frmUSBdebug::cmdLoop_Click() {
     cmdLoop.SetCaption("Loop");
     return;
   }
+  // Not inside another run: the loop would end it and take turns with its transfers.
+  ActiveRun run(p_);
+  if (run.refused()) return;
   cmdLoop.SetCaption("Stop");
   s.StopRequest = false;
   // The words and the count are read from the fields once, here.

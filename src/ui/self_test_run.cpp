@@ -75,6 +75,8 @@ float CodeSpan(float value, const ChannelInfo& c) { return static_cast<float>(va
 
 void SelfTestRun(Program& p) {
   ProgramState& s = p.state;
+  ActiveRun run(p);
+  if (run.refused()) return;
   if (!SetupOK(p)) return;
 
   const int16_t saved_input = s.InputSelect;

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -325,6 +326,42 @@ TEST(PlotData, AdapterFailureStopsTheRunAndDropsTheLink) {
   EXPECT_EQ(b.w().txtPort.text(), "None");
   EXPECT_FALSE(b.w().mnuUSB.checked());
   EXPECT_FALSE(b.p.windows->IsLoaded("frmFFT"));
+}
+
+// 3000 Plot Data clicks queued up during a continuous run, one at each yield: each is refused,
+// none runs nested inside the run (where each would have nested inside the one before, until
+// the stack ran out), and the program goes on.
+TEST(PlotData, ThousandsOfClicksDuringARunAreRefused) {
+  DeviceBench b;
+  b.Start("QV7730", 1);
+  ProgramState& s = b.p.state;
+  s.PlotSamples = 256;
+  b.w().chkContinuous.SetValue(1);
+  int clicks = 0;
+  int depth = 0;
+  int deepest = 0;
+  b.app.on_yield = [&] {
+    if (clicks < 3000) {
+      ++clicks;
+      ++depth;
+      deepest = std::max(deepest, depth);
+      b.w().cmdSingleSweep.Click();
+      --depth;
+    } else {
+      b.w().cmdStop.Click();
+    }
+  };
+
+  b.w().cmdSingleSweep.Click();
+  b.app.on_yield = nullptr;
+
+  EXPECT_EQ(clicks, 3000);
+  EXPECT_EQ(deepest, 1);  // no click yielded: none started a run
+  EXPECT_FALSE(s.RunActive);
+  EXPECT_TRUE(b.Messages().empty());
+  b.w().chkContinuous.SetValue(0);
+  b.w().cmdSingleSweep.Click();
+  EXPECT_EQ(s.SampleCount, 256);
 }
 
 // A read that fails after sample 10 read nothing: the sweep keeps the ten samples it read, not

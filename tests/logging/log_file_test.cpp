@@ -631,6 +631,76 @@ TEST_F(LogFileTest, AdapterFailureKeepsTheRowsAndDropsTheLink) {
   EXPECT_EQ(b.w().txtFileIndex.text(), "2");
 }
 
+// A command that would start another run, given inside a continuous log: refused while the
+// log goes (its button or menu item disabled, a click from code does nothing), so every block
+// of rows stays whole and no second file is begun. FFT On and the scaling commands stay live.
+struct NestedCase {
+  const char* name;
+  void (*start)(DeviceBench&);
+};
+
+void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.name; }
+
+class NestedRunTest : public LogFileTest, public testing::WithParamInterface<NestedCase> {};
+
+TEST_P(NestedRunTest, ClicksInsideAContinuousLogLeaveItsBlocksWhole) {
+  DeviceBench b;
+  b.UseParallel();
+  b.Choose("QV2410");
+  b.w().chkContinuous.Click();
+  ProgramState& s = b.p.state;
+  s.PlotSamples = 128;
+  int runs = 0;
+  int32_t last_index = 0;
+  bool disabled_during = true;
+  bool started = false;
+  b.app.on_yield = [&] {
+    if (s.SampleIndex < last_index) ++runs;
+    last_index = s.SampleIndex;
+    disabled_during = disabled_during && !b.w().cmdSingleSweep.enabled() &&
+                      !b.w().cmdLogData.enabled() && !b.w().mnuTest.enabled();
+    if (runs == 1 && s.SampleIndex == 29 && !started) {
+      started = true;
+      GetParam().start(b);
+      b.w().mnuFFTon.Click();  // live during a run: it only redraws
+    }
+    if (runs == 2 && s.SampleIndex == 10) b.w().cmdStop.Click();
+  };
+
+  b.w().cmdLogData.Click();
+
+  const std::string header =
+      "QV2410\tDate\t12/22/2026\r\n"
+      "Temperature\t25  dgrC\r\n"
+      "Num Samples\t128\r\n"
+      "Loop Delay\t0 mS\r\n"
+      "\tX accel\r\n"
+      "Sample\tG\t\r\n";
+  auto row = [](int k) { return std::to_string(k) + "\t0.25\r\n"; };
+  EXPECT_EQ(ReadFile(dir() / "Datalog_1.txt"),
+            header + Rows(1, 128, row) + Rows(1, 128, row) + Rows(1, 10, row));
+  EXPECT_FALSE(std::filesystem::exists(dir() / "Datalog_2.txt"));
+  EXPECT_EQ(b.w().txtFileIndex.text(), "2");
+  EXPECT_TRUE(disabled_during);
+  EXPECT_TRUE(s.FftOn);
+  EXPECT_TRUE(b.Messages().empty()) << b.Messages().front();
+  // Enabled again once the log has ended, and a new run goes.
+  EXPECT_TRUE(b.w().cmdSingleSweep.enabled());
+  EXPECT_TRUE(b.w().cmdLogData.enabled());
+  EXPECT_TRUE(b.w().mnuTest.enabled());
+  b.app.on_yield = nullptr;
+  b.w().chkContinuous.Click();
+  b.w().cmdSingleSweep.Click();
+  EXPECT_EQ(s.SampleCount, 128);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, NestedRunTest,
+    testing::Values(NestedCase{"PlotData", [](DeviceBench& b) { b.w().cmdSingleSweep.Click(); }},
+                    NestedCase{"LogData", [](DeviceBench& b) { b.w().cmdLogData.Click(); }},
+                    NestedCase{"RunTest", [](DeviceBench& b) { b.w().mnuTest.Click(); }}),
+    [](const testing::TestParamInfo<NestedCase>& info) { return std::string(info.param.name); });
+
 // A transfer that fails part-way through a row read nothing: the file keeps exactly the rows
 // read before it, none repeating the last good values as if measured, and the run ends there.
 struct FaultCase {
