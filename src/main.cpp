@@ -174,6 +174,18 @@ void WriteReadyFile(const std::string& path, const std::string& caption) {
   }
 }
 
+// The one Program of the process, on `app` and the backends the options pick, with its windows.
+std::unique_ptr<Program> MakeProgram(tk::App& app, const ui::Options& options,
+                                     const SimulateSettings& simulate, Backends& backends) {
+  platform::Services os;
+  CreateBackends(options, simulate, backends, os);
+  auto p = std::make_unique<Program>(app, std::move(os));
+  p->command_line = options.command_line;
+  p->windows = std::make_unique<ui::ProgramWindows>(*p);
+  FollowSelectedModel(backends, *p);
+  return p;
+}
+
 // Set by the signals that end a batch run; the run polls it at every yield.
 volatile std::sig_atomic_t batch_signal = 0;
 
@@ -202,12 +214,8 @@ int RunBatchMode(const ui::Options& options, const SimulateSettings& simulate) {
   }
   BatchApp app;
   Backends backends;
-  platform::Services os;
-  CreateBackends(options, simulate, backends, os);
-  Program p(app, std::move(os));
-  p.command_line = options.command_line;
-  p.windows = std::make_unique<ui::ProgramWindows>(p);
-  FollowSelectedModel(backends, p);
+  const std::unique_ptr<Program> program = MakeProgram(app, options, simulate, backends);
+  Program& p = *program;
 
   ui::BatchStreams io{std::cout, std::cerr};
   io.progress = !batch.quiet && isatty(STDERR_FILENO) == 1;
@@ -256,13 +264,8 @@ int main(int argc, char** argv) {
   options = ui::ParseCommandLine(Arguments(argc, argv));
 
   Backends backends;
-  platform::Services os;
-  CreateBackends(options, simulate, backends, os);
-
-  Program p(app, std::move(os));
-  p.command_line = options.command_line;
-  p.windows = std::make_unique<ui::ProgramWindows>(p);
-  FollowSelectedModel(backends, p);
+  const std::unique_ptr<Program> program = MakeProgram(app, options, simulate, backends);
+  Program& p = *program;
 
   Main(p);
   // The load step has given the caption its revision; the bench's note goes after it. The

@@ -47,9 +47,9 @@ std::string MessageLines(const tk::HeadlessApp::Message& m) {
   const size_t last = text.find_last_not_of('\n');
   text = text.substr(first, last - first + 1);
   std::string out = m.title + ": ";
-  for (char c : text) {
-    out += c;
-    if (c == '\n') out += "  ";
+  for (size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == '\n' && i + 1 < text.size() && text[i + 1] != '\n') out += "  ";
   }
   return out + "\n";
 }
@@ -413,6 +413,8 @@ class Batch {
     const float pk_pk = s_.StatMaximum - s_.StatMinimum;
     const bool log = o_.action == Action::kLog;
     const bool spectrum = o_.action == Action::kSpectrum;
+    // As the panel shows it: no temperature where the board did not answer.
+    const bool measured = !(HasRunFigures() && RunFoundSilentBoard(s_));
     if (o_.json) {
       JsonObject j;
       j.Str("device", s_.DeviceModel)
@@ -424,7 +426,7 @@ class Batch {
         j.Num("average", s_.StatAverage).Num("min", s_.StatMinimum).Num("max", s_.StatMaximum);
         j.Num("peak_to_peak", pk_pk).Num("ac_rms", s_.StatAcRms);
       }
-      j.Num("temperature_c", s_.Temperature);
+      j.Raw("temperature_c", measured ? JsonNumber(s_.Temperature) : "null");
       j.Raw("file", log ? JsonString(s_.LogFilePath) : "null");
       if (HasRunFigures()) j.Raw("completed", completed ? "true" : "false");
       if (spectrum) {
@@ -474,7 +476,7 @@ class Batch {
       line("Pk Pk", Format(pk_pk, "0.00"));
       line("AC RMS", Format(s_.StatAcRms, "0.00"));
     }
-    line("Temp", Format(s_.Temperature, "0.00"));
+    line("Temp", measured ? Format(s_.Temperature, "0.00") : "no data");
     if (spectrum && completed) {
       line("Peak", Format(s_.FftPeakUnits, "0.000") + " " + unit);
       line("Peak (Hz)", Format(s_.FftPeakHz, "0.00"));

@@ -20,6 +20,7 @@
 #include "core/format.h"
 #include "temp_working_dir.h"
 #include "ui/batch_options.h"
+#include "ui/command_line.h"
 #include "ui/frm_log_setup.h"
 #include "ui/main_sequence.h"
 #include "ui/mdi_analyzer.h"
@@ -335,6 +336,8 @@ TEST_F(ExitStatusTest, SilentBoardIsAFailedMeasurement) {
                   std::string::npos)
             << box.err.str();
         EXPECT_NE(box.out.str().find(model), std::string::npos) << box.out.str();
+        EXPECT_NE(box.out.str().find("\nTemp        no data\n"), std::string::npos)
+            << "not measured, as the panel shows it: " << box.out.str();
       }
     }
   }
@@ -423,6 +426,21 @@ TEST(BatchOptionsTest, BadOptions) {
   EXPECT_EQ(o.log_index, "12");
   EXPECT_EQ(o.log_inputs, (std::vector<int16_t>{3, 0}));
   EXPECT_TRUE(o.log_temperature);
+}
+
+// The process's command line hands the batch options, with their values, to the batch mode, and
+// refuses them without --batch.
+TEST(BatchOptionsTest, CommandLineCollectsThem) {
+  const ui::Options o = ui::ParseCommandLine({"--simulate=seed=3", "--device", "QV7730", "--batch",
+                                              "--log=run:2", "--json", "QV2410", "--samples"});
+  EXPECT_EQ(o.error, "");
+  EXPECT_TRUE(o.batch);
+  EXPECT_EQ(o.simulate_settings, "seed=3");
+  EXPECT_EQ(o.batch_args,
+            (std::vector<std::string>{"--device", "QV7730", "--log=run:2", "--json", "--samples"}));
+  EXPECT_EQ(o.command_line, "QV2410");
+  EXPECT_EQ(ui::ParseCommandLine({"--device", "QV7730", "--plot"}).error, "--device needs --batch");
+  EXPECT_EQ(ui::ParseCommandLine({"--plot=x"}).error, "--plot needs --batch");
 }
 
 // A parallel port that cannot be claimed, a slot with no card: the link did not open, exit 1.
