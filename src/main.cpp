@@ -145,6 +145,11 @@ void CreateBackends(const ui::Options& options, const SimulateSettings& settings
     access = b.traced_port.get();
     b.usb_trace = std::make_unique<TracingEzUsb>(options.trace_file, ezusb);
     ezusb = b.usb_trace.get();
+    if (options.trace_times) {
+      const double start = b.clock.MonotonicSeconds();
+      b.port_trace->SetTimes(&b.clock, start);
+      b.usb_trace->SetTimes(&b.clock, start);
+    }
     if (!b.port_trace->is_open() || !b.usb_trace->is_open()) {
       const std::string& why =
           !b.port_trace->is_open() ? b.port_trace->open_failure() : b.usb_trace->open_failure();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/named_files.h"
+#include "platform/tracing_port_io.h"
 
 namespace {
 
@@ -83,8 +84,17 @@ platform::EzUsbOpenError TracingEzUsb::LastOpenError() const {
 
 void TracingEzUsb::Write(const std::string& line) {
   if (fd_ < 0) return;
+  std::string stamped;
+  const std::string* out = &line;
+  if (clock_ != nullptr) {
+    char buf[24];
+    char* end = platform::PutMicroseconds(buf, clock_->MonotonicSeconds() - start_);
+    stamped.assign(buf, end);
+    stamped += line;
+    out = &stamped;
+  }
   ssize_t n;
   do {
-    n = ::write(fd_, line.data(), line.size());
+    n = ::write(fd_, out->data(), out->size());
   } while (n < 0 && errno == EINTR);
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/ezusb_driver.h"
 
 // Writes every EZ-USB driver call to a text file as it happens, one line each:
@@ -24,6 +25,11 @@ class TracingEzUsb final : public platform::EzUsbDriver {
   TracingEzUsb& operator=(const TracingEzUsb&) = delete;
 
   bool is_open() const { return fd_ >= 0; }
+  // As TracingPortIo::SetTimes: each line starts with the microseconds since `start`.
+  void SetTimes(platform::Clock* clock, double start) {
+    clock_ = clock;
+    start_ = start;
+  }
   // Why the file could not be opened, as a sentence; empty when open.
   const std::string& open_failure() const { return open_failure_; }
 
@@ -41,4 +47,6 @@ class TracingEzUsb final : public platform::EzUsbDriver {
   std::string open_failure_;
   platform::EzUsbDriver* inner_;
   std::map<int32_t, std::string> names_;
+  platform::Clock* clock_ = nullptr;
+  double start_ = 0;
 };

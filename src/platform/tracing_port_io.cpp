@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/named_files.h"
 
 namespace platform {
@@ -21,6 +24,20 @@ char* PutHex(char* at, uint32_t v, int digits) {
 }
 
 }  // namespace
+
+char* PutMicroseconds(char* at, double seconds) {
+  const double us = std::floor(seconds * 1e6);
+  auto v = static_cast<uint64_t>(us > 0 ? std::min(us, 1e18) : 0);
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (n > 0) *at++ = digits[--n];
+  *at++ = ' ';
+  return at;
+}
 
 TracingPortIo::TracingPortIo(const std::string& path, PortIo* inner) : inner_(inner) {
   // Only a plain file: a link is not followed, a FIFO does not block the start.
@@ -47,8 +64,9 @@ uint8_t TracingPortIo::Inp(uint16_t port) {
 
 void TracingPortIo::Line(const char* verb, size_t verb_len, uint16_t port, uint8_t value) {
   if (fd_ < 0) return;
-  char buf[16];
+  char buf[48];
   char* at = buf;
+  if (clock_ != nullptr) at = PutMicroseconds(at, clock_->MonotonicSeconds() - start_);
   for (size_t i = 0; i < verb_len; ++i) *at++ = verb[i];
   at = PutHex(at, port, 4);
   *at++ = ' ';

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/port_access.h"
 #include "platform/port_io.h"
 
@@ -25,6 +26,12 @@ class TracingPortIo final : public PortIo {
   // Why the file could not be opened, as a sentence; empty when open.
   const std::string& open_failure() const { return open_failure_; }
   void set_inner(PortIo* inner) { inner_ = inner; }
+  // Starts every line with the whole microseconds since `start` on `clock` (not owned) and a
+  // space; null: no times.
+  void SetTimes(Clock* clock, double start) {
+    clock_ = clock;
+    start_ = start;
+  }
   PortIo* inner() const { return inner_; }
 
   void Out(uint16_t port, uint8_t value) override;
@@ -36,7 +43,13 @@ class TracingPortIo final : public PortIo {
   int fd_ = -1;
   std::string open_failure_;
   PortIo* inner_;
+  Clock* clock_ = nullptr;
+  double start_ = 0;
 };
+
+// Writes `seconds` as whole microseconds (rounded down, none below 0) and a space at `at`;
+// returns the end. At most 20 characters. Both traces stamp their lines with it.
+char* PutMicroseconds(char* at, double seconds);
 
 // Hands out the traced form of whatever port another PortAccess opens, so the trace follows the
 // program through every claim and release. Does not own `inner` or `trace`.

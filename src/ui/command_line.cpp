@@ -52,6 +52,8 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
     } else if (StartsWith(a, "--trace=")) {
       o.trace_file = a.substr(std::string_view("--trace=").size());
       if (o.trace_file.empty()) o.error = "--trace= needs a file name";
+    } else if (a == "--trace-times") {
+      o.trace_times = true;
     } else if (a == "--ready-file") {
       if (i + 1 >= args.size()) {
         o.error = "--ready-file needs a file name";
@@ -65,6 +67,9 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
       o.error = "unknown option " + a;
     }
     if (!o.error.empty()) break;
+  }
+  if (o.error.empty() && o.trace_times && o.trace_file.empty()) {
+    o.error = "--trace-times needs --trace FILE";
   }
   if (o.error.empty() && !o.batch && !o.batch_args.empty()) {
     o.error = o.batch_args.front().substr(0, o.batch_args.front().find('=')) + " needs --batch";
@@ -85,6 +90,8 @@ std::string UsageText() {
          "  --simulate=KEY=VALUE,...   the same, with the bench settings listed below\n"
          "  --trace FILE               append every parallel port access and every adapter\n"
          "                             driver request to FILE, one line each\n"
+         "  --trace-times              start each trace line with the monotonic time in\n"
+         "                             microseconds since the trace began\n"
          "  --ready-file FILE          write the main window's caption to FILE once the\n"
          "                             window is up (for scripts and tests)\n"
          "  --batch ...                measure without a window (see Batch mode below)\n"

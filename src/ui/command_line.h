@@ -13,8 +13,9 @@ struct Options {
   bool simulate = false;
   std::string simulate_settings;  // "KEY=VALUE,..." after "--simulate=", empty without
   std::string trace_file;
-  std::string ready_file;  // written with the main window's caption once the window is up
-  bool batch = false;      // --batch: no window, see batch_options.h
+  bool trace_times = false;  // --trace-times: each trace line starts with its time in us
+  std::string ready_file;    // written with the main window's caption once the window is up
+  bool batch = false;        // --batch: no window, see batch_options.h
   std::vector<std::string> batch_args;  // the batch mode's options with their values
   std::string command_line;             // the other arguments, joined with single spaces
   std::string error;  // set when the arguments cannot be used; the process exits with 2

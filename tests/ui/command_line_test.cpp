@@ -64,6 +64,16 @@ TEST(CommandLine, ReadyFileTakesItsName) {
   EXPECT_NE(ui::ParseCommandLine({"--ready-file="}).error, "");
 }
 
+TEST(CommandLine, TraceTimesGoWithATrace) {
+  const ui::Options o = ui::ParseCommandLine({"--trace-times", "--trace", "t.log", "QV7730"});
+  EXPECT_TRUE(o.trace_times);
+  EXPECT_EQ(o.trace_file, "t.log");
+  EXPECT_EQ(o.command_line, "QV7730");
+  EXPECT_FALSE(ui::ParseCommandLine({"--trace=t.log"}).trace_times);
+  EXPECT_EQ(ui::ParseCommandLine({"--trace-times"}).error, "--trace-times needs --trace FILE");
+  EXPECT_NE(ui::UsageText().find("--trace-times"), std::string::npos);
+}
+
 TEST(CommandLine, UnusableOptionsAreErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {"--x"}, {"QV2410", "--Simulate"}, {"--trace"}, {"--trace="}, {"--simulate="}, {"--help=1"}};
