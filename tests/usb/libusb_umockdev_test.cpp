@@ -22,6 +22,7 @@
 #include "platform/linux/libusb_ezusb.h"
 #include "sim/bench.h"
 #include "sim/usb_bench_target.h"
+#include "soak/live_allocations.h"
 #include "toolkit/headless.h"
 #include "usb/umockdev_card_server.h"
 
@@ -142,6 +143,28 @@ TEST_F(LibUsbUmockdevTest, RepeatedSamplesReadTheBenchWithTwoTransfersEach) {
   const auto& d = driver_->counters();
   EXPECT_EQ(d.enumerations, driver_before.enumerations);
   EXPECT_EQ(d.connects, driver_before.connects);
+  EXPECT_TRUE(app_.messages.empty());
+}
+
+// Samples on the real libusb backend hold no memory: the live heap of the whole process (the
+// driver, libusb's transfers, the testbed and the card behind it) is the same after 1,000 and
+// after 5,000 samples.
+TEST_F(LibUsbUmockdevTest, RepeatedSamplesLeaveNoAllocationBehind) {
+  AddCard(1);
+  SelectGyro();
+  for (int i = 0; i < 1000; ++i) GyroSample();
+  const soak::LiveHeap first = soak::LiveAllocations();
+  for (int i = 0; i < 4000; ++i) GyroSample();
+  // The testbed answers on its own thread, which may still be freeing a request's buffers as a
+  // sample returns: a difference must last over a few more samples to count.
+  soak::LiveHeap second = soak::LiveAllocations();
+  for (int tries = 0; tries < 5 && second != first; ++tries) {
+    GyroSample();
+    second = soak::LiveAllocations();
+  }
+  EXPECT_EQ(second.blocks, first.blocks);
+  EXPECT_EQ(second.bytes, first.bytes);
+  EXPECT_EQ(GyroSample(), kRateCode);
   EXPECT_TRUE(app_.messages.empty());
 }
 
