@@ -346,9 +346,14 @@ void mdiAnalyzer::MDIForm_Resize() {
     data.Move(0, 0, width, spectrum_shown ? height / 2 : height);
   }
   if (spectrum_shown && fft->window_state() == tk::WindowState::kNormal) {
-    const float data_bottom =
-        data.window_state() == tk::WindowState::kNormal ? data.top() + data.height() : height / 2;
+    const bool stacked = data.window_state() == tk::WindowState::kNormal;
+    const float data_bottom = stacked ? data.top() + data.height() : height / 2;
     fft->Move(0, data_bottom, width, height - data_bottom);
+    // Over a maximised time plot nothing stacks: a spectrum that its minimum size makes reach
+    // below the client area moves up instead, where it can be seen whole.
+    if (!stacked && fft->top() + fft->height() > height) {
+      fft->SetTop(std::max(0.0f, height - fft->height()));
+    }
   }
   in_resize_ = false;
 }
@@ -367,6 +372,9 @@ void mdiAnalyzer::mnuFFTon_Click() {
   frmData& data = p_.windows->frmData();
   if (data.window_state() == tk::WindowState::kNormal) data.SetHeight(client_height() / 2);
   p_.windows->frmFFT().Show();
+  // The spectrum window was placed for the client area it loaded in, which may have changed
+  // while it was hidden: both stack again under the current one.
+  MDIForm_Resize();
   RunSpectrumOfLastRun();
   cmdSingleSweep.SetFocus();
 }

@@ -435,7 +435,9 @@ TEST_F(MainWindowTest, MainWindowResizePlacesThePlotWindowsAgain) {
   w.SetHeight(w.height() + 2000);
   EXPECT_EQ(data.window_state(), tk::WindowState::kMaximized);
   EXPECT_EQ(data.height(), kept);
-  EXPECT_FLOAT_EQ(fft.top(), w.client_height() / 2);
+  // Over the maximised plot the spectrum takes the lower half, or moves up to be seen whole.
+  EXPECT_LE(fft.top(), w.client_height() / 2);
+  EXPECT_FLOAT_EQ(fft.top() + fft.height(), std::max(w.client_height(), fft.height()));
 }
 
 }  // namespace

@@ -157,6 +157,10 @@ class FormBinding : public QObject, public View {
   QPoint applied_pos_;
   QSize applied_client_;
   QSize frame_extra_;
+  QSize requested_inner_;
+  QPoint applied_model_pos_;  // the model's position a top-level window was last moved to
+  QPoint applied_margin_;  // the frame's left and top margins it was moved with  // the inner size
+                           // the model's geometry last asked of a top-level window
   bool applying_ = false;
   bool shown_ = false;
   QEventLoop* modal_loop_ = nullptr;

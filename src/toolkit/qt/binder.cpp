@@ -8,14 +8,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 
@@ -62,6 +65,31 @@ void UseFormFont() {
   }
   font.setPointSizeF(8.0);
   QApplication::setFont(font);
+}
+
+// Places a top-level window's frame at `pos` by placing its client area inside the frame's
+// margins as they are known now (none before the window manager has framed it). The client area
+// is placed, not the frame: which of the two a plain move places depends on whether Qt has heard
+// of the frame yet, and X11 keeps the client area where it is asked to be.
+void MoveFrame(QWidget& window, QPoint pos, QPoint margin) {
+  const QPoint client = pos + margin;
+  if (QWindow* handle = window.windowHandle()) {
+    handle->setPosition(client);
+  } else {
+    window.move(client);
+  }
+}
+
+// Scroll bars reach children that a small main window cannot hold; over a maximised child they
+// would only take its room (and a child left outside would bring them back under it).
+void UpdateScrollBars(QMdiArea* mdi) {
+  if (mdi == nullptr) return;
+  bool maximized = false;
+  for (QMdiSubWindow* w : mdi->subWindowList()) maximized |= w->isVisible() && w->isMaximized();
+  const Qt::ScrollBarPolicy policy = maximized ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+  if (mdi->verticalScrollBarPolicy() == policy) return;
+  mdi->setHorizontalScrollBarPolicy(policy);
+  mdi->setVerticalScrollBarPolicy(policy);
 }
 
 }  // namespace
@@ -152,9 +180,7 @@ MainShell& Backend::Shell() {
   mdi->setObjectName(QStringLiteral("mdiArea"));
   // Activating a child does not maximise it because another one is: each keeps its own state.
   mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
-  // Children larger than a small main window can be scrolled to.
-  mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  UpdateScrollBars(mdi);
   layout->addWidget(mdi, 1);
   window->setCentralWidget(central);
   shell_ = {window, central, layout, mdi, nullptr};
@@ -527,8 +553,12 @@ void FormBinding::ApplyGeometry() {
   applying_ = true;
   const Form& f = *form_;
   const TwipsScale& tw = backend_.twips;
-  const QRect r(tw.Px(f.left()), tw.Px(f.top()), std::max(1, tw.Px(f.width())),
-                std::max(1, tw.Px(f.height())));
+  // Edges are rounded and sizes are their differences, as for controls, so windows that share
+  // an edge in twips share it in pixels: a spectrum below the time plot ends at the client
+  // area's last pixel, never one past it.
+  const int x = tw.Px(f.left()), y = tw.Px(f.top());
+  const QRect r(x, y, std::max(1, tw.Px(f.left() + f.width()) - x),
+                std::max(1, tw.Px(f.top() + f.height()) - y));
   const WindowState state = f.window_state();
   // Back to normal from maximised or minimised: the window returns to the size it had before,
   // which the model then hears as the window's new size.
@@ -549,8 +579,20 @@ void FormBinding::ApplyGeometry() {
   }
   if (state == WindowState::kNormal && !restoring) {
     if (IsTopLevel()) {
-      top_->move(r.topLeft());
-      top_->resize((r.size() - frame_extra_).expandedTo(QSize(1, 1)));
+      // A shown window moves when the program moves it or its frame became known; moving it
+      // again to where it stands could only race the window manager.
+      // The size first: a resize asks the window system for the client area's geometry, which
+      // would take back the frame placement.
+      requested_inner_ = (r.size() - frame_extra_).expandedTo(QSize(1, 1));
+      if (top_->size() != requested_inner_) top_->resize(requested_inner_);
+      const QPoint margin = top_->isVisible()
+                                ? top_->geometry().topLeft() - top_->frameGeometry().topLeft()
+                                : QPoint();
+      if (!top_->isVisible() || r.topLeft() != applied_model_pos_ || margin != applied_margin_) {
+        MoveFrame(*top_, r.topLeft(), margin);
+      }
+      applied_model_pos_ = r.topLeft();
+      applied_margin_ = margin;
     } else {
       top_->setGeometry(r);
     }
@@ -571,11 +613,15 @@ void FormBinding::ApplyGeometry() {
 void FormBinding::Sync() {
   if (form_ == nullptr || top_ == nullptr || applying_) return;
   if (IsTopLevel() && top_->isVisible()) {
-    // The window manager's frame became known: the model's size is the outer size.
+    // The window manager's frame became known: the model's size is the outer size. Later frame
+    // changes only while the window still has the size asked for; a size the user or the window
+    // manager gave it since is theirs, and goes to the model below.
     const QSize extra = FrameExtraPx();
     if (extra != frame_extra_) {
+      const bool first_frame = frame_extra_.isNull();
       frame_extra_ = extra;
-      if (form_->window_state() == WindowState::kNormal) {
+      if (form_->window_state() == WindowState::kNormal &&
+          (first_frame || top_->size() == requested_inner_)) {
         ApplyGeometry();
         return;
       }
@@ -596,10 +642,12 @@ void FormBinding::Sync() {
     applied_pos_ = pos;
     form_->SetPositionFromUser(static_cast<float>(tw.Twips(pos.x())),
                                static_cast<float>(tw.Twips(pos.y())));
+    if (form_ != nullptr) applied_model_pos_ = QPoint(tw.Px(form_->left()), tw.Px(form_->top()));
   }
 }
 
 void FormBinding::OnStateChanged() {
+  if (kind_ == FormKind::kMdiChild) UpdateScrollBars(mdi_);
   if (form_ == nullptr || top_ == nullptr || applying_) return;
   UpdateClientSize();
   form_->SetWindowStateFromUser(FromQtState(top_->windowState()));
@@ -611,6 +659,11 @@ bool FormBinding::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Resize:
     case QEvent::Move:
       Sync();
+      break;
+    case QEvent::WindowActivate:
+      // A window manager that keeps the client area where it was when it frames the window sends
+      // no move; the frame is known by the time it activates the window.
+      if (watched == top_.data() && IsTopLevel()) Sync();
       break;
     default:
       break;
@@ -637,6 +690,7 @@ void FormBinding::Show(bool modal) {
   }
   if (kind_ == FormKind::kMdiChild) {
     if (mdi_ != nullptr && state != WindowState::kMinimized) mdi_->setActiveSubWindow(sub_);
+    UpdateScrollBars(mdi_);
     MainShell& shell = backend_.Shell();
     if (shell.bound == nullptr) shell.window->show();  // no main form: the bare main window
   } else {
@@ -649,6 +703,15 @@ void FormBinding::Show(bool modal) {
   // known once it is shown.
   frame_extra_ = FrameExtraPx();
   ApplyGeometry();
+  if (IsTopLevel()) {
+    // And in case it is not activated: look at the frame again a little later.
+    QPointer<FormBinding> self(this);
+    for (int ms : {100, 500, 2000}) {
+      QTimer::singleShot(ms, this, [self] {
+        if (self) self->Sync();
+      });
+    }
+  }
 }
 
 void FormBinding::Hide() {
@@ -656,6 +719,7 @@ void FormBinding::Hide() {
     applying_ = true;
     top_->hide();
     applying_ = false;
+    if (kind_ == FormKind::kMdiChild) UpdateScrollBars(mdi_);
   }
   if (modal_loop_ != nullptr) modal_loop_->quit();
 }

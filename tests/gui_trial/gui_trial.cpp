@@ -1,0 +1,295 @@
+// The program on a real X server with a window manager (run by gui_trial.sh under Xvfb and
+// openbox, at one screen size and scale factor per run): the whole program on the simulated
+// bench, driven through its widgets. After each step the time plot's X labels and its statistics
+// panel (and the spectrum's, when shown) must lie inside the MDI area's viewport, measured
+// through Qt, and a screenshot of the screen is kept.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/program.h"
+#include "platform/clock.h"
+#include "platform/linux/uname_sysinfo.h"
+#include "platform/services.h"
+#include "sim/bench.h"
+#include "sim/bench_config.h"
+#include "toolkit/qt/qt_app.h"
+#include "ui/frm_data.h"
+#include "ui/frm_fft.h"
+#include "ui/main_sequence.h"
+#include "ui/mdi_analyzer.h"
+#include "ui/program_windows.h"
+
+namespace {
+
+tk::qt::QtApp* g_app = nullptr;
+
+std::string Str(const QRect& r) {
+  return QStringLiteral("%1x%2+%3+%4")
+      .arg(r.width())
+      .arg(r.height())
+      .arg(r.x())
+      .arg(r.y())
+      .toStdString();
+}
+
+// Processes events until `done` holds; false after `timeout_ms` (generous: the machine may be
+// busy, and nothing here measures time).
+bool WaitFor(const std::function<bool()>& done, int timeout_ms = 30000) {
+  QDeadlineTimer deadline(timeout_ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QTest::qWait(20);
+  }
+  return true;
+}
+
+// Every message box that comes up is recorded and closed.
+class BoxCloser {
+ public:
+  BoxCloser() {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        texts.push_back(box->text().toStdString());
+        box->done(QMessageBox::Ok);
+      }
+    });
+    timer_.start();
+  }
+  std::vector<std::string> texts;
+
+ private:
+  QTimer timer_;
+};
+
+class GuiTrial : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    QDir::setCurrent(dir_.path());
+    QFile settings(dir_.filePath(QStringLiteral("ZephrinEval.cfg")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    // A parallel link and a gyro, so the start shows no message; short sweeps keep it cheap.
+    settings.write(
+        "Device = QV7730\r\nInterface =  1 \r\nPlot Samples =  256 \r\n"
+        "Port Address =  888 \r\n");
+    settings.close();
+    shots_ = qEnvironmentVariable("ZE_TRIAL_SHOTS");
+    name_ = qEnvironmentVariable("ZE_TRIAL_NAME", QStringLiteral("trial"));
+    if (!shots_.isEmpty()) QDir().mkpath(shots_);
+
+    bench_ = std::make_unique<sim::Bench>(clock_, sim::BenchConfig());
+    port_ = std::make_unique<sim::SimPortAccess>(*bench_);
+    platform::Services os;
+    os.clock = &clock_;
+    os.sysinfo = &sysinfo_;
+    os.port_access = port_.get();
+    os.program_folder = QCoreApplication::applicationDirPath().toStdString();
+    p_ = std::make_unique<Program>(*g_app, os);
+    p_->windows = std::make_unique<ui::ProgramWindows>(*p_);
+    bench_->SetModelSource([this] { return std::string_view(p_->state.DeviceModel); });
+    Main(*p_);
+    ASSERT_TRUE(closer_.texts.empty()) << closer_.texts[0];
+    ASSERT_TRUE(WaitFor([this] { return main_window() != nullptr && main_window()->isVisible(); }));
+  }
+  void TearDown() override {
+    if (p_->windows->IsLoaded("mdiAnalyzer")) p_->windows->mdiAnalyzer().Unload();
+    QTest::qWait(20);
+    p_.reset();
+  }
+
+  ui::mdiAnalyzer& w() { return p_->windows->mdiAnalyzer(); }
+  ui::frmData& data() { return p_->windows->frmData(); }
+  QMainWindow* main_window() const {
+    if (!p_->windows->IsLoaded("mdiAnalyzer")) return nullptr;
+    return qobject_cast<QMainWindow*>(g_app->FormWidget(p_->windows->mdiAnalyzer()));
+  }
+  QMdiArea* area() const { return main_window()->findChild<QMdiArea*>(); }
+  QMdiSubWindow* Sub(const tk::Form& f) const {
+    return qobject_cast<QMdiSubWindow*>(g_app->FormWidget(f));
+  }
+
+  // Where the windows stand, to see when the window manager and the layout have settled.
+  std::vector<QRect> Geometry() const {
+    std::vector<QRect> g{main_window()->frameGeometry(), main_window()->geometry(),
+                         area()->viewport()->geometry()};
+    for (QMdiSubWindow* s : area()->subWindowList())
+      g.push_back(s->isVisible() ? s->geometry() : QRect());
+    return g;
+  }
+  // The window manager has framed the main window and nothing moved for a while.
+  void Settle() {
+    ASSERT_TRUE(WaitFor([this] {
+      return main_window()->frameGeometry().height() > main_window()->geometry().height();
+    })) << "the window manager never framed the main window";
+    std::vector<QRect> last;
+    int still = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      const std::vector<QRect> now = Geometry();
+      still = now == last ? still + 1 : 0;
+      last = now;
+      return still >= 10;
+    })) << "the windows never came to rest";
+  }
+
+  void Shot(const std::string& step) {
+    if (shots_.isEmpty()) return;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPixmap pixmap = screen->grabWindow(0);
+    pixmap.save(QDir(shots_).filePath(name_ + "-" + QString::fromStdString(step) + ".png"));
+  }
+
+  // The widget lies wholly inside the viewport and inside its window's client area. When the
+  // viewport is smaller than the window's smallest layout, the window cannot fit: then the area
+  // must offer the scroll bars that reach it.
+  void ExpectShown(const tk::Form& form, const tk::Control& control, const std::string& step,
+                   QSize min_fit) {
+    QWidget* widget = g_app->ControlWidget(control);
+    ASSERT_NE(widget, nullptr) << control.FullName();
+    if (!control.visible()) return;
+    QWidget* viewport = area()->viewport();
+    QWidget* client = g_app->ClientWidget(form);
+    const QRect in_client(widget->mapTo(client, QPoint(0, 0)), widget->size());
+    EXPECT_TRUE(client->rect().contains(in_client))
+        << step << ": " << control.FullName() << " " << Str(in_client) << " outside its window's "
+        << Str(client->rect());
+    const QRect in_view(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+    const bool fits =
+        min_fit.width() <= viewport->width() && min_fit.height() <= viewport->height();
+    if (fits || Sub(form)->isMaximized()) {
+      EXPECT_TRUE(viewport->rect().contains(in_view))
+          << step << ": " << control.FullName() << " " << Str(in_view) << " outside the viewport "
+          << Str(viewport->rect());
+    } else {
+      const QRect reach = viewport->rect().adjusted(
+          -area()->horizontalScrollBar()->value(), -area()->verticalScrollBar()->value(),
+          area()->horizontalScrollBar()->maximum() - area()->horizontalScrollBar()->value(),
+          area()->verticalScrollBar()->maximum() - area()->verticalScrollBar()->value());
+      EXPECT_TRUE(reach.contains(in_view))
+          << step << ": " << control.FullName() << " " << Str(in_view)
+          << " beyond the scroll range " << Str(reach);
+    }
+  }
+
+  void Check(const std::string& step) {
+    Settle();
+    Shot(step);
+    SCOPED_TRACE(step);
+    // The smallest layouts the windows keep, in twips at this screen's pixels: the time plot's
+    // 8360 x 2800 and the spectrum's 8200 x 3000, stacked unless the time plot is maximised.
+    // Where the viewport is smaller they cannot fit, and the scroll bars must reach them.
+    const double px = main_window()->logicalDpiX() / 1440.0;
+    auto twips = [px](int w, int h) {
+      return QSize(static_cast<int>(w * px + 0.5), static_cast<int>(h * px + 0.5));
+    };
+    const bool spectrum = p_->windows->IsLoaded("frmFFT") && p_->windows->frmFFT().visible();
+    const ui::frmData& d = data();
+    ASSERT_TRUE(Sub(d)->isVisible());
+    const bool stacked = spectrum && !Sub(d)->isMaximized();
+    const QSize data_min = stacked ? twips(8360, 5800) : twips(8360, 2800);
+    for (int i = 0; i <= 4; ++i) ExpectShown(d, d.lblPlotX(i), step, data_min);
+    ExpectShown(d, d.frameStats, step, data_min);
+    if (spectrum) {
+      const ui::frmFFT& f = p_->windows->frmFFT();
+      const QSize fft_min = stacked ? twips(8360, 5800) : twips(8200, 3000);
+      for (int i = 0; i <= 4; ++i) ExpectShown(f, f.lblPlotX(i), step, fft_min);
+      ExpectShown(f, f.frameFreqStats, step, fft_min);
+    }
+  }
+
+  void Trigger(const tk::Menu& menu) {
+    QAction* action = g_app->MenuAction(menu);
+    ASSERT_NE(action, nullptr) << menu.name();
+    action->trigger();
+  }
+
+  QTemporaryDir dir_;
+  platform::SystemClock clock_;
+  platform::UnameSysInfo sysinfo_;
+  std::unique_ptr<sim::Bench> bench_;
+  std::unique_ptr<sim::SimPortAccess> port_;
+  std::unique_ptr<Program> p_;
+  BoxCloser closer_;
+  QString shots_, name_;
+};
+
+TEST_F(GuiTrial, PlotsStayInsideTheViewport) {
+  Check("1-start");
+
+  auto* sweep = qobject_cast<QPushButton*>(g_app->ControlWidget(w().cmdSingleSweep));
+  ASSERT_NE(sweep, nullptr);
+  const int32_t before = p_->state.SampleCount;
+  sweep->click();  // the sweep runs inside the click
+  EXPECT_EQ(p_->state.SampleCount, 256) << "from " << before;
+  Check("2-sweep");
+
+  Trigger(w().mnuFFTon);
+  Check("3-fft-on");
+  Trigger(w().mnuFFToff);
+  Check("4-fft-off");
+
+  QMainWindow* main = main_window();
+  const QSize full = main->size();
+  main->resize(full * 3 / 4);
+  ASSERT_TRUE(WaitFor([&] { return main->size() != full; }));
+  Check("5-smaller");
+  Trigger(w().mnuFFTon);
+  Check("6-smaller-fft-on");
+  Trigger(w().mnuFFToff);
+  main->resize(full);
+  ASSERT_TRUE(WaitFor([&] { return main->size() == full; }));
+  Check("7-larger");
+
+  // Maximised as the user does it; FFT On and Off leave it maximised.
+  QMdiSubWindow* plot = Sub(data());
+  plot->showMaximized();
+  Check("8-maximized");
+  Trigger(w().mnuFFTon);
+  Check("9-maximized-fft-on");
+  EXPECT_TRUE(plot->isMaximized());
+  EXPECT_TRUE(Sub(p_->windows->frmFFT())->isVisible());
+  Trigger(w().mnuFFToff);
+  Check("10-maximized-fft-off");
+  EXPECT_TRUE(plot->isMaximized());
+  plot->showNormal();
+
+  // Closed with its close box, the time plot comes back at the next sweep.
+  plot->close();
+  ASSERT_TRUE(WaitFor([this] { return !p_->windows->IsLoaded("frmData"); }));
+  sweep->click();
+  Check("11-reopened");
+  EXPECT_TRUE(closer_.texts.empty()) << closer_.texts[0];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  tk::qt::QtApp app(argc, argv);
+  g_app = &app;
+  const int rc = RUN_ALL_TESTS();
+  g_app = nullptr;
+  return rc;
+}
