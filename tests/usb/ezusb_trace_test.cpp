@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/fake_clock.h"
 #include "links/usb_spi.h"
 #include "platform/tracing_port_io.h"
 #include "usb/usb_fixture.h"
@@ -79,33 +80,25 @@ TEST_F(TraceTest, FailuresAndTheSharedFileWithThePortTrace) {
                           "ioctl handle-7 0022204e in 01000000 out  fail 0", "in 0379 ff"));
 }
 
-// A clock that moves only when the test moves it.
-class SetClock final : public platform::Clock {
- public:
-  float SecondsSinceMidnight() override { return static_cast<float>(t); }
-  double MonotonicSeconds() override { return t; }
-  void Spin(int32_t) override {}
-  void WaitUntil(double deadline) override { t = std::max(t, deadline); }
-  double t = 7000.0;
-};
-
 // --trace-times: both traces stamp their lines from one start, in whole microseconds, so the
 // gaps between lines in the shared file are the times between the calls.
 TEST_F(TraceTest, TimesAreMicrosecondsSinceTheTraceBegan) {
   usbtest::ScriptedEzUsb usb;
-  SetClock clock;
+  test::FakeClock clock(0.0);
+  double t = 7000.0;
+  clock.SetNow(t);
   platform::TracingPortIo port(path_, nullptr);
   TracingEzUsb trace(path_, &usb);
-  port.SetTimes(&clock, clock.t);
-  trace.SetTimes(&clock, clock.t);
+  port.SetTimes(&clock, t);
+  trace.SetTimes(&clock, t);
   port.Out(0x378, 0x3C);
-  clock.t += 0.1e-3;
+  clock.SetNow(t += 0.1e-3);
   port.Inp(0x379);
-  clock.t += 0.0000015;  // 1.5 us: rounded down
+  clock.SetNow(t += 0.0000015);  // 1.5 us: rounded down
   EXPECT_EQ(trace.Open("Ezusb-2"), 0);
-  clock.t += 3600.25;  // an hour later
+  clock.SetNow(t += 3600.25);  // an hour later
   port.Out(0x378, 0x00);
-  clock.t -= 3600.5;  // a clock before the start writes 0, never a sign
+  clock.SetNow(t -= 3600.5);  // a clock before the start writes 0, never a sign
   port.Out(0x378, 0x01);
   EXPECT_THAT(Lines(path_), ElementsAre("0 out 0378 3c", "100 in 0379 ff", "101 open Ezusb-2 0",
                                         "3600250101 out 0378 00", "0 out 0378 01"));

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/fake_clock.h"
 #include "core/program.h"
 #include "links/ezusb.h"
 #include "links/usb_select.h"
@@ -323,14 +325,33 @@ TEST(UsbCardConfigParseTest, CardsAndTheRestForTheBench) {
   EXPECT_EQ(config.unplug, 100);
 }
 
-// A clock that moves only by the waits asked of it.
-class WaitingClock final : public platform::Clock {
- public:
-  float SecondsSinceMidnight() override { return static_cast<float>(t); }
-  double MonotonicSeconds() override { return t; }
-  void Spin(int32_t) override {}
-  void WaitUntil(double deadline) override { t = std::max(t, deadline); }
-  double t = 100.0;
+// The program over cards made from a --simulate text, on a clock that moves only by the waits
+// asked of it (the cards' bus time, with `timed`).
+struct CardRig {
+  CardRig(const char* text, bool timed) : bench(clock, QuietBench()), target(bench) {
+    std::string rest, error;
+    parsed = sim::ParseUsbCardConfig(text, cards, rest, error);
+    usb.emplace(AdapterVendorId(), &target, cards);
+    if (timed) usb->SetBusClock(&clock);
+    platform::Services os;
+    os.clock = &clock;
+    os.ezusb = &*usb;
+    p.emplace(app, os);
+  }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> v;
+    for (const auto& m : app.messages) v.push_back(m.text);
+    return v;
+  }
+
+  test::FakeClock clock{0.0};
+  sim::Bench bench;
+  sim::BenchUsbTarget target;
+  sim::UsbCardConfig cards;
+  bool parsed = false;
+  std::optional<sim::SimEzUsb> usb;
+  tk::HeadlessApp app;
+  std::optional<Program> p;
 };
 
 // With bus timing, each bulk OUT and IN takes the card's time on the bus: a microframe at high
@@ -351,20 +372,11 @@ TEST(UsbCardTiming, EachBulkRequestTakesTheTimeOfTheCardsSpeed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + (c.timed ? "" : ", bus timing off"));
-    sim::UsbCardConfig cards;
-    std::string rest, error;
-    ASSERT_TRUE(sim::ParseUsbCardConfig(c.text, cards, rest, error)) << error;
-    WaitingClock clock;
-    sim::Bench bench(clock, QuietBench());
-    sim::BenchUsbTarget target(bench);
-    target.SetModel("QV7730");
-    sim::SimEzUsb usb(AdapterVendorId(), &target, cards);
-    if (c.timed) usb.SetBusClock(&clock);
-    tk::HeadlessApp app;
-    platform::Services os;
-    os.clock = &clock;
-    os.ezusb = &usb;
-    Program p(app, os);
+    CardRig rig(c.text, c.timed);
+    ASSERT_TRUE(rig.parsed);
+    rig.target.SetModel("QV7730");
+    Program& p = *rig.p;
+    test::FakeClock& clock = rig.clock;
     UsbSelectAdapter(p);
     ASSERT_TRUE(p.state.UsbReady);
     EXPECT_EQ(p.state.CurrentUsbAdapter.BusSpeed, c.bus_speed);
@@ -413,18 +425,9 @@ TEST(UsbCardQuirks, TheScanHandlesWhatARealCardMayReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    sim::UsbCardConfig cards;
-    std::string rest, error;
-    ASSERT_TRUE(sim::ParseUsbCardConfig(c.text, cards, rest, error)) << error;
-    StillClock clock;
-    sim::Bench bench(clock, QuietBench());
-    sim::BenchUsbTarget target(bench);
-    sim::SimEzUsb usb(AdapterVendorId(), &target, cards);
-    tk::HeadlessApp app;
-    platform::Services os;
-    os.clock = &clock;
-    os.ezusb = &usb;
-    Program p(app, os);
+    CardRig rig(c.text, false);
+    ASSERT_TRUE(rig.parsed);
+    Program& p = *rig.p;
     ScanUsbAdapters(p);
     const UsbAdapterInfo& info = p.state.UsbAdapterTable[0];
     EXPECT_EQ(info.Present, c.present);
@@ -435,10 +438,8 @@ TEST(UsbCardQuirks, TheScanHandlesWhatARealCardMayReport) {
       EXPECT_FLOAT_EQ(info.FirmwareRev, c.firmware);
     }
     if (c.present) EXPECT_EQ(info.BusSpeed, c.bus_speed);
-    std::vector<std::string> messages;
-    for (const auto& m : app.messages) messages.push_back(m.text);
-    EXPECT_EQ(messages, c.messages);
-    EXPECT_EQ(usb.open_handles(), 0);
+    EXPECT_EQ(rig.Messages(), c.messages);
+    EXPECT_EQ(rig.usb->open_handles(), 0);
   }
   sim::UsbCardConfig cards;
   std::string rest, error;
