@@ -53,7 +53,6 @@
 #include "bench_support.h"
 #include "core/program.h"
 #include "core/startup.h"
-#include "devices/chip_controls.h"
 #include "devices/devices.h"
 #include "devices/runs.h"
 #include "platform/clock.h"
@@ -374,7 +373,6 @@ int RunBatchSweeps(int runs) {
   Program p(app, os);
   bench.SetModelSource([&p] { return std::string_view(p.state.DeviceModel); });
   p.windows = std::make_unique<ui::ProgramWindows>(p);
-  InstallDeviceHooks(p);
 
   ui::BatchOptions options;
   std::string error;

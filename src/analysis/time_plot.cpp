@@ -83,7 +83,9 @@ void PlotPoint(Program& p, int32_t code, bool live) {
     s.PrevPlotY = RoundHalfEven(y);
     p.windows->frmData().pic1.DrawLine(0, y, s.PlotX, y, kTraceColor);
   }
-  if (live && s.PlotCount % kStatisticsEvery == 0) UpdateStatistics(p, s.PlotCount);
+  if (live && p.live_statistics && s.PlotCount % kStatisticsEvery == 0) {
+    UpdateStatistics(p, s.PlotCount);
+  }
   p.app.DoEvents();
 
   tk::Picture& pic = p.windows->frmData().pic1;

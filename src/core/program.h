@@ -29,6 +29,11 @@ struct Program {
   // at start-up; while it is empty those procedures read no temperature.
   std::function<float(Program&)> read_temperature;
 
+  // Whether a person watches the statistics panel while a run is drawn: the time plot refreshes it
+  // every 250 samples then. The batch mode, which shows no panel, clears it; the statistics of
+  // each run are computed at its end either way.
+  bool live_statistics = true;
+
   // Called as each sweep and each log run ends, after its statistics and spectrum, with whether
   // it took all its samples. The command-line batch mode reports every run from here, and may
   // set StopRequest to end a continuous loop after this run. Empty in the window.

@@ -176,6 +176,7 @@ class Batch {
 
  private:
   void InstallHooks() {
+    p_.live_statistics = false;  // no panel on a screen: each run's statistics at its end
     app_.on_message = [this](const tk::HeadlessApp::Message& m) {
       if (o_.action == Action::kSelfTest && m.text == SelfTestReport(s_)) {
         report_ = m.text;

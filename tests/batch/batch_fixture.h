@@ -14,7 +14,6 @@
 
 #include "core/fake_clock.h"
 #include "core/program.h"
-#include "devices/chip_controls.h"
 #include "links/ezusb.h"
 #include "sim/bench.h"
 #include "sim/bench_config.h"
@@ -69,7 +68,6 @@ class Box {
     bench_.SetModelSource(source);
     target_.SetModelSource(source);
     p.windows = std::make_unique<ui::ProgramWindows>(p);
-    InstallDeviceHooks(p);
   }
 
   // Runs `zephrin-eval --batch ARGS...` in this box; the options must parse.

@@ -206,7 +206,15 @@ class LogLikeWindowTest : public testing::TestWithParam<LogCase> {};
 
 // The window: the same start-up, then a user's clicks (Samples, the file fields, Datalog Setup,
 // Continuous Loop, Log Data) and, for several runs, Stop as the last row of the last run is in.
-std::string WindowLog(const LogCase& c, const fs::path& dir) {
+struct Figures {
+  float average, minimum, maximum, ac_rms, temperature;
+  bool operator==(const Figures&) const = default;
+};
+Figures FiguresOf(const ProgramState& s) {
+  return {s.StatAverage, s.StatMinimum, s.StatMaximum, s.StatAcRms, s.Temperature};
+}
+
+std::string WindowLog(const LogCase& c, const fs::path& dir, Figures& figures) {
   Box box;
   WriteFile(dir / "ZephrinEval.cfg", c.settings);
   StartOptions start;
@@ -242,15 +250,17 @@ std::string WindowLog(const LogCase& c, const fs::path& dir) {
   };
   w.cmdLogData.Click();
   EXPECT_EQ(w.txtFileIndex.text(), "8");
+  figures = FiguresOf(s);
   return ReadFile(dir / "bench_7.txt");
 }
 
 TEST_P(LogLikeWindowTest, SameBytes) {
   const LogCase& c = GetParam();
   std::string window;
+  Figures window_figures{};
   {
     TempWorkingDir dir("ze_batch_window");
-    window = WindowLog(c, dir.path());
+    window = WindowLog(c, dir.path(), window_figures);
   }
   TempWorkingDir dir("ze_batch");
   WriteFile(dir.path() / "ZephrinEval.cfg", c.settings);
@@ -267,6 +277,8 @@ TEST_P(LogLikeWindowTest, SameBytes) {
   // Nine lines a run (the run, six figures, the temperature, the file), a blank line between.
   EXPECT_EQ(Lines(box.out.str()).size(), 10u * c.runs - 1) << box.out.str();
   EXPECT_EQ(ReadFile(dir.path() / "ZephrinEval.cfg"), c.settings) << "read, not written";
+  // The batch leaves out the panel's refresh every 250 samples; the run's figures are the same.
+  EXPECT_TRUE(FiguresOf(box.p.state) == window_figures);
 }
 
 INSTANTIATE_TEST_SUITE_P(
