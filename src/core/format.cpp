@@ -228,6 +228,12 @@ std::string General(float v) { return GeneralForm(v, 7); }
 std::string General(double v) { return GeneralForm(v, 15); }
 std::string General(int32_t v) { return std::to_string(v); }
 
+std::string Exact(float v) {
+  char text[32];
+  const auto r = std::to_chars(text, text + sizeof text, v);
+  return r.ec == std::errc() ? std::string(text, r.ptr) : std::string();
+}
+
 std::string NumberPrint(int32_t v) {
   const int64_t w = v;
   return (w < 0 ? "-" : " ") + std::to_string(w < 0 ? -w : w) + " ";

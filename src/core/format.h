@@ -30,6 +30,9 @@ std::string Format(double v, std::string_view pattern);
 std::string General(float v);
 std::string General(double v);
 std::string General(int32_t v);
+// The shortest decimal text that reads back as the same 32-bit float ("105.46875", "0.1",
+// "1e-05"), for data files that keep every bit of a value.
+std::string Exact(float v);
 
 // Number-print form of the settings file: a sign position (space or "-"), the decimal digits,
 // one trailing space. 888 -> " 888 ", -5 -> "-5 ".

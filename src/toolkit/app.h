@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tk {
 
@@ -10,6 +11,8 @@ class Form;
 class Menu;
 
 inline constexpr char kAppTitle[] = "Zephrin Evaluation";
+
+enum class ImageFormat { kSvg, kPng };
 
 // The window system's services. Two backends implement it: HeadlessApp (tests; every blocking
 // service answered by hooks) and the Qt 6 backend (the program).
@@ -36,6 +39,14 @@ class App {
   virtual bool ShowPrinterDialog(const std::string& document) = 0;
   virtual bool PrintForm(Form& form) = 0;
   virtual bool EndPrint() = 0;
+  // Saving a window's picture: a file dialog titled `title` that offers `filters` (such as
+  // "SVG image (*.svg)") and proposes `proposed` (a full path); the chosen path, with the chosen
+  // filter's extension when the name has none, or "" when cancelled.
+  virtual std::string ShowSaveDialog(const std::string& title, const std::string& proposed,
+                                     const std::vector<std::string>& filters) = 0;
+  // The form's client area as it is shown, encoded as SVG (vector paths and text) or PNG (the
+  // window's size in pixels); empty when the form has nothing shown to draw.
+  virtual std::string FormImage(Form& form, ImageFormat format) = 0;
   // Opens the help viewer on `file` with a command (11 opens the topics finder) or a topic.
   virtual void ShowHelp(const std::string& file, int32_t command, int32_t context) = 0;
 

@@ -78,6 +78,28 @@ class Form : public Container, public Object {
   bool UserClose() { return Close(kUnloadCloseBox); }
   bool Close(int16_t unload_mode);
 
+  // Keyboard shortcuts of the window: Ctrl (and Shift) with a letter. A child window's work
+  // while the focus is in it, the main window's anywhere in it.
+  struct Shortcut {
+    char letter;  // 'A'..'Z'
+    bool shift;   // with Shift as well as Ctrl
+    std::function<void()> action;
+  };
+  void AddShortcut(char letter, bool shift, std::function<void()> action) {
+    shortcuts_.push_back({letter, shift, std::move(action)});
+  }
+  const std::vector<Shortcut>& shortcuts() const { return shortcuts_; }
+  // What a press of Ctrl(+Shift)+letter does: runs the matching shortcut; false when none.
+  bool PressShortcut(char letter, bool shift) {
+    for (const Shortcut& s : shortcuts_) {
+      if (s.letter == letter && s.shift == shift && s.action) {
+        s.action();
+        return true;
+      }
+    }
+    return false;
+  }
+
   // Top-level menus in menu-bar order.
   const std::vector<Menu*>& menus() const { return menus_; }
   // Pops `menu` up at the mouse and runs the chosen item's click.
@@ -121,6 +143,7 @@ class Form : public Container, public Object {
   bool unloaded_ = false;
   bool ever_shown_ = false;
   std::vector<Menu*> menus_;
+  std::vector<Shortcut> shortcuts_;
 };
 
 }  // namespace tk

@@ -28,6 +28,17 @@ bool HeadlessApp::PrintForm(Form& form) {
   return true;
 }
 
+std::string HeadlessApp::ShowSaveDialog(const std::string&, const std::string& proposed,
+                                        const std::vector<std::string>&) {
+  save_dialogs.push_back(proposed);
+  return on_save_dialog ? on_save_dialog(proposed) : proposed;
+}
+
+std::string HeadlessApp::FormImage(Form& form, ImageFormat format) {
+  if (on_form_image) return on_form_image(form, format);
+  return form.name() + (format == ImageFormat::kSvg ? " svg" : " png");
+}
+
 void HeadlessApp::ShowHelp(const std::string& file, int32_t command, int32_t context) {
   help_calls.push_back({file, command, context});
 }

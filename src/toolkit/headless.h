@@ -40,6 +40,12 @@ class HeadlessApp : public App {
   std::vector<std::string> printed;  // one entry per printed page: the form's name
   std::string print_document;        // what the last printer dialog was given
   std::vector<HelpCall> help_calls;
+  // The save dialog: given the proposed path, the path to save to ("" cancels). Without a hook
+  // the proposal is taken.
+  std::function<std::string(const std::string& proposed)> on_save_dialog;
+  std::vector<std::string> save_dialogs;  // the proposed path of each save dialog
+  // What FormImage gives for a form: its name and format, as text, unless a test sets a maker.
+  std::function<std::string(Form&, ImageFormat)> on_form_image;
   bool busy = false;
   float screen_width = 1280 * 15.0f;
   float screen_height = 1024 * 15.0f;
@@ -56,6 +62,9 @@ class HeadlessApp : public App {
   bool ShowPrinterDialog(const std::string& document) override;
   bool PrintForm(Form& form) override;
   bool EndPrint() override { return true; }
+  std::string ShowSaveDialog(const std::string& title, const std::string& proposed,
+                             const std::vector<std::string>& filters) override;
+  std::string FormImage(Form& form, ImageFormat format) override;
   void ShowHelp(const std::string& file, int32_t command, int32_t context) override;
   void ShowForm(Form& form) override;
   void ShowModal(Form& form) override;

@@ -9,6 +9,7 @@
 #include "core/format.h"
 #include "core/program.h"
 #include "ui/mdi_analyzer.h"
+#include "ui/plot_export.h"
 
 namespace ui {
 
@@ -45,6 +46,7 @@ frmData::frmData(Program& p) : tk::Form(p.app, "frmData", tk::FormKind::kMdiChil
   SetCaption("Time Data -- " + p_.state.ChannelTitle);
   LayOut();
   WireHandlers();
+  AddShortcut('S', false, [this] { SavePlotWindow(p_, false); });
 }
 
 void frmData::LayOut() {

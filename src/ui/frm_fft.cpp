@@ -11,6 +11,7 @@
 #include "core/program.h"
 #include "ui/frm_data.h"
 #include "ui/mdi_analyzer.h"
+#include "ui/plot_export.h"
 
 namespace ui {
 
@@ -52,6 +53,7 @@ constexpr float kPicScaleExtra = 40;
 frmFFT::frmFFT(Program& p) : tk::Form(p.app, "frmFFT", tk::FormKind::kMdiChild), p_(p) {
   SetCaption("FFT Output - Peak value");
   LayOut();
+  AddShortcut('S', false, [this] { SavePlotWindow(p_, true); });
 
   frameFreqStats.SetCaption("FFT Statistics");
   Label3.SetCaption("Fs (Hz)");

@@ -12,6 +12,7 @@
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
 #include "ui/os_identity.h"
+#include "ui/plot_export.h"
 #include "ui/version.h"
 
 namespace ui {
@@ -63,6 +64,8 @@ mdiAnalyzer::mdiAnalyzer(Program& p)
     : tk::Form(p.app, "mdiAnalyzer", tk::FormKind::kMdiParent), p_(p) {
   SetCaption("QV 2410 / 2450 / 7720 / 7730 / 7790  Evaluation");
   LayOut();
+  // Every plot window shown, from anywhere in the main window (Ctrl+S saves the one in front).
+  AddShortcut('S', true, [this] { SaveAllPlotWindows(p_); });
 
   lblDevice.SetCaption("Device");
   lblDevice.SetToolTip("Right Click to change the device");

@@ -114,6 +114,16 @@ TEST(General, FloatShortestWithinSevenDigits) {
   for (const Case& c : cases) EXPECT_EQ(General(c.v), c.want) << c.want;
 }
 
+// Data files keep every bit: the text reads back as the same float, where General rounds to
+// seven digits; the decimal point whatever the locale.
+TEST(Exact, ReadsBackAsTheSameFloat) {
+  const float values[] = {105.46875f, 0.1f, -1.0f / 3.0f, 1e-5f, 16777217.0f, 0.0f, 2047.5f / 820};
+  for (float v : values) EXPECT_EQ(std::stof(Exact(v)), v) << Exact(v);
+  EXPECT_EQ(Exact(105.46875f), "105.46875");
+  EXPECT_EQ(General(105.46875f), "105.4688");
+  EXPECT_EQ(Exact(0.1f), "0.1");
+}
+
 TEST(General, DoubleAndInteger) {
   EXPECT_EQ(General(0.1), "0.1");
   EXPECT_EQ(General(0.1 + 0.2), "0.3");  // 0.30000000000000004 needs 17 digits

@@ -3,16 +3,22 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fake_clock.h"
 #include "core/program.h"
 #include "program_rig.h"
+#include "special_files.h"
 #include "temp_working_dir.h"
 #include "toolkit/headless.h"
 #include "ui/frm_data.h"
@@ -243,3 +249,159 @@ TEST_F(PrintHelpTest, HelpOpensTheTopicsFinderOfTheProgramsHelpFileAndYields) {
 }
 
 }  // namespace
+
+// --- Saving the plots (Ctrl+S, Ctrl+Shift+S) -----------------------------------------------------
+
+namespace save {
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::vector<std::string>> Rows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::istringstream cells_in(line);
+    std::string cell;
+    while (std::getline(cells_in, cell, '\t')) cells.push_back(cell);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+}  // namespace save
+
+// A gyro run of 512 samples on the time plot, and its spectrum.
+class SavePlotsTest : public PrintHelpTest {
+ protected:
+  void SetUp() override {
+    PrintHelpTest::SetUp();
+    ProgramState& s = p_->state;
+    s.DeviceModel = "QV7730";
+    s.InputSelect = 1;
+    s.ChannelTable[1].scale = 0.0625f;
+    s.ChannelTable[1].offset = 2048;
+    s.ChannelTable[1].units = "deg/s";
+    s.ChannelTitle = "Rate";
+    s.SamplePeriodS = 0.0005f;
+    s.PlotRange = 512;
+    s.PlotCount = 512;
+    for (int32_t k = 1; k <= 512; ++k) s.CodeBuf[static_cast<size_t>(k)] = 1500 + (k * 37) % 1100;
+    s.PlotSamples = 512;
+    s.FftBuffer.assign(513, 0.0);
+    for (size_t k = 0; k < 256; ++k) s.FftBuffer[k] = 0.001 * static_cast<double>(k % 9);
+    s.FftBinHz = 3.90625f;
+    data().Show();
+  }
+  fs::path Proposed(const char* suffix) const {
+    return dir() / ("QV7730-" + save::Today() + suffix + ".svg");
+  }
+};
+
+TEST_F(SavePlotsTest, CtrlSSavesThePictureAndTheSamplesInTheWorkingDirectory) {
+  ASSERT_TRUE(data().PressShortcut('S', false));
+  ASSERT_EQ(app_.save_dialogs.size(), 1u);
+  EXPECT_EQ(fs::path(app_.save_dialogs[0]), Proposed("-time"));
+  EXPECT_TRUE(Messages().empty()) << Messages()[0];
+  EXPECT_EQ(save::Read(Proposed("-time")), "frmData svg");
+
+  const auto rows = save::Rows(save::Read(dir() / ("QV7730-" + save::Today() + "-time.txt")));
+  ASSERT_EQ(rows.size(), 7u + 512u);
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"Device", "QV7730"}));
+  EXPECT_EQ(rows[2], (std::vector<std::string>{"Input", "Rate"}));
+  EXPECT_EQ(rows[3], (std::vector<std::string>{"Unit", "deg/s"}));
+  EXPECT_EQ(rows[4], (std::vector<std::string>{"Sample period (s)", "0.0005"}));
+  EXPECT_EQ(rows[5][0], "Date");
+  EXPECT_EQ(rows[5][1].substr(0, 10), save::Today());
+  EXPECT_EQ(rows[6], (std::vector<std::string>{"Index", "Code", "Value"}));
+  // The run's codes come back, each with its converted value.
+  for (int32_t k = 1; k <= 512; ++k) {
+    const auto& row = rows[static_cast<size_t>(6 + k)];
+    ASSERT_EQ(row.size(), 3u) << k;
+    EXPECT_EQ(std::stoi(row[0]), k);
+    const int32_t code = std::stoi(row[1]);
+    EXPECT_EQ(code, p_->state.CodeBuf[static_cast<size_t>(k)]) << k;
+    EXPECT_FLOAT_EQ(std::stof(row[2]), static_cast<float>(code - 2048) * 0.0625f) << k;
+  }
+}
+
+TEST_F(SavePlotsTest, CtrlShiftSSavesEveryShownPlotWindowUnderOneName) {
+  main_window().mnuFFTon_Click();
+  app_.messages.clear();
+  app_.on_save_dialog = [&](const std::string&) { return (dir() / "bench run.png").string(); };
+  std::vector<std::pair<std::string, tk::ImageFormat>> drawn;
+  app_.on_form_image = [&](tk::Form& f, tk::ImageFormat format) {
+    drawn.push_back({f.name(), format});
+    return f.name() + " png";
+  };
+  ASSERT_TRUE(main_window().PressShortcut('S', true));
+  ASSERT_EQ(app_.save_dialogs.size(), 1u);
+  EXPECT_EQ(fs::path(app_.save_dialogs[0]), Proposed(""));
+  EXPECT_TRUE(Messages().empty()) << Messages()[0];
+  const std::vector<std::pair<std::string, tk::ImageFormat>> expected = {
+      {"frmData", tk::ImageFormat::kPng}, {"frmFFT", tk::ImageFormat::kPng}};
+  EXPECT_EQ(drawn, expected);
+  EXPECT_EQ(save::Read(dir() / "bench run-time.png"), "frmData png");
+  EXPECT_EQ(save::Read(dir() / "bench run-spectrum.png"), "frmFFT png");
+  EXPECT_TRUE(fs::exists(dir() / "bench run-time.txt"));
+
+  const auto rows = save::Rows(save::Read(dir() / "bench run-spectrum.txt"));
+  const size_t first = 8;  // six header lines, the bin width, the column names
+  ASSERT_EQ(rows.size(), first + p_->state.PlotSamples / 2);
+  EXPECT_EQ(rows[first - 1], (std::vector<std::string>{"Index", "Frequency (Hz)", "Amplitude"}));
+  for (size_t k = 0; k < 256; ++k) {
+    const auto& row = rows[first + k];
+    ASSERT_EQ(row.size(), 3u) << k;
+    EXPECT_EQ(std::stoul(row[0]), k);
+    EXPECT_FLOAT_EQ(std::stof(row[1]), 3.90625f * static_cast<float>(k)) << k;
+    EXPECT_NEAR(std::stod(row[2]), 0.001 * (k % 9) * 2047.5 * 0.0625, 1e-4) << k;
+  }
+}
+
+TEST_F(SavePlotsTest, CancelledDialogSavesNothing) {
+  app_.on_save_dialog = [](const std::string&) { return std::string(); };
+  ASSERT_TRUE(data().PressShortcut('S', false));
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(fs::exists(Proposed("-time")));
+}
+
+class SavePlotsInPlace : public SavePlotsTest,
+                         public testing::WithParamInterface<test::InPlaceCase> {};
+
+// Where the picture or the data would go, something that is not a plain file: refused with a
+// message naming it, nothing written, a link's target untouched.
+TEST_P(SavePlotsInPlace, RefusesAndWritesNothing) {
+  const test::InPlaceCase& c = GetParam();
+  for (const char* taken : {"plot.svg", "plot.txt"}) {
+    SCOPED_TRACE(taken);
+    std::error_code ec;
+    for (const char* f : {"plot.svg", "plot.txt", "target"}) fs::remove_all(dir() / f, ec);
+    ASSERT_TRUE(test::MakeInPlace(c.what, dir() / taken, dir() / "target", "kept"));
+    app_.messages.clear();
+    app_.on_save_dialog = [&](const std::string&) { return (dir() / "plot").string(); };
+    ASSERT_TRUE(data().PressShortcut('S', false));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find(c.kind), std::string::npos) << Messages()[0];
+    EXPECT_NE(Messages()[0].find((dir() / taken).string()), std::string::npos) << Messages()[0];
+    for (const char* f : {"plot.svg", "plot.txt"}) {
+      if (std::string(f) != taken) EXPECT_FALSE(fs::exists(fs::symlink_status(dir() / f))) << f;
+    }
+    if (c.what == test::InPlace::kSymlink) EXPECT_EQ(save::Read(dir() / "target"), "kept");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SavePlotsInPlace, testing::ValuesIn(test::kInPlaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QXmlStreamReader>
+#include <QtTest/QTest>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -260,6 +263,57 @@ TEST_F(QtPrintHelpTest, PrintToFileProposesTheDeviceAndDateInTheWorkingDirectory
   EXPECT_EQ(QFileInfo(proposed).absolutePath(), QFileInfo(expected).absolutePath());
   EXPECT_EQ(QFileInfo(proposed).fileName(), QFileInfo(expected).fileName());
   EXPECT_EQ(closer_.texts, std::vector<std::string>{"Error Printing"});
+}
+
+// Ctrl+S in the time plot window saves its picture: an SVG of paths and text, or a PNG of the
+// window's size, with the samples beside it.
+TEST_F(QtPrintHelpTest, CtrlSSavesTheTimePlotAsSvgOrPng) {
+  ui::mdiAnalyzer& w = main_window();
+  w.PlotLength(2048);
+  ProgramState& s = p_->state;
+  for (int32_t i = 1; i <= 2048; ++i) {
+    s.CodeBuf[static_cast<size_t>(i)] = 2048 + static_cast<int32_t>(600 * std::sin(i * 0.01));
+  }
+  s.PlotCount = 2048;
+  ReplotSamples(*p_);
+  Pump();
+  ui::frmData& data = p_->windows->frmData();
+  QWidget* window = app().FormWidget(data);
+  ASSERT_NE(window, nullptr);
+  for (const char* name : {"plot.svg", "plot.png"}) {
+    SCOPED_TRACE(name);
+    const QString path = dir_.filePath(QString::fromLatin1(name));
+    app().SetSaveDialogHook([&](const QString&) { return path; });
+    QApplication::setActiveWindow(app().FormWidget(main_window()));
+    window->setFocus();
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    Pump();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    ASSERT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("plot.txt"))));
+    EXPECT_TRUE(closer_.texts.empty()) << closer_.texts[0];
+    if (QFileInfo(path).suffix() == QStringLiteral("png")) {
+      EXPECT_EQ(QImage(path).size(), app().ClientWidget(data)->size());
+      continue;
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader svg(&f);
+    int paths = 0;
+    QStringList texts;
+    while (!svg.atEnd()) {
+      if (svg.readNext() != QXmlStreamReader::StartElement) continue;
+      if (svg.name() == QStringLiteral("path") || svg.name() == QStringLiteral("polyline")) {
+        ++paths;
+      }
+      if (svg.name() == QStringLiteral("text")) texts << svg.readElementText();
+    }
+    EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
+    EXPECT_GT(paths, 10);
+    const QString all = texts.join(QLatin1Char(' '));
+    for (const char* label : {"Statistics", "2048", "1024", "Average"}) {
+      EXPECT_TRUE(all.contains(QString::fromLatin1(label))) << label << " in " << all.toStdString();
+    }
+  }
 }
 
 TEST_F(QtPrintHelpTest, CancelledPrinterDialogShowsErrorPrinting) {

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -210,6 +212,22 @@ FormBinding::FormBinding(Backend& backend, Form& form)
     case FormKind::kDialog:
       BuildDialog();
       break;
+  }
+  // The window's Ctrl shortcuts: a child window's while the focus is in it, the main window's
+  // anywhere in it.
+  for (const Form::Shortcut& sc : form.shortcuts()) {
+    const Qt::KeyboardModifiers mods =
+        sc.shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+    auto* shortcut = new QShortcut(
+        QKeySequence(QKeyCombination(mods, static_cast<Qt::Key>(Qt::Key_A + (sc.letter - 'A')))),
+        top_);
+    shortcut->setContext(kind_ == FormKind::kMdiParent ? Qt::WindowShortcut
+                                                       : Qt::WidgetWithChildrenShortcut);
+    const char letter = sc.letter;
+    const bool shift = sc.shift;
+    QObject::connect(shortcut, &QShortcut::activated, this, [this, letter, shift] {
+      if (form_ != nullptr) form_->PressShortcut(letter, shift);
+    });
   }
   top_->setObjectName(Q(form.name()));
   top_->setAccessibleDescription(Q(form.name()));

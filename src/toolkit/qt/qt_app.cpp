@@ -5,10 +5,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCursor>
 #include <QDate>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QSvgGenerator>
 #include <cerrno>
 #include <csignal>
 #include <unordered_map>
@@ -69,6 +72,7 @@ struct QtApp::Impl : Backend {
   std::unique_ptr<QPrinter> printer;
   QPainter print_painter;
   std::function<bool(QPrinter&)> printer_hook;
+  std::function<QString(const QString&)> save_hook;
   std::unique_ptr<HelpWindow> help_window;
   int signal_fds[2] = {-1, -1};
   QSocketNotifier* signal_notifier = nullptr;
@@ -229,14 +233,14 @@ bool QtApp::EndPrint() {
   return ok;
 }
 
-void QtApp::RenderForm(Form& form, QPainter& painter, const QRectF& target) {
-  FormBinding& binding = impl_->Bind(form);
+namespace {
+
+// A bound form's client area recorded as drawing commands: pictures from their display lists and
+// frames as lines and text (QWidget::render onto a printer's painter renders into a bitmap, and
+// some styles draw frames from pictures), so the recording plays back as vectors and text.
+QPicture RecordClient(FormBinding& binding) {
+  QPicture recording;
   QWidget* client = binding.client();
-  if (client == nullptr || client->width() <= 0 || client->height() <= 0) return;
-  // The window's size on paper as on the screen, made smaller if the page is too small.
-  const double physical = painter.device()->logicalDpiX() / (impl_->twips.px_per_twip() * 1440.0);
-  const double fit = std::min(target.width() / client->width(), target.height() / client->height());
-  const double s = std::min(physical, fit);
   std::vector<PictureWidget*> pictures;
   std::vector<FrameWidget*> frames;
   for (ControlView* v : binding.controls()) {
@@ -245,24 +249,104 @@ void QtApp::RenderForm(Form& form, QPainter& painter, const QRectF& target) {
   }
   for (PictureWidget* p : pictures) p->SetVectorPaint(true);
   for (FrameWidget* f : frames) f->SetVectorPaint(true);
-  // Recorded as drawing commands first: QWidget::render onto a printer's painter renders into a
-  // bitmap and prints that, while a recording keeps every line, path and text as it was drawn
-  // and plays it back on the page as vectors and text.
-  QPicture recording;
   {
     QPainter recorder(&recording);
     client->render(&recorder, QPoint(), QRegion(), QWidget::DrawChildren);
   }
   for (PictureWidget* p : pictures) p->SetVectorPaint(false);
   for (FrameWidget* f : frames) f->SetVectorPaint(false);
-  painter.save();
-  painter.translate(target.topLeft());
-  // Playing a recording scales it by the device's resolution over the recording's own.
+  return recording;
+}
+
+// Plays a recording with `scale` device units of the painter per pixel of the window: playing
+// back scales by the device's resolution over the recording's own, which is undone here.
+void PlayRecording(QPainter& painter, const QPicture& recording, double scale) {
   const double played =
       static_cast<double>(painter.device()->logicalDpiX()) / recording.logicalDpiX();
-  painter.scale(s / played, s / played);
+  painter.scale(scale / played, scale / played);
   painter.drawPicture(0, 0, recording);
+}
+
+}  // namespace
+
+void QtApp::RenderForm(Form& form, QPainter& painter, const QRectF& target) {
+  FormBinding& binding = impl_->Bind(form);
+  QWidget* client = binding.client();
+  if (client == nullptr || client->width() <= 0 || client->height() <= 0) return;
+  // The window's size on paper as on the screen, made smaller if the page is too small.
+  const double physical = painter.device()->logicalDpiX() / (impl_->twips.px_per_twip() * 1440.0);
+  const double fit = std::min(target.width() / client->width(), target.height() / client->height());
+  const QPicture recording = RecordClient(binding);
+  painter.save();
+  painter.translate(target.topLeft());
+  PlayRecording(painter, recording, std::min(physical, fit));
   painter.restore();
+}
+
+std::string QtApp::FormImage(Form& form, ImageFormat format) {
+  FormBinding* binding = impl_->Find(form);
+  QWidget* client = binding != nullptr ? binding->client() : nullptr;
+  if (client == nullptr || client->width() <= 0 || client->height() <= 0) return {};
+  const QColor back = client->palette().color(QPalette::Window);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  if (format == ImageFormat::kPng) {
+    FlushPainting();  // what the pictures show, pending drawing included
+    QImage image(client->size(), QImage::Format_RGB32);
+    image.fill(back);
+    client->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (!image.save(&buffer, "PNG")) return {};
+  } else {
+    const QPicture recording = RecordClient(*binding);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(client->size());
+    svg.setViewBox(QRect(QPoint(0, 0), client->size()));
+    svg.setTitle(Q(form.caption()));
+    svg.setDescription(QStringLiteral("Zephrin Evaluation"));
+    QPainter painter(&svg);
+    painter.fillRect(QRect(QPoint(0, 0), client->size()), back);
+    PlayRecording(painter, recording, 1.0);
+    painter.end();
+  }
+  return buffer.data().toStdString();
+}
+
+std::string QtApp::ShowSaveDialog(const std::string& title, const std::string& proposed,
+                                  const std::vector<std::string>& filters) {
+  QStringList names;
+  for (const std::string& f : filters) names << Q(f);
+  QString chosen;
+  QString filter = names.value(0);
+  if (impl_->save_hook) {
+    chosen = impl_->save_hook(Q(proposed));
+  } else {
+    QPointer<QFileDialog> dialog = new QFileDialog(impl_->DialogParent(), Q(title));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(names);
+    const QFileInfo at(Q(proposed));
+    dialog->setDirectory(at.absolutePath());
+    dialog->selectFile(at.fileName());
+    if (dialog->exec() == QDialog::Accepted && dialog != nullptr &&
+        !dialog->selectedFiles().isEmpty()) {
+      chosen = dialog->selectedFiles().front();
+      filter = dialog->selectedNameFilter();
+    }
+    delete dialog.data();
+  }
+  if (chosen.isEmpty()) return {};
+  // No extension typed: the chosen kind's, "(*.svg)" giving ".svg".
+  if (QFileInfo(chosen).suffix().isEmpty()) {
+    const qsizetype star = filter.indexOf(QStringLiteral("*."));
+    const qsizetype end = filter.indexOf(QLatin1Char(')'), star);
+    if (star >= 0 && end > star) chosen += filter.mid(star + 1, end - star - 1);
+  }
+  return chosen.toStdString();
+}
+
+void QtApp::SetSaveDialogHook(std::function<QString(const QString& proposed)> hook) {
+  impl_->save_hook = std::move(hook);
 }
 
 void QtApp::ShowHelp(const std::string& file, int32_t command, int32_t context) {

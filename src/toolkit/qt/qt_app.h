@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "toolkit/app.h"
 
@@ -47,6 +48,9 @@ class QtApp final : public App {
   bool ShowPrinterDialog(const std::string& document) override;
   bool PrintForm(Form& form) override;
   bool EndPrint() override;
+  std::string ShowSaveDialog(const std::string& title, const std::string& proposed,
+                             const std::vector<std::string>& filters) override;
+  std::string FormImage(Form& form, ImageFormat format) override;
   void ShowHelp(const std::string& file, int32_t command, int32_t context) override;
   void ShowForm(Form& form) override;
   void ShowModal(Form& form) override;
@@ -77,6 +81,8 @@ class QtApp final : public App {
   static QString PrintFileFor(const std::string& document);
   // Replaces the printer dialog: configure the printer and return true to print.
   void SetPrinterDialogHook(std::function<bool(QPrinter&)> hook);
+  // Replaces the save dialog: given the proposed path, the path to save to ("" cancels).
+  void SetSaveDialogHook(std::function<QString(const QString& proposed)> hook);
   // Replaces the steady clock of the yield throttle (nanoseconds).
   void SetClockForTest(std::function<int64_t()> now_ns);
 
