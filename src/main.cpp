@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
   // The load step has given the caption its revision; the bench's note goes after it. The
   // unload step compares the other windows' captions with this one as it then stands.
   if (options.simulate && p.windows->IsLoaded("mdiAnalyzer")) {
-    ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+    ui::mdiAnalyzer& w = ui::Handlers(p.windows->mdiAnalyzer());
     w.SetCaption(w.caption() + kSimulatedCaption);
   }
   app.CloseOnSignals();

@@ -5,8 +5,8 @@
 #include "analysis/statistics.h"
 #include "core/format.h"
 #include "core/program.h"
+#include "forms/frm_data.h"
 #include "toolkit/app.h"
-#include "ui/frm_data.h"
 
 void UpdateStatistics(Program& p, int32_t n) {
   ProgramState& s = p.state;
@@ -15,7 +15,7 @@ void UpdateStatistics(Program& p, int32_t n) {
   // Pending events first (a Stop press among them), then the labels.
   p.app.DoEvents();
   // Referred to after the yield: a window closed meanwhile is made anew.
-  ui::frmData& f = p.windows->frmData();
+  forms::frmData& f = p.windows->frmData();
   f.lblMax.SetCaption(Format(s.StatMaximum, "0.00"));
   f.lblMin.SetCaption(Format(s.StatMinimum, "0.00"));
   const float peak_to_peak = s.StatMaximum - s.StatMinimum;
@@ -25,7 +25,7 @@ void UpdateStatistics(Program& p, int32_t n) {
 }
 
 void ClearStatistics(Program& p) {
-  ui::frmData& f = p.windows->frmData();
+  forms::frmData& f = p.windows->frmData();
   f.lblTemp.SetCaption("---  ");
   f.lblAverage.SetCaption("0");
   f.lblPkPk.SetCaption("0");

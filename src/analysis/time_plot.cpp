@@ -8,11 +8,11 @@
 #include "analysis/statistics.h"
 #include "core/format.h"
 #include "core/program.h"
+#include "forms/frm_data.h"
+#include "forms/mdi_analyzer.h"
 #include "toolkit/app.h"
 #include "toolkit/color.h"
 #include "toolkit/picture.h"
-#include "ui/frm_data.h"
-#include "ui/mdi_analyzer.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ void ReplotSamples(Program& p) {
 
 void DrawTimeGrid(Program& p) {
   ProgramState& s = p.state;
-  ui::frmData& f = p.windows->frmData();
+  forms::frmData& f = p.windows->frmData();
   tk::Picture& pic = f.pic1;
   const float w = pic.scale_width();
   const float h = pic.scale_height();
@@ -167,7 +167,7 @@ void SetupTimeXAxis(Program& p) {
   ProgramState& s = p.state;
   PrepareFftArrays(s);
   s.PlotRange = s.PlotSamples;
-  ui::frmData& f = p.windows->frmData();
+  forms::frmData& f = p.windows->frmData();
   const int32_t range = s.PlotRange;
   const int32_t marks[5] = {0, range / 4, range / 2, 3 * range / 4, range};
   for (int i = 0; i <= 4; ++i) f.lblPlotX(i).SetCaption(General(marks[i]));
@@ -181,8 +181,8 @@ void SetupTimeYAxis(Program& p) {
   const int32_t divisor = s.YScaleDivisor > 0 ? s.YScaleDivisor : 1;
   s.YLabelStep = 512 / divisor;
 
-  ui::frmData& f = p.windows->frmData();
-  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::frmData& f = p.windows->frmData();
+  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
   const bool qv7720 = w.txtDevice.text() == "QV7720";
   for (int i = 0; i <= 8; ++i) {
     float v = ConvertCode(s, s.PlotMidscale - (4 - i) * s.YLabelStep);

@@ -7,11 +7,11 @@
 #include "devices/devices.h"
 #include "devices/models.h"
 #include "devices/sample_reads.h"
+#include "forms/frm_data.h"
+#include "forms/mdi_analyzer.h"
 #include "links/m7720.h"
 #include "links/usb_spi.h"
 #include "toolkit/app.h"
-#include "ui/frm_data.h"
-#include "ui/mdi_analyzer.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void WriteStaticBits(Program& p) {
 
 // The QV7720's self-test travels in its multiplexer word, with the rate channel selected.
 void SetRateMux(Program& p, int16_t self_test) {
-  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
   std::string channel = "Rate";
   setMux(p, w.txtPort.text(), channel, self_test);
 }
@@ -43,7 +43,7 @@ bool DeviceFieldIsQV7720(Program& p) {
 // converts. Without either no conversion is made and Temperature keeps its value.
 void ReadQV7720Temperature(Program& p) {
   ProgramState& s = p.state;
-  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
   if (s.LinkKind == 1) {
     const std::string& port_field = w.txtPort.text();
     if (!PortFieldAddress(port_field)) return;
@@ -112,7 +112,7 @@ void SetSelfTestNeg(Program& p, int16_t on) {
 
 void SelfTestPosClick(Program& p) {
   ProgramState& s = p.state;
-  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
   if (w.ckSelfTestPos.value() != 0) {
     w.ckSelfTestNeg.SetValue(0);  // its handler runs for the cleared state
     SetSelfTestNeg(p, 0);
@@ -128,7 +128,7 @@ void SelfTestPosClick(Program& p) {
 }
 
 void SelfTestNegClick(Program& p) {
-  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
   if (w.ckSelfTestNeg.value() != 0) {
     w.ckSelfTestPos.SetValue(0);  // its handler runs for the cleared state
     SetSelfTestPos(p, 0);
@@ -155,7 +155,7 @@ void ReadTempClick(Program& p) {
 }
 
 void ReapplySelfTestBoxes(Program& p) {
-  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
   int16_t neg = w.ckSelfTestNeg.value() != 0 ? 1 : 0;
   int16_t pos = w.ckSelfTestPos.value() != 0 ? 1 : 0;
   SetSelfTestNeg(p, neg);

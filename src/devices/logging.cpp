@@ -23,11 +23,11 @@
 #include "devices/models.h"
 #include "devices/runs.h"
 #include "devices/silent_board.h"
+#include "forms/frm_data.h"
+#include "forms/frm_fft.h"
+#include "forms/mdi_analyzer.h"
 #include "platform/named_files.h"
 #include "toolkit/app.h"
-#include "ui/frm_data.h"
-#include "ui/frm_fft.h"
-#include "ui/mdi_analyzer.h"
 
 namespace {
 
@@ -360,7 +360,7 @@ void LogDataClick(Program& p) {
   if (run.refused()) return;
   if (!SetupOK(p)) return;
 
-  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
   if (ec) {

@@ -7,10 +7,10 @@
 #include "core/program.h"
 #include "devices/chip_controls.h"
 #include "devices/devices.h"
+#include "forms/frm_data.h"
+#include "forms/frm_fft.h"
+#include "forms/mdi_analyzer.h"
 #include "toolkit/app.h"
-#include "ui/frm_data.h"
-#include "ui/frm_fft.h"
-#include "ui/mdi_analyzer.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ const ModelRows* RowsOf(const std::string& model) {
   return nullptr;
 }
 
-tk::Menu& MenuOf(ui::mdiAnalyzer& w, const std::string& model) {
+tk::Menu& MenuOf(forms::mdiAnalyzer& w, const std::string& model) {
   if (model == "QV2410") return w.mnuQV2410;
   if (model == "QV2450") return w.mnuQV2450;
   if (model == "QV7720") return w.mnuQV7720;
@@ -70,7 +70,7 @@ tk::Menu& MenuOf(ui::mdiAnalyzer& w, const std::string& model) {
 }
 
 void SetLabels(Program& p, const std::array<const char*, 4>& captions) {
-  ui::frmData& data = p.windows->frmData();
+  forms::frmData& data = p.windows->frmData();
   for (int i = 0; i < 4; ++i) data.lblTest(i).SetCaption(captions[static_cast<size_t>(i)]);
 }
 
@@ -138,7 +138,7 @@ bool DeviceMenuClick(Program& p, const std::string& model) {
         "Use the Interface Menu to change the interface from USB to Parallel.");
     return false;
   }
-  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
   s.DeviceModel = model;
   for (tk::Menu* m : {&w.mnuQV2410, &w.mnuQV2450, &w.mnuQV7720, &w.mnuQV7730, &w.mnuQV7790}) {
     m->SetChecked(m == &MenuOf(w, model));
@@ -155,7 +155,7 @@ bool DeviceMenuClick(Program& p, const std::string& model) {
 
 void SetupForAccel(Program& p) {
   ProgramState& s = p.state;
-  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
 
   // Only stored: the adapter gets them with the next transfer or static-bits write.
   s.UsbDataPolarity = true;
@@ -202,7 +202,7 @@ void SetupForAccel(Program& p) {
 
 void SetupForGyro(Program& p) {
   ProgramState& s = p.state;
-  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
 
   s.UsbDataPolarity = false;
   s.UsbSpiChipSelect = 1;
@@ -255,7 +255,7 @@ void AdcInputClick(Program& p, int16_t index) {
   s.InputSelect = index;
   s.ChannelTitle = ChannelTitleFor(s.DeviceModel, index, s.ChannelTitle);
 
-  ui::frmData& data = p.windows->frmData();
+  forms::frmData& data = p.windows->frmData();
   data.SetCaption("Time Data -- " + s.ChannelTitle);
   SetupTimeYAxis(p);
   // Past the right edge: the next sample plotted starts a new trace at the left.
@@ -263,7 +263,7 @@ void AdcInputClick(Program& p, int16_t index) {
   s.PlotCount = 0;
 
   if (s.FftOn) {
-    ui::frmFFT& fft = p.windows->frmFFT();
+    forms::frmFFT& fft = p.windows->frmFFT();
     fft.pic1.Cls();  // the spectrum shown belongs to the input before
     fft.SetCaption("Freq Data -- " + s.ChannelTitle);
   }

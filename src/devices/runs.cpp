@@ -12,9 +12,9 @@
 #include "core/program.h"
 #include "devices/devices.h"
 #include "devices/silent_board.h"
+#include "forms/frm_data.h"
+#include "forms/mdi_analyzer.h"
 #include "toolkit/app.h"
-#include "ui/frm_data.h"
-#include "ui/mdi_analyzer.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ DelayChunks SplitReadDelay(float read_delay_ms) {
 
 bool SetupOK(Program& p) {
   ProgramState& s = p.state;
-  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
   if (s.LinkKind == 0) {
     p.app.MsgBox("Please select an interface first");
     w.txtInterface.SetText("None");
@@ -148,7 +148,7 @@ namespace {
 void EnableRunCommands(Program& p, bool enabled) {
   // A window that is gone (the program ending) is not made anew for this.
   if (!p.windows->IsLoaded("mdiAnalyzer")) return;
-  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
   w.cmdSingleSweep.SetEnabled(enabled);
   w.cmdLogData.SetEnabled(enabled);
   w.mnuTest.SetEnabled(enabled);
@@ -175,7 +175,7 @@ void SingleSweepClick(Program& p) {
   if (run.refused()) return;
   if (!SetupOK(p)) return;
 
-  ui::frmData& data = p.windows->frmData();
+  forms::frmData& data = p.windows->frmData();
   bool showing = false;
   for (int i = 0; i < 4; ++i) showing = showing || data.lblTest(i).visible();
   if (showing) {
@@ -206,7 +206,7 @@ void SingleSweepClick(Program& p) {
 
   if (s.LinkKind == 2 && !s.UsbReady) {
     // The adapter failed during the run: back to no link.
-    ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+    forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
     s.LinkKind = 0;
     w.txtInterface.SetText("None");
     w.txtPort.SetText("None");

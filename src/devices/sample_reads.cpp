@@ -7,11 +7,11 @@
 #include "core/program.h"
 #include "devices/devices.h"
 #include "devices/silent_board.h"
+#include "forms/mdi_analyzer.h"
 #include "links/frames.h"
 #include "links/m7720.h"
 #include "links/usb_spi.h"
 #include "platform/clock.h"
-#include "ui/mdi_analyzer.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ int ReplyWordFor(int16_t input) {
 int32_t ReadQV7720Parallel(Program& p) {
   ProgramState& s = p.state;
   if (ProgramEnding(p)) return 0;
-  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
   int16_t self_test = 0;
   if (w.ckSelfTestPos.value() != 0) self_test = 1;
   if (w.ckSelfTestNeg.value() != 0) self_test = -1;  // negative wins

@@ -5,9 +5,9 @@
 #include "core/format.h"
 #include "core/program.h"
 #include "devices/devices.h"
+#include "forms/frm_data.h"
+#include "forms/mdi_analyzer.h"
 #include "toolkit/app.h"
-#include "ui/frm_data.h"
-#include "ui/mdi_analyzer.h"
 
 namespace {
 

@@ -156,7 +156,7 @@ class Batch {
     start.skip_fine_calibration = true;
     start.after_settings = [this](ProgramState& s) { OverrideSavedChoices(s); };
     Main(p_, start);
-    w_ = &p_.windows->mdiAnalyzer();
+    w_ = &Handlers(p_.windows->mdiAnalyzer());
 
     if (const int status = CheckLink(); status != kDone) return status;
     if (o_.device && s_.DeviceModel != *o_.device) return Refused("the device was not chosen");
@@ -323,13 +323,13 @@ class Batch {
 
   void AnswerDialog(tk::Form& form) {
     if (form.name() == "frmUSBselect") {
-      frmUSBselect& d = p_.windows->frmUSBselect();
+      frmUSBselect& d = Handlers(p_.windows->frmUSBselect());
       if (o_.usb_slot && d.optUsbPort(*o_.usb_slot).enabled()) {
         d.optUsbPort(*o_.usb_slot).SetValue(true);
       }
       d.cmdOK.Click();
     } else if (form.name() == "frmLogSetup" && o_.log_inputs) {
-      frmLogSetup& d = p_.windows->frmLogSetup();
+      frmLogSetup& d = Handlers(p_.windows->frmLogSetup());
       for (int i = 0; i < 4; ++i) {
         bool on = false;
         for (int16_t k : *o_.log_inputs) on = on || k == i;

@@ -15,26 +15,7 @@ namespace ui {
 
 namespace {
 
-// Design geometry in twips. The Y labels and their ticks stand left of the plot, the X ticks,
-// X labels and phase names below it (placed by the resize), the statistics panel at the right.
-constexpr float kLabelHeight = 255;
-constexpr float kYLabelLeft = 60;
-constexpr float kYLabelWidth = 840;
-constexpr float kYTickLeft = 940;
-constexpr float kYTickRight = 1070;
-constexpr float kPlotLeft = 1080;
-constexpr float kPlotTop = 120;
-constexpr float kXLabelWidth = 1000;
-constexpr float kTestLabelWidth = 1600;
-// The panel's rows are in twips, its frame in the window's scale, which packs the outer height
-// into the inner one: the frame is made tall enough to hold the rows at the smallest height.
-constexpr float kStatsWidth = 2100;
-constexpr float kStatsHeight = 2500;
-constexpr float kStatsTop = 60;
-constexpr float kStatsRow0 = 300;
-constexpr float kStatsRowStep = 265;
-
-// Relayout thresholds and the smallest window the layout works in.
+// Relayout thresholds and the smallest window the layout works in, in twips.
 constexpr float kHeightThreshold = 100;
 constexpr float kWidthThreshold = 200;
 constexpr float kMinHeight = 2800;
@@ -42,62 +23,10 @@ constexpr float kMinWidth = 8360;
 
 }  // namespace
 
-frmData::frmData(Program& p) : tk::Form(p.app, "frmData", tk::FormKind::kMdiChild), p_(p) {
+frmData::frmData(Program& p) : forms::frmData(p.app), p_(p) {
   SetCaption("Time Data -- " + p_.state.ChannelTitle);
-  LayOut();
   WireHandlers();
   AddShortcut('S', false, [this] { SavePlotWindow(p_, false); });
-}
-
-void frmData::LayOut() {
-  pic1.Move(kPlotLeft, kPlotTop, 8400, 4800);
-
-  for (int i = 0; i <= 8; ++i) {
-    tk::Label& label = lblYscale(i);
-    label.Move(kYLabelLeft, 0, kYLabelWidth, kLabelHeight);
-    label.SetAlignment(tk::Align::kRight);
-    label.SetToolTip("Right click to change the scale");
-    LineY(i).SetEnds(kYTickLeft, 0, kYTickRight, 0);
-  }
-  for (int i = 0; i <= 4; ++i) {
-    lblPlotX(i).Move(0, 0, kXLabelWidth, kLabelHeight);
-    lblPlotX(i).SetAlignment(tk::Align::kCenter);
-  }
-  const char* const phases[] = {"Gyro", "Self Test Pos", "Self Test Neg", "Gyro"};
-  for (int i = 0; i <= 3; ++i) {
-    tk::Label& label = lblTest(i);
-    label.Move(0, 0, kTestLabelWidth, kLabelHeight);
-    label.SetAlignment(tk::Align::kCenter);
-    label.SetCaption(phases[i]);
-    label.SetVisible(false);  // a self-test run shows them
-  }
-
-  frameStats.SetCaption("Statistics");
-  frameStats.Move(width() - kStatsWidth - 140, kStatsTop, kStatsWidth, kStatsHeight);
-  struct Row {
-    tk::Label& caption;
-    const char* text;
-    tk::Label& value;
-    const char* cleared;
-  };
-  const Row rows[] = {{lblShowAverage, "Average", lblAverage, "0"},
-                      {Label7, "Min", lblMin, "0"},
-                      {Label6, "Max", lblMax, "0"},
-                      {label5, "Pk Pk", lblPkPk, "0"},
-                      {Label3, "AC RMS", lblRMS, "0"},
-                      {lblTS, "Ts (mS)", lblTsample, "0"},
-                      {Label2, "Temp", lblTemp, "---  "}};
-  float top = kStatsRow0;
-  for (const Row& row : rows) {
-    row.caption.Move(150, top, 960, kLabelHeight);
-    row.caption.SetCaption(row.text);
-    row.value.Move(1110, top, 840, kLabelHeight);
-    row.value.SetAlignment(tk::Align::kRight);
-    row.value.SetCaption(row.cleared);
-    top += kStatsRowStep;
-  }
-  lblShowAverage.SetToolTip("Right Click to Set Plot to Average");
-  lblTS.SetToolTip("Right Click to show Sample rate");
 }
 
 void frmData::WireHandlers() {
@@ -130,14 +59,14 @@ void frmData::WireHandlers() {
 void frmData::pic1_MouseWheel(int16_t steps, int16_t, float, float y) {
   if (mouse_replot_) return;
   mouse_replot_ = true;
-  p_.windows->mdiAnalyzer().TimePlotWheel(steps, y);
+  Handlers(p_.windows->mdiAnalyzer()).TimePlotWheel(steps, y);
   mouse_replot_ = false;
 }
 
 void frmData::pic1_MouseMove(int16_t button, int16_t, float, float y) {
   if (!panning_ || button != tk::kLeftButton || mouse_replot_) return;
   mouse_replot_ = true;
-  p_.windows->mdiAnalyzer().TimePlotPan(pan_from_midscale_, pan_from_y_, y);
+  Handlers(p_.windows->mdiAnalyzer()).TimePlotPan(pan_from_midscale_, pan_from_y_, y);
   mouse_replot_ = false;
 }
 
@@ -148,7 +77,7 @@ void frmData::pic1_MouseUp(int16_t button, int16_t shift, float x, float y) {
 }
 
 void frmData::Form_Load() {
-  const mdiAnalyzer& main = p_.windows->mdiAnalyzer();
+  const mdiAnalyzer& main = Handlers(p_.windows->mdiAnalyzer());
   const float height = p_.state.FftOn ? main.client_height() / 2 : main.client_height();
   Move(0, 0, main.client_width(), height);
   SetupTimeXAxis(p_);
@@ -222,7 +151,7 @@ void frmData::pic1_MouseDown(int16_t button, int16_t /*shift*/, float x, float /
     const ChannelInfo& c = s.ChannelTable[static_cast<size_t>(s.InputSelect)];
     v = static_cast<float>(static_cast<double>(static_cast<int64_t>(code) - c.offset) * c.scale);
   }
-  mdiAnalyzer& main = p_.windows->mdiAnalyzer();
+  mdiAnalyzer& main = Handlers(p_.windows->mdiAnalyzer());
   main.mnuAux1.SetCaption("Index = " + std::to_string(i));
   main.mnuAux2.SetCaption("Value = " + Format(v, s.YLabelDecimals == 3 ? "0.000" : "0.00"));
   main.mnuAux3.SetCaption("Code  = " + std::to_string(code));
@@ -242,7 +171,7 @@ void frmData::lblTS_MouseDown(int16_t button, int16_t /*shift*/, float /*x*/, fl
   } else {
     text += Format(rate, "0.0") + " Hz";
   }
-  mdiAnalyzer& main = p_.windows->mdiAnalyzer();
+  mdiAnalyzer& main = Handlers(p_.windows->mdiAnalyzer());
   main.mnuFrequency.SetCaption(text);
   PopupMenu(main.mnuSampleRate);
 }
@@ -256,7 +185,7 @@ void frmData::lblYscale_MouseDown(int16_t /*index*/, int16_t button, int16_t /*s
 void frmData::lblShowAverage_MouseDown(int16_t button, int16_t /*shift*/, float /*x*/,
                                        float /*y*/) {
   if (button != tk::kRightButton) return;
-  p_.windows->mdiAnalyzer().mnuSetPlottoAvg_Click();
+  Handlers(p_.windows->mdiAnalyzer()).mnuSetPlottoAvg_Click();
 }
 
 }  // namespace ui

@@ -2,17 +2,14 @@
 
 #include <cstdint>
 
-#include "toolkit/control.h"
-#include "toolkit/form.h"
-#include "toolkit/picture.h"
+#include "forms/frm_data.h"
 
 struct Program;
 
 namespace ui {
 
-// The time plot window, a child of the main window: the plot with its axis ticks and labels,
-// the self-test phase labels and the statistics panel.
-class frmData : public tk::Form {
+// The time plot window's handlers, on its design.
+class frmData final : public forms::frmData {
  public:
   explicit frmData(Program& p);
 
@@ -31,31 +28,7 @@ class frmData : public tk::Form {
   void pic1_MouseMove(int16_t button, int16_t shift, float x, float y);
   void pic1_MouseUp(int16_t button, int16_t shift, float x, float y);
 
-  tk::Picture pic1{*this, "pic1"};
-  tk::ControlArray<tk::Line> LineY{*this, "LineY", 0, 8};           // Y ticks, 0 at the top
-  tk::ControlArray<tk::Label> lblYscale{*this, "lblYscale", 0, 8};  // label k with tick 8 - k
-  tk::ControlArray<tk::Line> LineX{*this, "LineX", 0, 4};           // X ticks at 0, 1/4 .. 1
-  tk::ControlArray<tk::Label> lblPlotX{*this, "lblPlotX", 0, 4};
-  tk::ControlArray<tk::Label> lblTest{*this, "lblTest", 0, 3};  // self-test phase names
-
-  tk::Frame frameStats{*this, "frameStats"};
-  tk::Label lblShowAverage{frameStats, "lblShowAverage"};
-  tk::Label lblAverage{frameStats, "lblAverage"};
-  tk::Label Label7{frameStats, "Label7"};
-  tk::Label lblMin{frameStats, "lblMin"};
-  tk::Label Label6{frameStats, "Label6"};
-  tk::Label lblMax{frameStats, "lblMax"};
-  tk::Label label5{frameStats, "label5"};
-  tk::Label lblPkPk{frameStats, "lblPkPk"};
-  tk::Label Label3{frameStats, "Label3"};
-  tk::Label lblRMS{frameStats, "lblRMS"};
-  tk::Label lblTS{frameStats, "lblTS"};
-  tk::Label lblTsample{frameStats, "lblTsample"};
-  tk::Label Label2{frameStats, "Label2"};
-  tk::Label lblTemp{frameStats, "lblTemp"};
-
  private:
-  void LayOut();
   void WireHandlers();
 
   Program& p_;
@@ -69,5 +42,8 @@ class frmData : public tk::Form {
   // arrives then waits for the next event (a drag's last position is taken at the release).
   bool mouse_replot_ = false;
 };
+
+// The window with its handlers: every frmData the program makes is this class.
+inline frmData& Handlers(forms::frmData& w) { return static_cast<frmData&>(w); }
 
 }  // namespace ui

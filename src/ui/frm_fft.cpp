@@ -17,51 +17,16 @@ namespace ui {
 
 namespace {
 
-// Design layout in twips, for a window of 9600 x 4500: the Y labels and ticks on the left, the
-// plot, the statistics frame on the right, the frequency labels and ticks along the bottom. The
-// resize keeps the same relations (bottom row 50 above the lower edge, ticks 50 above it and
-// 150 long, the plot 50 above the ticks, the frame 200 from the right edge, the plot 200 from
-// the frame).
-constexpr float kDesignWidth = 9600;
-constexpr float kDesignHeight = 4500;
+// The smallest window the layout works in, and the changes of size that lay it out again.
 constexpr float kMinWidth = 8200;
 constexpr float kMinHeight = 3000;
 constexpr float kRelayoutHeight = 100;  // a smaller change of height keeps the layout
 constexpr float kRelayoutWidth = 200;
 
-constexpr float kLabelHeight = 255;
-constexpr float kPicLeft = 1140;
-constexpr float kPicTop = 120;
-constexpr float kYLabelLeft = 60;
-constexpr float kYLabelWidth = 900;
-constexpr float kYTickLeft = 1000;
-constexpr float kYTickRight = 1120;
-constexpr float kXLabelWidth = 900;
-constexpr float kXTickLength = 150;
-constexpr float kBottomGap = 50;  // label row to the lower edge, ticks to labels, plot to ticks
-constexpr float kStatsTop = 60;
-constexpr float kStatsWidth = 2280;
-constexpr float kStatsHeight = 1860;
-constexpr float kStatsRight = 200;  // frame to the window's right edge
-constexpr float kPicRight = 200;    // plot to the frame
-constexpr float kTitleWidth = 1200;
-// A picture's vertical extent runs 40 past its height, as the tick spacing (H + 40) / 8 assumes.
-constexpr float kPicScaleExtra = 40;
-
 }  // namespace
 
-frmFFT::frmFFT(Program& p) : tk::Form(p.app, "frmFFT", tk::FormKind::kMdiChild), p_(p) {
-  SetCaption("FFT Output - Peak value");
-  LayOut();
+frmFFT::frmFFT(Program& p) : forms::frmFFT(p.app), p_(p) {
   AddShortcut('S', false, [this] { SavePlotWindow(p_, true); });
-
-  frameFreqStats.SetCaption("FFT Statistics");
-  Label3.SetCaption("Fs (Hz)");
-  Label2.SetCaption("Temp");
-  Label5.SetCaption("Peak");
-  Label7.SetCaption("@ Freq");
-  lblTS.SetCaption("FREQ (Hz)");
-
   pic1.on_mouse_down = [this](int16_t b, int16_t s, float x, float y) {
     pic1_MouseDown(b, s, x, y);
   };
@@ -76,46 +41,6 @@ frmFFT::frmFFT(Program& p) : tk::Form(p.app, "frmFFT", tk::FormKind::kMdiChild),
   });
 }
 
-void frmFFT::LayOut() {
-  const float stats_left = kDesignWidth - kStatsWidth - kStatsRight;
-  frameFreqStats.Move(stats_left, kStatsTop, kStatsWidth, kStatsHeight);
-  const struct {
-    tk::Label& name;
-    tk::Label& value;
-  } rows[] = {{Label3, lblFs}, {Label2, lblTemp}, {Label5, lblFftMax}, {Label7, lblFftMaxFreq}};
-  for (size_t r = 0; r < std::size(rows); ++r) {
-    const float top = 300 + 360.0f * static_cast<float>(r);
-    rows[r].name.Move(120, top, 960, kLabelHeight);
-    rows[r].value.Move(1080, top, 1060, kLabelHeight);
-    rows[r].value.SetAlignment(tk::Align::kRight);
-  }
-
-  const float label_top = kDesignHeight - kLabelHeight - kBottomGap;
-  const float tick_lower = label_top - kBottomGap;
-  const float tick_upper = tick_lower - kXTickLength;
-  const float pic_width = stats_left - kPicLeft - kPicRight;
-  const float pic_height = tick_upper - kPicTop - kBottomGap;
-  pic1.Move(kPicLeft, kPicTop, pic_width, pic_height);
-  pic1.SetScaleWidth(pic_width);
-  pic1.SetScaleHeight(pic_height + kPicScaleExtra);
-
-  // Tops of the Y rows and left ends of the X columns follow the plot (DrawSpectrumGrid).
-  for (int i = LineY.first(); i <= LineY.last(); ++i) {
-    LineY(i).SetEnds(kYTickLeft, kPicTop, kYTickRight, kPicTop);
-  }
-  for (int i = lblYscale.first(); i <= lblYscale.last(); ++i) {
-    lblYscale(i).Move(kYLabelLeft, kPicTop, kYLabelWidth, kLabelHeight);
-    lblYscale(i).SetAlignment(tk::Align::kRight);
-  }
-  for (int i = LineX.first(); i <= LineX.last(); ++i) {
-    const float x = kPicLeft + pic_width * static_cast<float>(i) / 4.0f;
-    LineX(i).SetEnds(x, tick_upper, x, tick_lower);
-    lblPlotX(i).Move(x - kXLabelWidth / 2, label_top, kXLabelWidth, kLabelHeight);
-    lblPlotX(i).SetAlignment(tk::Align::kCenter);
-  }
-  lblTS.Move(stats_left + 200, label_top, kTitleWidth, kLabelHeight);
-}
-
 void frmFFT::Form_Load() {
   ProgramState& s = p_.state;
   s.FftYScale = 1.0f;
@@ -126,8 +51,8 @@ void frmFFT::Form_Load() {
   s.LastFftHeight = 0;
 
   // Time plot above, spectrum below, each half of the main window's client area.
-  mdiAnalyzer& main = p_.windows->mdiAnalyzer();
-  frmData& data = p_.windows->frmData();
+  mdiAnalyzer& main = Handlers(p_.windows->mdiAnalyzer());
+  frmData& data = Handlers(p_.windows->frmData());
   data.SetHeight(main.client_height() / 2);
   SetWidth(main.client_width());
   SetHeight(main.client_height() - data.height());
@@ -192,7 +117,7 @@ void frmFFT::Form_Unload(int16_t& /*cancel*/) { p_.state.FftOn = false; }
 void frmFFT::pic1_MouseWheel(int16_t steps, int16_t shift, float, float) {
   if (wheel_replot_) return;
   wheel_replot_ = true;
-  p_.windows->mdiAnalyzer().SpectrumWheel(steps, (shift & 1) != 0);
+  Handlers(p_.windows->mdiAnalyzer()).SpectrumWheel(steps, (shift & 1) != 0);
   wheel_replot_ = false;
 }
 
@@ -217,7 +142,7 @@ void frmFFT::pic1_MouseDown(int16_t button, int16_t /*shift*/, float x, float /*
   const auto v = static_cast<float>(s.FftBuffer[static_cast<size_t>(i)] * 2047.5 * scale);
   const auto freq = static_cast<float>(static_cast<double>(s.FftBinHz) * i);
 
-  mdiAnalyzer& main = p_.windows->mdiAnalyzer();
+  mdiAnalyzer& main = Handlers(p_.windows->mdiAnalyzer());
   main.mnuAux1.SetCaption("Index = " + std::to_string(i));
   main.mnuAux2.SetCaption("Value =   " + Format(v, s.YLabelDecimals != 3 ? "0.000" : "0.0000"));
   main.mnuAux3.SetCaption("Freq =  " + Format(freq, "0.0"));

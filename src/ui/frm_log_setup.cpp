@@ -14,40 +14,11 @@
 
 namespace ui {
 
-namespace {
-
-constexpr float kFirstBoxTop = 330;  // twips, inside the frame
-constexpr float kBoxStep = 300;
-
-}  // namespace
-
-frmLogSetup::frmLogSetup(Program& p)
-    : tk::Form(p.app, "frmLogSetup", tk::FormKind::kDialog), p_(p) {
-  SetCaption("Datalog Setup");
-  framePlotChan.SetCaption("Input Selection");
-  for (int i = 0; i < 4; ++i) chkInput(i).SetCaption("AIN " + std::to_string(i));
-  chkLogTemp.SetCaption("Temperature");
-  chkPlotData.SetCaption("Plot Data while logging (slower)");
-  cmdOK.SetCaption("OK");
-  LayOut();
-
+frmLogSetup::frmLogSetup(Program& p) : forms::frmLogSetup(p.app), p_(p) {
   chkInput.OnClick([this](int16_t index) { chkInput_Click(index); });
   chkLogTemp.on_click = [this] { chkLogTemp_Click(); };
   chkPlotData.on_click = [this] { chkPlotData_Click(); };
   cmdOK.on_click = [this] { cmdOK_Click(); };
-}
-
-// Sizes in twips: the input boxes in one column inside their frame, the two options and OK
-// below it.
-void frmLogSetup::LayOut() {
-  Move(0, 0, 4440, 3720);
-  framePlotChan.Move(240, 120, 3840, 1620);
-  for (int i = 0; i < 4; ++i) {
-    chkInput(i).Move(240, kFirstBoxTop + kBoxStep * static_cast<float>(i), 3360, 255);
-  }
-  chkLogTemp.Move(480, 1920, 3360, 255);
-  chkPlotData.Move(480, 2280, 3600, 255);
-  cmdOK.Move(1590, 2760, 1260, 375);
 }
 
 // At the time plot window's corner on the screen, as the other dialogs.

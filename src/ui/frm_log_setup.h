@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "toolkit/control.h"
-#include "toolkit/form.h"
+#include "forms/frm_log_setup.h"
 
 struct Program;
 
@@ -12,7 +11,7 @@ namespace ui {
 // The dialog that chooses what a log run records: which inputs, the temperature, and whether
 // the time plot is drawn while logging. Shown modally by "Configure"; its boxes are relabelled
 // for the selected model at every showing. Its close box only hides it.
-class frmLogSetup : public tk::Form {
+class frmLogSetup final : public forms::frmLogSetup {
  public:
   explicit frmLogSetup(Program& p);
 
@@ -25,16 +24,11 @@ class frmLogSetup : public tk::Form {
   void chkPlotData_Click();
   void cmdOK_Click();
 
-  tk::Frame framePlotChan{*this, "framePlotChan"};
-  tk::ControlArray<tk::CheckBox> chkInput{framePlotChan, "chkInput", 0, 3};
-  tk::CheckBox chkLogTemp{*this, "chkLogTemp"};
-  tk::CheckBox chkPlotData{*this, "chkPlotData"};
-  tk::Button cmdOK{*this, "cmdOK"};
-
  private:
-  void LayOut();
-
   Program& p_;
 };
+
+// The window with its handlers: every frmLogSetup the program makes is this class.
+inline frmLogSetup& Handlers(forms::frmLogSetup& w) { return static_cast<frmLogSetup&>(w); }
 
 }  // namespace ui

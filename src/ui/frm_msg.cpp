@@ -5,11 +5,7 @@
 
 namespace ui {
 
-frmMsg::frmMsg(Program& p) : tk::Form(p.app, "frmMsg", tk::FormKind::kDialog) {
-  // Three lines of text: an empty one and two of about 35 characters.
-  lblMsg.Move(240, 120, 4200, 900);
-  lblMsg.SetAlignment(tk::Align::kCenter);
-}
+frmMsg::frmMsg(Program& p) : forms::frmMsg(p.app) {}
 
 void frmMsg::Form_Load() {
   SetCaption(tk::kAppTitle);

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "toolkit/control.h"
-#include "toolkit/form.h"
+#include "forms/frm_msg.h"
 
 struct Program;
 
 namespace ui {
 
 // The message window shown while the program starts: one label, no buttons.
-class frmMsg : public tk::Form {
+class frmMsg final : public forms::frmMsg {
  public:
   explicit frmMsg(Program& p);
 
   void Form_Load() override;
-
-  tk::Label lblMsg{*this, "lblMsg"};
 };
+
+// The window with its handlers: every frmMsg the program makes is this class.
+inline frmMsg& Handlers(forms::frmMsg& w) { return static_cast<frmMsg&>(w); }
 
 }  // namespace ui

@@ -19,18 +19,7 @@ std::string PortHex(int16_t address) { return Hex(static_cast<uint16_t>(address)
 
 }  // namespace
 
-frmPort::frmPort(Program& p) : tk::Form(p.app, "frmPort", tk::FormKind::kDialog), p_(p) {
-  SetCaption("Parallel Port Setup");
-  // One row with the caption and the entry, the two buttons below; sizes in twips.
-  Move(0, 0, 3900, 1980);
-  Label1.SetCaption("Port Address (Hex)");
-  Label1.Move(240, 300, 1860, 255);
-  txtUser.Move(2160, 255, 1380, 285);
-  cmdOK.SetCaption("OK");
-  cmdOK.Move(480, 900, 1260, 375);
-  cmdCancel.SetCaption("Cancel");
-  cmdCancel.Move(2040, 900, 1260, 375);
-
+frmPort::frmPort(Program& p) : forms::frmPort(p.app), p_(p) {
   cmdOK.on_click = [this] { cmdOK_Click(); };
   cmdCancel.on_click = [this] { cmdCancel_Click(); };
   // Return in the entry field takes the address, as the OK button does.

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "toolkit/control.h"
-#include "toolkit/form.h"
+#include "forms/frm_port.h"
 
 struct Program;
 
@@ -11,7 +10,7 @@ namespace ui {
 
 // The dialog that takes the parallel port's base address in hexadecimal. Shown modally by the
 // Interface menu; closing it hides it, so it keeps its place for the next showing.
-class frmPort : public tk::Form {
+class frmPort final : public forms::frmPort {
  public:
   explicit frmPort(Program& p);
 
@@ -26,14 +25,12 @@ class frmPort : public tk::Form {
   // box). The main window reads it when the modal showing returns.
   bool accepted() const { return accepted_; }
 
-  tk::Label Label1{*this, "Label1"};
-  tk::TextBox txtUser{*this, "txtUser"};
-  tk::Button cmdOK{*this, "cmdOK"};
-  tk::Button cmdCancel{*this, "cmdCancel"};
-
  private:
   Program& p_;
   bool accepted_ = false;
 };
+
+// The window with its handlers: every frmPort the program makes is this class.
+inline frmPort& Handlers(forms::frmPort& w) { return static_cast<frmPort&>(w); }
 
 }  // namespace ui

@@ -19,20 +19,13 @@ namespace ui {
 
 namespace {
 
-constexpr int kNoneOption = 4;
-constexpr int kWordFields = 16;
 constexpr char kSelectFirst[] = "Please Select a Buffer first";
-
-constexpr float kOptionHeight = 255;
-constexpr float kFieldHeight = 285;
-constexpr float kFieldRaise = 15;
-constexpr float kButtonHeight = 375;
-const tk::Rgb kLineColor = tk::RGB(128, 128, 128);
 
 // The word count field feeds an 8-bit count of at most 16 words: every entry, however far out
 // of range (negative, or beyond what 8 bits hold), is limited to 1..16 after rounding.
 uint8_t WordCountOf(const std::string& text) {
-  return static_cast<uint8_t>(std::clamp(RoundHalfEven(LeadingNumber(text)), 1, kWordFields));
+  return static_cast<uint8_t>(
+      std::clamp(RoundHalfEven(LeadingNumber(text)), 1, frmUSBdebug::kWordFields));
 }
 
 // The word delay is an 8-bit count of microseconds, 1..255.
@@ -42,129 +35,7 @@ uint8_t WordDelayOf(const std::string& text) {
 
 }  // namespace
 
-frmUSBdebug::frmUSBdebug(Program& p)
-    : tk::Form(p.app, "frmUSBdebug", tk::FormKind::kDialog), p_(p) {
-  SetCaption("USB SPI Card Setup");
-
-  frameBufferSetup.SetCaption("Buffer Select");
-  Label2.SetCaption("Device");
-  Label3.SetCaption("Descriptor0");
-  Label4.SetCaption("Descriptor1");
-  Label6.SetCaption("Rev");
-  Label7.SetCaption("Speed");
-  for (int slot = 0; slot < kUsbSlots; ++slot) {
-    optUsbPort(slot).SetCaption("EzUsb" + std::to_string(slot));
-  }
-  optUsbPort(kNoneOption).SetCaption("None");
-  cmdFindEzUsb.SetCaption("Search");
-
-  frameSPIsetup.SetCaption("SPI Setup");
-  frameSpiStatic.SetCaption("Static Bits");
-  for (int i = chkStaticBits.first(); i <= chkStaticBits.last(); ++i) {
-    chkStaticBits(i).SetCaption("CS" + std::to_string(i));
-  }
-  cmdReadBits.SetCaption("Read");
-  cmdSetSpiBits.SetCaption("Set Bits");
-  frameSpiChan.SetCaption("Csel Channel");
-  for (int i = optSpiChan.first(); i <= optSpiChan.last(); ++i) {
-    optSpiChan(i).SetCaption("Chan" + std::to_string(i));
-  }
-  Label8.SetCaption("Data Input Polarity");
-  cmdPolarity.SetCaption("Pos");
-  Label5.SetCaption("Delay between words (uS)");
-  txtLoopDelay.SetText("10");
-  cmdReadDelay.SetCaption("Read");
-
-  frameManual.SetCaption("Manual Setup");
-  lblNumWords.SetCaption("# Words to Write");
-  txtNumWords.SetText("1");
-  Label1.SetCaption("Write (hex)");
-  for (int k = 1; k <= kWordFields; ++k) txtWriteSpi(k).SetText("0");
-  lblRead.SetCaption("Readback");
-  cmdWriteSpi.SetCaption("Write");
-  cmdLoop.SetCaption("Loop");
-
-  cmdExit.SetCaption("OK");
-
-  LayOut();
-  WireHandlers();
-}
-
-void frmUSBdebug::LayOut() {
-  Move(0, 0, 9240, 8880);
-
-  // Buffer Select: one row per slot, the "None" row with the Search button last.
-  frameBufferSetup.Move(120, 60, 8880, 2520);
-  struct Column {
-    float left, width;
-  };
-  constexpr Column kDevice{1320, 1260}, kDesc0{2700, 2700}, kDesc1{5520, 1560}, kRev{7200, 660},
-      kSpeed{7980, 660};
-  Label2.Move(kDevice.left, 290, kDevice.width, kOptionHeight);
-  Label3.Move(kDesc0.left, 290, kDesc0.width, kOptionHeight);
-  Label4.Move(kDesc1.left, 290, kDesc1.width, kOptionHeight);
-  Label6.Move(kRev.left, 290, kRev.width, kOptionHeight);
-  Label7.Move(kSpeed.left, 290, kSpeed.width, kOptionHeight);
-  auto row = [](int i) { return 560 + 380.0f * static_cast<float>(i); };
-  for (int i = 0; i <= kNoneOption; ++i) optUsbPort(i).Move(180, row(i), 1080, kOptionHeight);
-  for (int slot = 0; slot < kUsbSlots; ++slot) {
-    const float top = row(slot) - kFieldRaise;
-    txtUsbPort(slot).Move(kDevice.left, top, kDevice.width, kFieldHeight);
-    txtDescript0(slot).Move(kDesc0.left, top, kDesc0.width, kFieldHeight);
-    txtDescript1(slot).Move(kDesc1.left, top, kDesc1.width, kFieldHeight);
-    txtDriverRev(slot).Move(kRev.left, top, kRev.width, kFieldHeight);
-    txtSpeed(slot).Move(kSpeed.left, top, kSpeed.width, kFieldHeight);
-  }
-  cmdFindEzUsb.Move(kSpeed.left + kSpeed.width - 1200, row(kNoneOption) - 60, 1200, kButtonHeight);
-
-  // SPI Setup: the static bits and the channel in frames of their own, polarity and delay right.
-  frameSPIsetup.Move(120, 2640, 8880, 1980);
-  frameSpiStatic.Move(120, 240, 2520, 1560);
-  for (int i = chkStaticBits.first(); i <= chkStaticBits.last(); ++i) {
-    const int k = i - chkStaticBits.first();  // CS2 CS3 on the first line, CS4 CS5 below
-    chkStaticBits(i).Move(180 + 1140.0f * static_cast<float>(k % 2),
-                          300 + 360.0f * static_cast<float>(k / 2), 1000, kOptionHeight);
-  }
-  cmdReadBits.Move(180, 1020, 1000, kButtonHeight);
-  cmdSetSpiBits.Move(1320, 1020, 1020, kButtonHeight);
-  frameSpiChan.Move(2760, 240, 1560, 1560);
-  for (int i = optSpiChan.first(); i <= optSpiChan.last(); ++i) {
-    optSpiChan(i).Move(180, 300 + 300.0f * static_cast<float>(i - 1), 1200, kOptionHeight);
-  }
-  Line3.SetEnds(4440, 300, 4440, 1740);
-  Line3.SetColor(kLineColor);
-  Label8.Move(4560, 420, 2160, kOptionHeight);
-  cmdPolarity.Move(6780, 360, 900, kButtonHeight);
-  Label5.Move(4560, 1080, 2160, kOptionHeight);
-  txtLoopDelay.Move(6780, 1080 - kFieldRaise, 900, kFieldHeight);
-  cmdReadDelay.Move(7800, 1020, 900, kButtonHeight);
-
-  // Manual Setup: the count and the buttons, then 16 words to write and 16 read back, each as
-  // two rows of eight, word 1 at the top left.
-  frameManual.Move(120, 4740, 8880, 2940);
-  lblNumWords.Move(180, 360, 1500, kOptionHeight);
-  txtNumWords.Move(1740, 360 - kFieldRaise, 600, kFieldHeight);
-  cmdWriteSpi.Move(6480, 300, 1000, kButtonHeight);
-  cmdLoop.Move(7620, 300, 1000, kButtonHeight);
-  Line1.SetEnds(180, 780, 8700, 780);
-  Line1.SetColor(kLineColor);
-  auto grid = [](tk::ControlArray<tk::TextBox>& fields, float top) {
-    for (int k = 1; k <= kWordFields; ++k) {
-      const int i = k - 1;
-      fields(k).Move(180 + 1050.0f * static_cast<float>(i % 8),
-                     top + 340.0f * static_cast<float>(i / 8), 960, kFieldHeight);
-    }
-  };
-  Label1.Move(180, 860, 1500, kOptionHeight);
-  grid(txtWriteSpi, 1140);
-  Line2.SetEnds(180, 1860, 8700, 1860);
-  Line2.SetColor(kLineColor);
-  lblRead.Move(180, 1940, 1500, kOptionHeight);
-  grid(txtReadSpi, 2220);
-
-  lblScanStatus.Move(120, 7800, 7440, 480);
-  cmdExit.Move(7800, 7800, 1200, kButtonHeight);
-}
+frmUSBdebug::frmUSBdebug(Program& p) : forms::frmUSBdebug(p.app), p_(p) { WireHandlers(); }
 
 void frmUSBdebug::WireHandlers() {
   optUsbPort.OnClick([this](int16_t index) { optUsbPort_Click(index); });
@@ -326,7 +197,7 @@ void frmUSBdebug::cmdSetSpiBits_Click() {
 
 void frmUSBdebug::ShowReadback(int n) {
   const ProgramState& s = p_.state;
-  n = std::clamp(n, 0, kWordFields);
+  n = std::clamp(n, 0, frmUSBdebug::kWordFields);
   for (int k = 1; k <= n; ++k) txtReadSpi(k).SetText(Hex(s.UsbSpiIn[static_cast<size_t>(k)]));
 }
 
@@ -340,7 +211,7 @@ void frmUSBdebug::cmdWriteSpi_Click() {
   }
   // An empty field keeps the count of the last transfer.
   if (!txtNumWords.text().empty()) s.UsbSpiWordCount = WordCountOf(txtNumWords.text());
-  const int count = std::clamp<int>(s.UsbSpiWordCount, 1, kWordFields);
+  const int count = std::clamp<int>(s.UsbSpiWordCount, 1, frmUSBdebug::kWordFields);
   s.UsbSpiWordCount = static_cast<uint8_t>(count);
   txtNumWords.SetText(std::to_string(count));
 
@@ -350,8 +221,8 @@ void frmUSBdebug::cmdWriteSpi_Click() {
     word = text.empty() ? 0 : HexToLong(text);
     txtWriteSpi(k).SetText(Hex(word));
   }
-  for (int k = count + 1; k <= kWordFields; ++k) txtWriteSpi(k).SetText("");
-  for (int k = 1; k <= kWordFields; ++k) txtReadSpi(k).SetText("");
+  for (int k = count + 1; k <= frmUSBdebug::kWordFields; ++k) txtWriteSpi(k).SetText("");
+  for (int k = 1; k <= frmUSBdebug::kWordFields; ++k) txtReadSpi(k).SetText("");
 
   uint8_t n = static_cast<uint8_t>(count);
   UsbSpiTransfer(p_, n);

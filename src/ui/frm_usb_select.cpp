@@ -15,66 +15,11 @@
 
 namespace ui {
 
-namespace {
-
-constexpr int kNoneOption = 4;
-
-// Geometry in twips. A row's option sits at the row's top; its fields are a little taller and
-// are raised so that the texts share one line.
-constexpr float kRow0 = 560;
-constexpr float kRowStep = 380;
-constexpr float kOptionHeight = 255;
-constexpr float kFieldHeight = 285;
-constexpr float kFieldRaise = 15;
-constexpr float kButtonHeight = 375;
-
-float Row(int i) { return kRow0 + kRowStep * static_cast<float>(i); }
-
-}  // namespace
-
-frmUSBselect::frmUSBselect(Program& p)
-    : tk::Form(p.app, "frmUSBselect", tk::FormKind::kDialog), p_(p) {
-  SetCaption("USB SPI Card Selection");
-  frameBufferSetup.SetCaption("Adaptor List");
-  Label2.SetCaption("Device");
-  Label6.SetCaption("Rev");
-  Label7.SetCaption("Speed");
-  for (int slot = 0; slot < kUsbSlots; ++slot) {
-    optUsbPort(slot).SetCaption("EzUsb" + std::to_string(slot));
-  }
-  optUsbPort(kNoneOption).SetCaption("None");
-  cmdFindEzUsb.SetCaption("Search");
-  cmdDebugUsb.SetCaption("Debug");
-  cmdOK.SetCaption("OK");
-  LayOut();
-
+frmUSBselect::frmUSBselect(Program& p) : forms::frmUSBselect(p.app), p_(p) {
   optUsbPort.OnClick([this](int16_t index) { optUsbPort_Click(index); });
   cmdFindEzUsb.on_click = [this] { cmdFindEzUsb_Click(); };
   cmdDebugUsb.on_click = [this] { cmdDebugUsb_Click(); };
   cmdOK.on_click = [this] { cmdOK_Click(); };
-}
-
-void frmUSBselect::LayOut() {
-  Move(0, 0, 6600, 4200);
-  frameBufferSetup.Move(120, 60, 6240, 2520);
-  constexpr float kDescLeft = 1320, kDescWidth = 2760;
-  constexpr float kRevLeft = 4200, kSpeedLeft = 5100, kNumberWidth = 780;
-  // The column heads sit clear of the frame's top edge, which the style draws below its title.
-  Label2.Move(kDescLeft, 290, kDescWidth, kOptionHeight);
-  Label6.Move(kRevLeft, 290, kNumberWidth, kOptionHeight);
-  Label7.Move(kSpeedLeft, 290, kNumberWidth, kOptionHeight);
-  for (int i = 0; i <= kNoneOption; ++i) optUsbPort(i).Move(180, Row(i), 1080, kOptionHeight);
-  for (int slot = 0; slot < kUsbSlots; ++slot) {
-    const float top = Row(slot) - kFieldRaise;
-    txtDescript0(slot).Move(kDescLeft, top, kDescWidth, kFieldHeight);
-    txtDriverRev(slot).Move(kRevLeft, top, kNumberWidth, kFieldHeight);
-    txtSpeed(slot).Move(kSpeedLeft, top, kNumberWidth, kFieldHeight);
-  }
-  // Two lines: the permission hint is long.
-  lblScanStatus.Move(120, 2660, 6240, 480);
-  cmdFindEzUsb.Move(120, 3240, 1200, kButtonHeight);
-  cmdDebugUsb.Move(1440, 3240, 1200, kButtonHeight);
-  cmdOK.Move(5160, 3240, 1200, kButtonHeight);
 }
 
 void frmUSBselect::Form_Load() { PlaceAtTimePlotCorner(p_, *this); }

@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "toolkit/control.h"
-#include "toolkit/form.h"
+#include "forms/frm_usb_select.h"
 
 struct Program;
 
@@ -13,7 +12,7 @@ namespace ui {
 // The dialog that picks one of the attached USB SPI adapter cards, or none. Shown modally by the
 // Interface menu and at start-up; every showing searches the slots again. Closing it works as
 // OK and only hides it.
-class frmUSBselect : public tk::Form {
+class frmUSBselect final : public forms::frmUSBselect {
  public:
   explicit frmUSBselect(Program& p);
 
@@ -31,24 +30,11 @@ class frmUSBselect : public tk::Form {
   // once more, so call it only after a scan that found nothing.
   static std::string NoCardReason(Program& p);
 
-  tk::Frame frameBufferSetup{*this, "frameBufferSetup"};
-  tk::Label Label2{frameBufferSetup, "Label2"};
-  tk::Label Label6{frameBufferSetup, "Label6"};
-  tk::Label Label7{frameBufferSetup, "Label7"};
-  tk::ControlArray<tk::OptionButton> optUsbPort{frameBufferSetup, "optUsbPort", 0, 4};
-  tk::ControlArray<tk::TextBox> txtDescript0{frameBufferSetup, "txtDescript0", 0, 3};
-  tk::ControlArray<tk::TextBox> txtDriverRev{frameBufferSetup, "txtDriverRev", 0, 3};
-  tk::ControlArray<tk::TextBox> txtSpeed{frameBufferSetup, "txtSpeed", 0, 3};
-  // Under the list: why no card could be chosen (empty while one is).
-  tk::Label lblScanStatus{*this, "lblScanStatus"};
-  tk::Button cmdFindEzUsb{*this, "cmdFindEzUsb"};
-  tk::Button cmdDebugUsb{*this, "cmdDebugUsb"};
-  tk::Button cmdOK{*this, "cmdOK"};
-
  private:
-  void LayOut();
-
   Program& p_;
 };
+
+// The window with its handlers: every frmUSBselect the program makes is this class.
+inline frmUSBselect& Handlers(forms::frmUSBselect& w) { return static_cast<frmUSBselect&>(w); }
 
 }  // namespace ui

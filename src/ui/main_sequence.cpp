@@ -11,7 +11,7 @@
 void Main(Program& p, const StartOptions& start) {
   ProgramState& s = p.state;
 
-  ui::frmMsg& msg = p.windows->frmMsg();
+  ui::frmMsg& msg = ui::Handlers(p.windows->frmMsg());
   msg.lblMsg.SetCaption("\r\nCalibrating a delay sub routine.\r\n");
   msg.lblMsg.SetCaption(msg.lblMsg.caption() + "3 second delay.");
   msg.Show();

@@ -62,7 +62,7 @@ void mdiAnalyzer::PrepareSavedPortAccess() {
 
 void mdiAnalyzer::mnuPort_Click() {
   ProgramState& s = p_.state;
-  frmPort& dialog = p_.windows->frmPort();
+  frmPort& dialog = Handlers(p_.windows->frmPort());
   dialog.ShowModal();
   // OK chose the parallel link (or none, for address 0). Cancel and the close box change
   // nothing: the strip is refreshed only when the parallel link is the one in use, so a USB link

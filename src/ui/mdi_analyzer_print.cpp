@@ -33,12 +33,12 @@ void mdiAnalyzer::mnuPrint_Click() {
     return;
   }
   bool ok = true;
-  frmData& data = p_.windows->frmData();
+  frmData& data = Handlers(p_.windows->frmData());
   if (data.visible()) ok = PrintPlotWindow(app, data);
   if (ok) {
     // Asking a spectrum window that never existed makes it (hidden); its load step halves the
     // time plot window.
-    frmFFT& fft = p_.windows->frmFFT();
+    frmFFT& fft = Handlers(p_.windows->frmFFT());
     if (fft.visible()) ok = PrintPlotWindow(app, fft);
   }
   // The job is finished either way, so the printer is not left holding a half-made one.

@@ -3,14 +3,6 @@
 #include <algorithm>
 
 #include "core/program.h"
-#include "ui/frm_data.h"
-#include "ui/frm_fft.h"
-#include "ui/frm_log_setup.h"
-#include "ui/frm_msg.h"
-#include "ui/frm_port.h"
-#include "ui/frm_usb_debug.h"
-#include "ui/frm_usb_select.h"
-#include "ui/mdi_analyzer.h"
 
 namespace ui {
 

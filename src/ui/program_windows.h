@@ -5,13 +5,22 @@
 #include <vector>
 
 #include "core/windows.h"
+#include "ui/frm_data.h"
+#include "ui/frm_fft.h"
+#include "ui/frm_log_setup.h"
+#include "ui/frm_msg.h"
+#include "ui/frm_port.h"
+#include "ui/frm_usb_debug.h"
+#include "ui/frm_usb_select.h"
+#include "ui/mdi_analyzer.h"
 
 struct Program;
 
 namespace ui {
 
 // The program's windows, each made on its first reference: constructed, then loaded (its
-// Form_Load runs). A window that unloads is dropped, so the next reference makes it anew.
+// Form_Load runs); each accessor gives the window with its handlers. A window that unloads is
+// dropped, so the next reference makes it anew.
 class ProgramWindows : public Windows {
  public:
   explicit ProgramWindows(Program& p);  // does not take ownership

@@ -84,7 +84,7 @@ void SelfTestRun(Program& p) {
   int16_t saved_pos = s.SelfTestPosBits;
   const int16_t saved_power_down = s.PowerDownBits;
 
-  ui::frmData& data = p.windows->frmData();
+  ui::frmData& data = ui::Handlers(p.windows->frmData());
   for (int i = 0; i < 4; ++i) data.lblTest(i).SetVisible(true);
 
   s.PlotX = 0;

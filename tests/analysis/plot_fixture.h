@@ -36,12 +36,12 @@ class PlotWindows : public Windows {
     }
     return *data_;
   }
-  ui::frmMsg& frmMsg() override { throw std::logic_error("no frmMsg here"); }
-  ui::frmFFT& frmFFT() override { throw std::logic_error("no frmFFT here"); }
-  ui::frmPort& frmPort() override { throw std::logic_error("no frmPort here"); }
-  ui::frmUSBselect& frmUSBselect() override { throw std::logic_error("no frmUSBselect here"); }
-  ui::frmUSBdebug& frmUSBdebug() override { throw std::logic_error("no frmUSBdebug here"); }
-  ui::frmLogSetup& frmLogSetup() override { throw std::logic_error("no frmLogSetup here"); }
+  forms::frmMsg& frmMsg() override { throw std::logic_error("no frmMsg here"); }
+  forms::frmFFT& frmFFT() override { throw std::logic_error("no frmFFT here"); }
+  forms::frmPort& frmPort() override { throw std::logic_error("no frmPort here"); }
+  forms::frmUSBselect& frmUSBselect() override { throw std::logic_error("no frmUSBselect here"); }
+  forms::frmUSBdebug& frmUSBdebug() override { throw std::logic_error("no frmUSBdebug here"); }
+  forms::frmLogSetup& frmLogSetup() override { throw std::logic_error("no frmLogSetup here"); }
   bool IsLoaded(std::string_view name) const override {
     return name == "mdiAnalyzer" || (name == "frmData" && data_ != nullptr);
   }
@@ -83,8 +83,8 @@ class PlotTest : public testing::Test {
     return f;
   }
 
-  ui::mdiAnalyzer& main() { return p_->windows->mdiAnalyzer(); }
-  ui::frmData& data() { return p_->windows->frmData(); }
+  ui::mdiAnalyzer& main() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
+  ui::frmData& data() { return ui::Handlers(p_->windows->frmData()); }
   tk::Picture& pic() { return data().pic1; }
   ProgramState& state() { return p_->state; }
   float W() { return pic().scale_width(); }

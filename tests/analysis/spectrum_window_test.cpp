@@ -63,9 +63,9 @@ class SpectrumWindowTest : public testing::Test {
 
   Program& p() { return *p_; }
   ProgramState& s() { return p_->state; }
-  ui::mdiAnalyzer& main() { return p_->windows->mdiAnalyzer(); }
-  ui::frmFFT& fft() { return p_->windows->frmFFT(); }
-  ui::frmData& data() { return p_->windows->frmData(); }
+  ui::mdiAnalyzer& main() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
+  ui::frmFFT& fft() { return ui::Handlers(p_->windows->frmFFT()); }
+  ui::frmData& data() { return ui::Handlers(p_->windows->frmData()); }
 
   // A completed run of kN samples: a tone of `amplitude` codes peak on kToneBin over the
   // channel's offset, at kRateHz.

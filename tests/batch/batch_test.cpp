@@ -220,14 +220,14 @@ std::string WindowLog(const LogCase& c, const fs::path& dir, Figures& figures) {
   StartOptions start;
   start.skip_fine_calibration = true;
   Main(box.p, start);
-  ui::mdiAnalyzer& w = box.p.windows->mdiAnalyzer();
+  ui::mdiAnalyzer& w = ui::Handlers(box.p.windows->mdiAnalyzer());
   ProgramState& s = box.p.state;
   w.DatalogLengthCBX.Choose(1);  // 512
   w.txtDlogFile.SetText("bench");
   w.txtFileIndex.SetText("7");
   if (!c.inputs.empty()) {
     box.app.on_modal = [&](tk::Form&) {
-      ui::frmLogSetup& d = box.p.windows->frmLogSetup();
+      ui::frmLogSetup& d = ui::Handlers(box.p.windows->frmLogSetup());
       for (int i = 0; i < 4; ++i) {
         bool on = false;
         for (int k : c.inputs) on = on || k == i;

@@ -157,7 +157,7 @@ TEST(SelfTestBoxes, StaticBytesOfTheGyroBoxesOnTheAdapter) {
   SettlePlotSamples(p.state);
   test::AttachWindows(p);
   p.windows->mdiAnalyzer();
-  ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  ui::mdiAnalyzer& w = ui::Handlers(p.windows->mdiAnalyzer());
   p.state.LinkKind = 2;
   p.state.UsbReady = true;
   p.state.CurrentUsbAdapter.DeviceName = "Ezusb-0";

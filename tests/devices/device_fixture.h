@@ -68,8 +68,8 @@ class DeviceBench {
     return os;
   }
 
-  ui::mdiAnalyzer& w() { return p.windows->mdiAnalyzer(); }
-  ui::frmData& data() { return p.windows->frmData(); }
+  ui::mdiAnalyzer& w() { return ui::Handlers(p.windows->mdiAnalyzer()); }
+  ui::frmData& data() { return ui::Handlers(p.windows->frmData()); }
 
   // The link as the Interface menu leaves it.
   void UseParallel() {

@@ -22,8 +22,6 @@ struct RowCase {
   float scale;  // the decimal of the stored float
   int32_t offset;
 };
-void PrintTo(const RowCase& c, std::ostream* os) { *os << c.model << " row " << c.entry; }
-
 std::ostream& operator<<(std::ostream& os, const RowCase& c) {
   return os << c.model << " entry " << c.entry;
 }
@@ -249,8 +247,6 @@ struct TitleCase {
   int16_t index;
   const char* title;  // nullptr: the title before stays
 };
-void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.model << " input " << c.index; }
-
 std::ostream& operator<<(std::ostream& os, const TitleCase& c) {
   return os << c.model << " input " << c.index;
 }

@@ -34,10 +34,6 @@ struct WordCase {
   bool power_down;
   uint16_t word;
 };
-void PrintTo(const WordCase& c, std::ostream* os) {
-  *os << c.model << " input " << c.input << (c.power_down ? " powered down" : "");
-}
-
 std::ostream& operator<<(std::ostream& os, const WordCase& c) {
   return os << c.model << " input " << c.input << (c.power_down ? " powered down" : "");
 }
@@ -105,10 +101,6 @@ struct CodeCase {
   int16_t input;
   int32_t code;  // what the bench converts the steady inputs to
 };
-void PrintTo(const CodeCase& c, std::ostream* os) {
-  *os << c.model << " on link " << c.link << " input " << c.input;
-}
-
 std::ostream& operator<<(std::ostream& os, const CodeCase& c) {
   return os << c.model << " " << LinkName(c.link) << " input " << c.input;
 }
@@ -156,10 +148,6 @@ struct PipelineCase {
   int32_t from_code, to_code;
   bool pipelined;  // the first read after the change still returns the input before
 };
-void PrintTo(const PipelineCase& c, std::ostream* os) {
-  *os << c.model << " on link " << c.link << " input " << c.from << " to " << c.to;
-}
-
 std::ostream& operator<<(std::ostream& os, const PipelineCase& c) {
   return os << c.model << " " << LinkName(c.link);
 }

@@ -120,8 +120,8 @@ class GuiTrial : public testing::Test {
     p_.reset();
   }
 
-  ui::mdiAnalyzer& w() { return p_->windows->mdiAnalyzer(); }
-  ui::frmData& data() { return p_->windows->frmData(); }
+  ui::mdiAnalyzer& w() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
+  ui::frmData& data() { return ui::Handlers(p_->windows->frmData()); }
   QMainWindow* main_window() const {
     if (!p_->windows->IsLoaded("mdiAnalyzer")) return nullptr;
     return qobject_cast<QMainWindow*>(g_app->FormWidget(p_->windows->mdiAnalyzer()));
@@ -212,7 +212,7 @@ class GuiTrial : public testing::Test {
     for (int i = 0; i <= 4; ++i) ExpectShown(d, d.lblPlotX(i), step, data_min);
     ExpectShown(d, d.frameStats, step, data_min);
     if (spectrum) {
-      const ui::frmFFT& f = p_->windows->frmFFT();
+      const ui::frmFFT& f = ui::Handlers(p_->windows->frmFFT());
       const QSize fft_min = stacked ? twips(8360, 5800) : twips(8200, 3000);
       for (int i = 0; i <= 4; ++i) ExpectShown(f, f.lblPlotX(i), step, fft_min);
       ExpectShown(f, f.frameFreqStats, step, fft_min);

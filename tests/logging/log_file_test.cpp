@@ -332,7 +332,7 @@ TEST_P(LogSequenceTest, LogsTheCheckedInputsAndShowsThisRunsStatistics) {
   c.steps(b);
   std::vector<int> boxes;
   b.app.on_modal = [&](tk::Form&) {
-    ui::frmLogSetup& d = b.p.windows->frmLogSetup();
+    ui::frmLogSetup& d = ui::Handlers(b.p.windows->frmLogSetup());
     for (int i = 0; i < 4; ++i) boxes.push_back(d.chkInput(i).value());
   };
   b.w().cmdSetupDlog.Click();

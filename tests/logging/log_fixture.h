@@ -88,7 +88,7 @@ inline void Configure(devtest::DeviceBench& b, const std::vector<int>& inputs, b
                       bool plot = true) {
   b.app.on_modal = [&b, inputs, temperature, plot](tk::Form& form) {
     ASSERT_EQ(form.name(), "frmLogSetup");
-    ui::frmLogSetup& d = b.p.windows->frmLogSetup();
+    ui::frmLogSetup& d = ui::Handlers(b.p.windows->frmLogSetup());
     for (int i = 0; i < 4; ++i) {
       bool on = false;
       for (int k : inputs) on = on || k == i;

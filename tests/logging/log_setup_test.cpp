@@ -37,7 +37,7 @@ TEST_P(LogSetupActivationTest, BoxesFollowTheModelAndTheFlags) {
   std::vector<bool> visible;
   std::vector<int> values;
   b.app.on_modal = [&](tk::Form&) {
-    ui::frmLogSetup& d = b.p.windows->frmLogSetup();
+    ui::frmLogSetup& d = ui::Handlers(b.p.windows->frmLogSetup());
     EXPECT_EQ(d.caption(), "Datalog Setup");
     EXPECT_EQ(d.framePlotChan.caption(), "Input Selection");
     for (int i = 0; i < 4; ++i) {
@@ -109,7 +109,7 @@ TEST(LogSetup, BoxesAreClearedWithTheirFlags) {
   std::vector<int> values;
   int temperature = -1;
   b.app.on_modal = [&](tk::Form&) {
-    ui::frmLogSetup& d = b.p.windows->frmLogSetup();
+    ui::frmLogSetup& d = ui::Handlers(b.p.windows->frmLogSetup());
     for (int i = 0; i < 4; ++i) values.push_back(d.chkInput(i).value());
     temperature = d.chkLogTemp.value();
   };
@@ -123,8 +123,8 @@ TEST(LogSetup, OpensWhereThePortDialogOpens) {
   DeviceBench b;
   b.w().Move(1200, 900, 15000, 11000);
   b.data().Move(0, 0, 9000, 6000);
-  const ui::frmLogSetup& d = b.p.windows->frmLogSetup();
-  const ui::frmPort& port = b.p.windows->frmPort();
+  const ui::frmLogSetup& d = ui::Handlers(b.p.windows->frmLogSetup());
+  const ui::frmPort& port = ui::Handlers(b.p.windows->frmPort());
   EXPECT_EQ(d.left(), port.left());
   EXPECT_EQ(d.top(), port.top());
   EXPECT_GT(d.left(), 1200.0f);
@@ -137,7 +137,7 @@ TEST(LogSetup, CloseBoxHidesAndKeepsTheDialog) {
   b.Choose("QV7730");
   ui::frmLogSetup* seen = nullptr;
   b.app.on_modal = [&](tk::Form& f) {
-    seen = &b.p.windows->frmLogSetup();
+    seen = &ui::Handlers(b.p.windows->frmLogSetup());
     b.p.windows->frmLogSetup().chkInput(2).Click();
     EXPECT_FALSE(f.UserClose()) << "the close box does not unload it";
   };

@@ -71,8 +71,8 @@ class PrintHelpTest : public testing::Test {
   }
   const std::filesystem::path& dir() const { return workdir_->path(); }
 
-  ui::mdiAnalyzer& main_window() { return p_->windows->mdiAnalyzer(); }
-  ui::frmData& data() { return p_->windows->frmData(); }
+  ui::mdiAnalyzer& main_window() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
+  ui::frmData& data() { return ui::Handlers(p_->windows->frmData()); }
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
     for (const auto& m : app_.messages) {
@@ -153,7 +153,7 @@ TEST_F(PrintHelpTest, PrintingMakesTheNeverMadeSpectrumWindowHiddenAndHalvesTheT
   w.mnuPrint.Click();
 
   ASSERT_TRUE(p_->windows->IsLoaded("frmFFT"));
-  ui::frmFFT& fft = p_->windows->frmFFT();
+  ui::frmFFT& fft = ui::Handlers(p_->windows->frmFFT());
   EXPECT_FALSE(fft.visible());
   EXPECT_FALSE(p_->state.FftOn);
   EXPECT_FLOAT_EQ(data().height(), w.client_height() / 2);
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
 // clear, for both plots.
 TEST_F(PrintHelpTest, PrintedTracesStayAsTheBackgroundThroughLaterClears) {
   main_window().mnuFFTon.Click();
-  ui::frmFFT& fft = p_->windows->frmFFT();
+  ui::frmFFT& fft = ui::Handlers(p_->windows->frmFFT());
   for (tk::Picture* pic : {&data().pic1, &fft.pic1}) {
     pic->Cls();
     pic->DrawLine(0, 10, 500, 20, tk::RGB(0, 0, 128));

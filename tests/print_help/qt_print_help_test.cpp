@@ -121,7 +121,7 @@ class QtPrintHelpTest : public testing::Test {
     QDir::setCurrent(old_dir_);
   }
 
-  ui::mdiAnalyzer& main_window() { return p_->windows->mdiAnalyzer(); }
+  ui::mdiAnalyzer& main_window() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
 
   // Prints through the main window's command into a PDF; its page count, -1 without a file.
   int PrintToPdfPages() {
@@ -206,7 +206,7 @@ TEST_F(QtPrintHelpTest, PrintedTimePlotIsVectorsAndText) {
   int32_t n = 32768;
   UpdateStatistics(*p_, n);
   Pump();
-  ui::frmData& data = p_->windows->frmData();
+  ui::frmData& data = ui::Handlers(p_->windows->frmData());
   const std::string average = data.lblAverage.caption();
   const std::string rms = data.lblRMS.caption();
   ASSERT_GT(data.pic1.ops().size(), 32768u);
@@ -277,7 +277,7 @@ TEST_F(QtPrintHelpTest, CtrlSSavesTheTimePlotAsSvgOrPng) {
   s.PlotCount = 2048;
   ReplotSamples(*p_);
   Pump();
-  ui::frmData& data = p_->windows->frmData();
+  ui::frmData& data = ui::Handlers(p_->windows->frmData());
   QWidget* window = app().FormWidget(data);
   ASSERT_NE(window, nullptr);
   for (const char* name : {"plot.svg", "plot.png"}) {

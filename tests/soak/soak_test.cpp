@@ -81,7 +81,7 @@ TEST_P(SoakTest, TheLiveHeapIsTheSameAfterTenTimesTheSamples) {
     if (second && !stopped) {
       stopped = true;
       if (c.run == Run::kConsoleLoop) {
-        b.p.windows->frmUSBdebug().cmdLoop_Click();
+        ui::Handlers(b.p.windows->frmUSBdebug()).cmdLoop_Click();
       } else {
         w.cmdStop_Click();
       }

@@ -62,7 +62,7 @@ class MainWindowTest : public testing::Test {
     test::StartProgram(p_, app_, os, command_line);
     return *p_;
   }
-  ui::mdiAnalyzer& main_window() { return p_->windows->mdiAnalyzer(); }
+  ui::mdiAnalyzer& main_window() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
 
   static constexpr char kSettings[] = "ZephrinEval.cfg";
   tk::HeadlessApp app_;
@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, FirstStartWithoutSettings) {
   EXPECT_EQ(app_.yields, 1);
   EXPECT_TRUE(p.state.DelayCalibrated);
   EXPECT_GT(p.state.DelayLoops, 0);
-  ui::frmMsg& msg = p.windows->frmMsg();
+  ui::frmMsg& msg = ui::Handlers(p.windows->frmMsg());
   EXPECT_EQ(msg.caption(), "Zephrin Evaluation");
   EXPECT_FALSE(msg.visible());
   EXPECT_TRUE(p.windows->IsLoaded("frmMsg")) << "hidden, not unloaded";
@@ -309,7 +309,7 @@ TEST_F(MainWindowTest, ClosingTheMainWindowPassesOverAWindowWithItsCaption) {
 TEST_F(MainWindowTest, FftOnAndOffSplitTheClientArea) {
   Program& p = Start();
   ui::mdiAnalyzer& w = main_window();
-  ui::frmData& data = p.windows->frmData();
+  ui::frmData& data = ui::Handlers(p.windows->frmData());
 
   w.mnuFFTon.Click();
   EXPECT_TRUE(p.state.FftOn);
@@ -365,12 +365,13 @@ TEST_F(MainWindowTest, StopAndContinuousButtons) {
 
 TEST_F(MainWindowTest, ClosedPlotWindowIsMadeAnewAtItsNextReference) {
   Program& p = Start();
-  ui::frmData* first = &p.windows->frmData();
+  ui::frmData* first = &ui::Handlers(p.windows->frmData());
   EXPECT_TRUE(first->UserClose());
   EXPECT_FALSE(p.windows->IsLoaded("frmData"));
-  ui::frmFFT& fft = p.windows->frmFFT();  // making another window keeps the newest dead one
+  ui::frmFFT& fft =
+      ui::Handlers(p.windows->frmFFT());  // making another window keeps the newest dead one
   EXPECT_TRUE(fft.loaded());
-  ui::frmData& second = p.windows->frmData();
+  ui::frmData& second = ui::Handlers(p.windows->frmData());
   EXPECT_TRUE(second.loaded());
   EXPECT_EQ(second.caption(), "Time Data -- None");
   std::vector<std::string> order;
@@ -384,7 +385,7 @@ TEST_F(MainWindowTest, ClosedPlotWindowComesBackShownAndLaidOut) {
   Program& p = Start();
   ui::mdiAnalyzer& w = main_window();
   ASSERT_TRUE(p.windows->frmData().UserClose());
-  ui::frmData& data = p.windows->frmData();
+  ui::frmData& data = ui::Handlers(p.windows->frmData());
   EXPECT_TRUE(data.visible());
   EXPECT_FLOAT_EQ(data.height(), w.client_height());
   EXPECT_FLOAT_EQ(data.width(), w.client_width());
@@ -392,7 +393,7 @@ TEST_F(MainWindowTest, ClosedPlotWindowComesBackShownAndLaidOut) {
   w.mnuFFTon.Click();
   ASSERT_TRUE(p.windows->frmFFT().UserClose());
   EXPECT_FALSE(p.state.FftOn);
-  ui::frmFFT& fft = p.windows->frmFFT();
+  ui::frmFFT& fft = ui::Handlers(p.windows->frmFFT());
   EXPECT_TRUE(fft.visible());
   EXPECT_FLOAT_EQ(data.height(), w.client_height() / 2);
   EXPECT_FLOAT_EQ(fft.top(), data.height());
@@ -408,7 +409,7 @@ TEST_F(MainWindowTest, ClosedPlotWindowComesBackShownAndLaidOut) {
 TEST_F(MainWindowTest, MainWindowResizePlacesThePlotWindowsAgain) {
   Program& p = Start();
   ui::mdiAnalyzer& w = main_window();
-  ui::frmData& data = p.windows->frmData();
+  ui::frmData& data = ui::Handlers(p.windows->frmData());
   data.Move(300, 200, 9000, 4000);
   w.SetHeight(w.height() - 1500);
   w.SetWidth(w.width() - 2000);
@@ -418,7 +419,7 @@ TEST_F(MainWindowTest, MainWindowResizePlacesThePlotWindowsAgain) {
   EXPECT_FLOAT_EQ(data.height(), w.client_height());
 
   w.mnuFFTon.Click();
-  ui::frmFFT& fft = p.windows->frmFFT();
+  ui::frmFFT& fft = ui::Handlers(p.windows->frmFFT());
   w.SetHeight(w.height() + 3000);
   EXPECT_FLOAT_EQ(data.height(), w.client_height() / 2);
   EXPECT_FLOAT_EQ(fft.top(), data.height());

@@ -71,8 +71,8 @@ class PortLinkTest : public testing::Test {
     app_.messages.clear();
     return *p_;
   }
-  ui::mdiAnalyzer& w() { return p_->windows->mdiAnalyzer(); }
-  ui::frmPort& dialog() { return p_->windows->frmPort(); }
+  ui::mdiAnalyzer& w() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
+  ui::frmPort& dialog() { return ui::Handlers(p_->windows->frmPort()); }
 
   // Answers the next port dialog with `entry` and `button` ("OK", "Cancel" or "close box").
   // What the dialog showed when it came up goes to `shown_`.
@@ -178,7 +178,7 @@ TEST_F(PortLinkTest, DialogComesUpAtThePlotWindowShowingTheAddress) {
   EXPECT_EQ(d.cmdCancel.caption(), "Cancel");
   // The plot window's corner on the screen: inside the main window's frame, below its title,
   // menu bar and strip.
-  const ui::frmData& data = p.windows->frmData();
+  const ui::frmData& data = ui::Handlers(p.windows->frmData());
   using tk::HeadlessApp;
   EXPECT_FLOAT_EQ(d.left(), w().left() + HeadlessApp::kBorder + data.left());
   EXPECT_FLOAT_EQ(d.top(), w().top() + HeadlessApp::kCaption + HeadlessApp::kBorder +

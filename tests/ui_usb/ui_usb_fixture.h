@@ -148,7 +148,7 @@ class UsbWindowTest : public testing::Test {
     return *p_;
   }
 
-  ui::mdiAnalyzer& w() { return p_->windows->mdiAnalyzer(); }
+  ui::mdiAnalyzer& w() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
   ProgramState& s() { return p_->state; }
   sim::UsbCard& card(int slot) {
     sim::UsbCard* c = cards_->card(slot);

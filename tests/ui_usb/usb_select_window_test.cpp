@@ -90,13 +90,13 @@ TEST_P(OneCardTest, ListsTheOnlyCardAndOkMakesItTheLink) {
   EXPECT_THAT(usb_.writes, Contains(std::vector<uint8_t>{11, 10}));
   EXPECT_THAT(usb_.writes, Contains(std::vector<uint8_t>{12, 0x60}));
   EXPECT_EQ(card(2).static_bits(), 0x60);
-  ui::frmUSBselect& d = p.windows->frmUSBselect();
+  ui::frmUSBselect& d = ui::Handlers(p.windows->frmUSBselect());
   EXPECT_FALSE(d.visible());
   EXPECT_TRUE(p.windows->IsLoaded("frmUSBselect")) << "hidden, not unloaded";
   // At the time plot window's corner on the screen: the main window's frame, menu bar and strip
   // lie between the screen and the time plot's client-area position.
-  const ui::mdiAnalyzer& w = p.windows->mdiAnalyzer();
-  const ui::frmData& data = p.windows->frmData();
+  const ui::mdiAnalyzer& w = ui::Handlers(p.windows->mdiAnalyzer());
+  const ui::frmData& data = ui::Handlers(p.windows->frmData());
   EXPECT_FLOAT_EQ(d.left(), w.left() + tk::HeadlessApp::kBorder + data.left());
   EXPECT_FLOAT_EQ(d.top(), w.top() + tk::HeadlessApp::kCaption + tk::HeadlessApp::kBorder +
                                tk::HeadlessApp::kMenuBar + w.Picture1.height() + data.top());

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "toolkit/app.h"
+#include "toolkit/control.h"
+#include "toolkit/form.h"
+
+namespace forms {
+
+// The datalog set-up dialog's design: the input boxes, the temperature and plot options, OK.
+// ui::frmLogSetup adds the handlers.
+class frmLogSetup : public tk::Form {
+ public:
+  ~frmLogSetup() override;
+
+  tk::Frame framePlotChan{*this, "framePlotChan"};
+  tk::ControlArray<tk::CheckBox> chkInput{framePlotChan, "chkInput", 0, 3};
+  tk::CheckBox chkLogTemp{*this, "chkLogTemp"};
+  tk::CheckBox chkPlotData{*this, "chkPlotData"};
+  tk::Button cmdOK{*this, "cmdOK"};
+
+ protected:
+  explicit frmLogSetup(tk::App& app);
+  void LayOut();
+
+  // The input boxes' column inside their frame, in twips; a showing closes up the hidden ones.
+  static constexpr float kFirstBoxTop = 330;
+  static constexpr float kBoxStep = 300;
+};
+
+}  // namespace forms

@@ -1,0 +1,20 @@
+#include "forms/frm_port.h"
+
+namespace forms {
+
+frmPort::frmPort(tk::App& app) : tk::Form(app, "frmPort", tk::FormKind::kDialog) {
+  SetCaption("Parallel Port Setup");
+  // One row with the caption and the entry, the two buttons below; sizes in twips.
+  Move(0, 0, 3900, 1980);
+  Label1.SetCaption("Port Address (Hex)");
+  Label1.Move(240, 300, 1860, 255);
+  txtUser.Move(2160, 255, 1380, 285);
+  cmdOK.SetCaption("OK");
+  cmdOK.Move(480, 900, 1260, 375);
+  cmdCancel.SetCaption("Cancel");
+  cmdCancel.Move(2040, 900, 1260, 375);
+}
+
+frmPort::~frmPort() = default;
+
+}  // namespace forms
