@@ -49,7 +49,6 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/time_plot.h"
 #include "bench_support.h"
 #include "core/program.h"
 #include "core/startup.h"
@@ -58,6 +57,7 @@
 #include "platform/clock.h"
 #include "platform/linux/uname_sysinfo.h"
 #include "platform/services.h"
+#include "plots/time_plot.h"
 #include "sim/bench.h"
 #include "sim/bench_config.h"
 #include "toolkit/app.h"

@@ -13,9 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "analysis/spectrum_plot.h"
 #include "analysis/statistics.h"
-#include "analysis/time_plot.h"
 #include "core/delay.h"
 #include "core/format.h"
 #include "core/program.h"
@@ -27,6 +25,9 @@
 #include "forms/frm_fft.h"
 #include "forms/mdi_analyzer.h"
 #include "platform/named_files.h"
+#include "plots/spectrum_plot.h"
+#include "plots/statistics_panel.h"
+#include "plots/time_plot.h"
 #include "toolkit/app.h"
 
 namespace {

@@ -3,13 +3,14 @@
 #include <array>
 
 #include "analysis/statistics.h"
-#include "analysis/time_plot.h"
 #include "core/program.h"
 #include "devices/chip_controls.h"
 #include "devices/devices.h"
 #include "forms/frm_data.h"
 #include "forms/frm_fft.h"
 #include "forms/mdi_analyzer.h"
+#include "plots/statistics_panel.h"
+#include "plots/time_plot.h"
 #include "toolkit/app.h"
 
 namespace {

@@ -4,9 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "analysis/spectrum_plot.h"
 #include "analysis/statistics.h"
-#include "analysis/time_plot.h"
 #include "core/delay.h"
 #include "core/format.h"
 #include "core/program.h"
@@ -14,6 +12,9 @@
 #include "devices/silent_board.h"
 #include "forms/frm_data.h"
 #include "forms/mdi_analyzer.h"
+#include "plots/spectrum_plot.h"
+#include "plots/statistics_panel.h"
+#include "plots/time_plot.h"
 #include "toolkit/app.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis/time_plot.h"
 #include "core/format.h"
 #include "core/program.h"
+#include "plots/time_plot.h"
 #include "ui/mdi_analyzer.h"
 #include "ui/plot_export.h"
 

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <string>
 
-#include "analysis/spectrum_plot.h"
 #include "core/format.h"
 #include "core/program.h"
+#include "plots/spectrum_plot.h"
 #include "ui/frm_data.h"
 #include "ui/mdi_analyzer.h"
 #include "ui/plot_export.h"

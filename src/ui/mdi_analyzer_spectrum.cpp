@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "analysis/spectrum_plot.h"
-#include "analysis/time_plot.h"
 #include "core/program.h"
+#include "plots/spectrum_plot.h"
+#include "plots/time_plot.h"
 #include "ui/frm_fft.h"
 #include "ui/mdi_analyzer.h"
 

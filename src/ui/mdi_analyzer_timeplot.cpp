@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "analysis/time_plot.h"
 #include "core/format.h"
 #include "core/program.h"
+#include "plots/time_plot.h"
 #include "ui/frm_data.h"
 #include "ui/mdi_analyzer.h"
 

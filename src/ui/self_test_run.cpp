@@ -5,15 +5,16 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis/spectrum_plot.h"
 #include "analysis/statistics.h"
-#include "analysis/time_plot.h"
 #include "core/format.h"
 #include "core/program.h"
 #include "devices/chip_controls.h"
 #include "devices/devices.h"
 #include "devices/runs.h"
 #include "devices/silent_board.h"
+#include "plots/spectrum_plot.h"
+#include "plots/statistics_panel.h"
+#include "plots/time_plot.h"
 #include "toolkit/app.h"
 #include "ui/frm_data.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "analysis/statistics.h"
-#include "analysis/time_plot.h"
 #include "core/fake_clock.h"
 #include "core/program.h"
 #include "core/startup.h"
+#include "plots/time_plot.h"
 #include "toolkit/headless.h"
 #include "toolkit/picture.h"
 #include "ui/frm_data.h"

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "analysis/spectrum.h"
-#include "analysis/spectrum_plot.h"
 #include "core/fake_clock.h"
 #include "core/format.h"
 #include "core/program.h"
 #include "core/startup.h"
+#include "plots/spectrum_plot.h"
 #include "program_rig.h"
 #include "toolkit/color.h"
 #include "toolkit/headless.h"

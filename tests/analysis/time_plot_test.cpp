@@ -9,6 +9,7 @@
 
 #include "analysis/plot_fixture.h"
 #include "core/format.h"
+#include "plots/statistics_panel.h"
 #include "toolkit/color.h"
 
 namespace {

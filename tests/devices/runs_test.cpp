@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/time_plot.h"
 #include "core/format.h"
 #include "devices/device_fixture.h"
 #include "devices/devices.h"
+#include "plots/time_plot.h"
 #include "temp_working_dir.h"
 #include "toolkit/color.h"
 

@@ -33,9 +33,10 @@
 #include <vector>
 
 #include "analysis/statistics.h"
-#include "analysis/time_plot.h"
 #include "core/fake_clock.h"
 #include "core/program.h"
+#include "plots/statistics_panel.h"
+#include "plots/time_plot.h"
 #include "program_rig.h"
 #include "toolkit/qt/help_window.h"
 #include "toolkit_qt/qt_test_env.h"

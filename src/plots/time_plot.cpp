@@ -1,4 +1,4 @@
-#include "analysis/time_plot.h"
+#include "plots/time_plot.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "core/program.h"
 #include "forms/frm_data.h"
 #include "forms/mdi_analyzer.h"
+#include "plots/statistics_panel.h"
 #include "toolkit/app.h"
 #include "toolkit/color.h"
 #include "toolkit/picture.h"

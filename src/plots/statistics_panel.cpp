@@ -1,3 +1,5 @@
+#include "plots/statistics_panel.h"
+
 // The statistics panel of the time plot window: the figures of statistics.cpp as label texts.
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "analysis/spectrum_plot.h"
+#include "plots/spectrum_plot.h"
 
 #include <cstddef>
 #include <cstdint>
