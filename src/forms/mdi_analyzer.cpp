@@ -146,6 +146,9 @@ mdiAnalyzer::mdiAnalyzer(tk::App& app) : tk::Form(app, "mdiAnalyzer", tk::FormKi
   mnuReadTemp.SetHelpContext(8);
   mnuTest.SetHelpContext(10);
   mnuPrint.SetHelpContext(17);
+  // The desktop's usual keys for printing and quitting.
+  mnuPrint.SetShortcut("Ctrl+P");
+  mnuExit.SetShortcut("Ctrl+Q");
 }
 
 mdiAnalyzer::~mdiAnalyzer() = default;

@@ -39,6 +39,10 @@ class Menu : public Object {
   void SetEnabled(bool enabled);
   int32_t help_context() const { return help_context_; }
   void SetHelpContext(int32_t id) { help_context_ = id; }
+  // A key that chooses the item from anywhere in its window ("Ctrl+P"), beside its access key;
+  // the caption stays as it is.
+  const std::string& shortcut() const { return shortcut_; }
+  void SetShortcut(std::string keys) { shortcut_ = std::move(keys); }
 
   // Runs when the item is chosen (not for a menu that opens a submenu).
   std::function<void()> on_click;
@@ -56,6 +60,7 @@ class Menu : public Object {
   bool visible_ = true;
   bool enabled_ = true;
   int32_t help_context_ = 0;
+  std::string shortcut_;
 };
 
 }  // namespace tk

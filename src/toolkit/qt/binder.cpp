@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFontInfo>
@@ -25,6 +26,7 @@
 #include <chrono>
 
 #include "toolkit/picture.h"
+#include "toolkit/qt/accessibility.h"
 #include "toolkit/qt/backend.h"
 #include "toolkit/qt/help_window.h"
 #include "toolkit/qt/widgets.h"
@@ -103,6 +105,7 @@ Backend::Backend(int& argc, char** argv) : qapp_(std::make_unique<QApplication>(
     twips = TwipsScale(screen->logicalDotsPerInch());
   }
   UseFormFont();
+  InstallAccessibility();
 }
 
 Backend::~Backend() {
@@ -291,6 +294,26 @@ void FormBinding::BuildChildWindow() {
   client_ = inner;
   BuildControls(*form_, inner);
   InstallHooks(sub->hooks);
+  // A child window is a focus cycle of its own in Qt; here Tab goes on through the main window:
+  // forward to its first control, back to its last.
+  QPointer<QMainWindow> main = shell.window.data();
+  QPointer<QMdiArea> area = shell.mdi;
+  sub->leave_focus = [main, area](bool next) {
+    if (!main || !area) return false;
+    std::vector<QWidget*> chain;
+    QWidget* w = main;
+    do {
+      w = w->nextInFocusChain();
+      if (w != main && !area->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+          (w->focusPolicy() & Qt::TabFocus) && main->isAncestorOf(w)) {
+        chain.push_back(w);
+      }
+    } while (w != main && chain.size() < 1000);
+    if (chain.empty()) return false;
+    QWidget* target = next ? chain.front() : chain.back();
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  };
   sub->installEventFilter(this);
   inner->installEventFilter(this);
 }
@@ -303,11 +326,34 @@ void FormBinding::BuildDialog() {
   client_ = dialog;
   BuildControls(*form_, dialog);
   InstallHooks(dialog->hooks);
+  // Return presses the OK button, unless the focused control handles the key itself.
+  for (ControlView* v : controls_) {
+    if (v->control()->kind() == Kind::kButton && v->control()->caption() == "OK") {
+      dialog->default_button = static_cast<QPushButton*>(v->widget());
+      break;
+    }
+  }
+  QPointer<FormBinding> self(this);
+  dialog->focus_takes_return = [self] {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!self || focus == nullptr) return false;
+    for (ControlView* v : self->controls_) {
+      const Control* c = v->control();
+      if (c != nullptr && c->on_key_down && v->widget() != nullptr &&
+          (v->widget() == focus || v->widget()->isAncestorOf(focus))) {
+        return true;
+      }
+    }
+    return false;
+  };
   dialog->installEventFilter(this);
 }
 
 void FormBinding::BuildControls(Container& container, QWidget* parent) {
   for (Control* c : container.children()) BuildControl(*c, parent);
+  if (&container == static_cast<Container*>(form_) && kind_ != FormKind::kMdiParent) {
+    LinkCaptionLabels(parent);
+  }
 }
 
 ControlView* FormBinding::BuildControl(Control& c, QWidget* parent) {
@@ -405,7 +451,10 @@ ControlView* FormBinding::BuildControl(Control& c, QWidget* parent) {
   controls_.push_back(view);
   c.SetView(view);
   view->RefreshAll();
-  if (c.kind() == Kind::kFrame) BuildControls(static_cast<Frame&>(c), w);
+  if (c.kind() == Kind::kFrame) {
+    BuildControls(static_cast<Frame&>(c), w);
+    LinkCaptionLabels(w);  // placed by now: each box finds the label beside or above it
+  }
   return view;
 }
 
@@ -422,6 +471,11 @@ void FormBinding::BuildMenu(Menu& m, QWidget* parent) {
     parent->addAction(action);
   }
   action->setObjectName(Q(m.name()));
+  if (!m.shortcut().empty()) {
+    action->setShortcut(QKeySequence(Q(m.shortcut())));
+    // Also while a child window or a strip control has the focus.
+    action->setShortcutContext(Qt::WindowShortcut);
+  }
   auto* view = new MenuView(m, action);
   view->setParent(this);
   if (m.items().empty()) {
@@ -575,9 +629,14 @@ void FormBinding::ApplyGeometry() {
   // an edge in twips share it in pixels: a spectrum below the time plot ends at the client
   // area's last pixel, never one past it.
   const int x = tw.Px(f.left()), y = tw.Px(f.top());
-  const QRect r(x, y, std::max(1, tw.Px(f.left() + f.width()) - x),
-                std::max(1, tw.Px(f.top() + f.height()) - y));
+  QRect r(x, y, std::max(1, tw.Px(f.left() + f.width()) - x),
+          std::max(1, tw.Px(f.top() + f.height()) - y));
   const WindowState state = f.window_state();
+  if (kind_ == FormKind::kDialog && f.left() == 0 && f.top() == 0 && !top_->isVisible() &&
+      backend_.has_shell() && backend_.Shell().window->isVisible()) {
+    // A dialog the program gives no position opens centred over the main window.
+    r.moveCenter(backend_.Shell().window->frameGeometry().center());
+  }
   // Back to normal from maximised or minimised: the window returns to the size it had before,
   // which the model then hears as the window's new size.
   const bool restoring = top_->isVisible() && state == WindowState::kNormal &&
@@ -721,7 +780,20 @@ void FormBinding::Show(bool modal) {
   // known once it is shown.
   frame_extra_ = FrameExtraPx();
   ApplyGeometry();
-  if (IsTopLevel()) {
+  if (kind_ == FormKind::kDialog && !modal) {
+    // A window shown while the program goes on working (the start-up message during the
+    // calibration) is painted now: nothing else would paint it until the work yields.
+    QDeadlineTimer deadline(2000);
+    while (top_ != nullptr && top_->isVisible() && top_->windowHandle() != nullptr &&
+           !top_->windowHandle()->isExposed() && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    if (top_ != nullptr && top_->isVisible()) {
+      top_->repaint();
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+  }
+  if (top_ != nullptr && IsTopLevel()) {
     // And in case it is not activated: look at the frame again a little later.
     QPointer<FormBinding> self(this);
     for (int ms : {100, 500, 2000}) {

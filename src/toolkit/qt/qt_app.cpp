@@ -354,7 +354,14 @@ void QtApp::ShowHelp(const std::string& file, int32_t command, int32_t context) 
   // caller carries on while it is up.
   Impl& d = *impl_;
   // It carries the application's icon (UseDesktopIdentity), as a top-level window of its own.
-  if (!d.help_window) d.help_window = std::make_unique<HelpWindow>();
+  const bool first = !d.help_window;
+  if (first) d.help_window = std::make_unique<HelpWindow>();
+  if (first && d.has_shell() && d.Shell().window->isVisible()) {
+    // Over the main window, not at the screen's corner.
+    QRect frame(QPoint(), d.help_window->size());
+    frame.moveCenter(d.Shell().window->frameGeometry().center());
+    d.help_window->move(frame.topLeft());
+  }
   d.help_window->Run(Q(file), command, context);
 }
 

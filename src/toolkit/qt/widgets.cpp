@@ -1,6 +1,7 @@
 #include "toolkit/qt/widgets.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -539,6 +540,24 @@ void SubWindow::changeEvent(QEvent* event) {
 }
 
 void Dialog::closeEvent(QCloseEvent* event) { CloseToModel(event, hooks); }
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+  const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                     (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (enter) {
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+      button->click();  // the focused button, as the desktop does
+      return;
+    }
+    // A text box with a key handler has had the key already (its KeyDown may press OK itself).
+    if (focus_takes_return && focus_takes_return()) return;
+    if (default_button != nullptr && default_button->isVisible() && default_button->isEnabled()) {
+      default_button->click();
+    }
+    return;
+  }
+  QDialog::keyPressEvent(event);  // Escape: reject(), the close box
+}
 void Dialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange && hooks.on_state) hooks.on_state();

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPen>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -269,8 +270,15 @@ class MainWindow : public QMainWindow {
 class SubWindow : public QMdiSubWindow {
  public:
   WindowHooks hooks;
+  // Tab and Shift+Tab leave the child window for the main window's controls (true: done);
+  // Ctrl+Tab goes on to the next child, as the MDI area does.
+  std::function<bool(bool next)> leave_focus;
 
  protected:
+  bool focusNextPrevChild(bool next) override {
+    if (leave_focus && leave_focus(next)) return true;
+    return QMdiSubWindow::focusNextPrevChild(next);
+  }
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
 };
@@ -279,10 +287,17 @@ class Dialog : public QDialog {
  public:
   using QDialog::QDialog;
   WindowHooks hooks;
-  // Escape does not close a form; only its close box or the program does.
-  void reject() override {}
+  // Return with the focus on a control that handles its own keys; true when it did (Return then
+  // presses no default button).
+  std::function<bool()> focus_takes_return;
+  QPointer<QPushButton> default_button;  // pressed by Return, or none
+  // Escape does what the close box does: the form's own close handling decides.
+  void reject() override {
+    if (hooks.on_close) hooks.on_close();
+  }
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
 };

@@ -1,0 +1,265 @@
+// The program on the Qt backend (offscreen) as keyboard and screen-reader users meet it: Tab
+// leaves a child window, Escape in each dialog does what its close box does, Return presses OK,
+// Ctrl+P and Ctrl+Q, text boxes named by their caption labels, option buttons as radio buttons,
+// pop-up menus on the accessibility tree while shown, and a closed plot window shown again.
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/fake_clock.h"
+#include "core/program.h"
+#include "toolkit_qt/qt_test_env.h"
+#include "ui/frm_data.h"
+#include "ui/frm_log_setup.h"
+#include "ui/frm_port.h"
+#include "ui/frm_usb_debug.h"
+#include "ui/frm_usb_select.h"
+#include "ui/main_sequence.h"
+#include "ui/mdi_analyzer.h"
+#include "ui/program_windows.h"
+#include "ui/sysinfo_fake.h"
+
+namespace {
+
+tk::qt::QtApp& app() { return TestApp(); }
+
+// What a screen reader announces a box by: its name, or for a combo box (whose name is its
+// text) the label it is labelled by.
+QString AccessibleName(QWidget* w) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+  if (iface == nullptr) return {};
+  if (iface->role() == QAccessible::ComboBox) {
+    for (const auto& [label, relation] : iface->relations(QAccessible::Label)) {
+      return label->text(QAccessible::Name);
+    }
+    return {};
+  }
+  return iface->text(QAccessible::Name);
+}
+
+// Runs `step` once the event loop runs again (inside a modal dialog or a pop-up menu).
+void Later(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
+
+// Every message box that comes up is recorded and closed.
+class BoxCloser {
+ public:
+  BoxCloser() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        texts.push_back(box->text().toStdString());
+        box->done(QMessageBox::Ok);
+      }
+    });
+    timer_.start();
+  }
+  std::vector<std::string> texts;
+
+ private:
+  QTimer timer_;
+};
+
+// The program started on the Qt backend with a parallel link and a QV7730 saved.
+class DesktopQtTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    old_dir_ = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
+    QFile settings(dir_.filePath(QStringLiteral("ZephrinEval.cfg")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(
+        "Device = QV7730\r\nInterface =  1 \r\nPlot Samples =  2048 \r\n"
+        "Port Address =  888 \r\n");
+    settings.close();
+    clock_.record = false;
+    platform::Services os;
+    os.clock = &clock_;
+    os.sysinfo = &sysinfo_;
+    os.program_folder = QCoreApplication::applicationDirPath().toStdString();
+    p_ = std::make_unique<Program>(app(), os);
+    p_->windows = std::make_unique<ui::ProgramWindows>(*p_);
+    Main(*p_);
+    Pump();
+  }
+  void TearDown() override {
+    if (p_->windows->IsLoaded("mdiAnalyzer")) p_->windows->mdiAnalyzer().Unload();
+    Pump();
+    p_.reset();
+    Pump();
+    QDir::setCurrent(old_dir_);
+  }
+
+  ui::mdiAnalyzer& w() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
+  QWidget* Widget(const tk::Control& c) { return app().ControlWidget(c); }
+
+  QTemporaryDir dir_;
+  QString old_dir_;
+  test::FakeClock clock_;
+  test::FakeSysInfo sysinfo_{"Linux", 0, 6.01f, 0};
+  std::unique_ptr<Program> p_;
+  BoxCloser closer_;
+};
+
+TEST_F(DesktopQtTest, TextBoxesAreNamedByTheirCaptionLabels) {
+  struct Case {
+    const tk::Control& box;
+    const char* name;
+  };
+  const Case cases[] = {{w().txtDevice, "Device"},
+                        {w().txtInterface, "Interface"},
+                        {w().txtPort, "Port"},
+                        {w().DatalogLengthCBX, "Samples"},
+                        {w().txtLoopDelay, "Read Delay (mS)"},
+                        {w().txtDlogFile, "File Name"}};
+  for (const Case& c : cases) {
+    QWidget* widget = Widget(c.box);
+    ASSERT_NE(widget, nullptr) << c.box.FullName();
+    EXPECT_EQ(AccessibleName(widget).toStdString(), c.name) << c.box.FullName();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    EXPECT_EQ(iface->text(QAccessible::Description).toStdString(), c.box.FullName());
+  }
+}
+
+TEST_F(DesktopQtTest, OptionButtonsAreRadioButtonsAndCheckBoxesCheckBoxes) {
+  QAccessibleInterface* gyro = QAccessible::queryAccessibleInterface(Widget(w().optAdcIn(0)));
+  ASSERT_NE(gyro, nullptr);
+  EXPECT_EQ(gyro->role(), QAccessible::RadioButton);
+  EXPECT_EQ(gyro->text(QAccessible::Name), QStringLiteral("Gyro"));
+  EXPECT_TRUE(gyro->state().checked);
+  QAccessibleInterface* ain1 = QAccessible::queryAccessibleInterface(Widget(w().optAdcIn(1)));
+  EXPECT_FALSE(ain1->state().checked);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(Widget(w().ckSelfTestPos))->role(),
+            QAccessible::CheckBox);
+}
+
+TEST_F(DesktopQtTest, PopupMenuIsOnTheAccessibilityTreeWhileShown) {
+  QAccessibleInterface* root = QAccessible::queryAccessibleInterface(qApp);
+  ASSERT_NE(root, nullptr);
+  QStringList items;
+  bool found = false;
+  Later([&] {
+    for (int i = 0; i < root->childCount(); ++i) {
+      QAccessibleInterface* c = root->child(i);
+      if (c == nullptr || c->role() != QAccessible::PopupMenu) continue;
+      found = true;
+      for (int j = 0; j < c->childCount(); ++j) items << c->child(j)->text(QAccessible::Name);
+      qobject_cast<QMenu*>(c->object())->close();
+    }
+  });
+  w().lblDevice.MouseDown(tk::kRightButton, 0, 10, 10);
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(items.contains(QStringLiteral("QV7730"))) << items.join(',').toStdString();
+  for (int i = 0; i < root->childCount(); ++i) {
+    EXPECT_NE(root->child(i)->role(), QAccessible::PopupMenu) << "gone once closed";
+  }
+}
+
+TEST_F(DesktopQtTest, TabLeavesTheChildWindowForTheStrip) {
+  auto* sub = qobject_cast<QMdiSubWindow*>(app().FormWidget(p_->windows->frmData()));
+  ASSERT_NE(sub, nullptr);
+  QApplication::setActiveWindow(app().FormWidget(w()));
+  sub->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Widget(w().txtDevice));
+  sub->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), Widget(w().txtFileIndex));
+}
+
+TEST_F(DesktopQtTest, PrintAndExitHaveTheirShortcutsAndKeepTheirCaptions) {
+  QAction* print = app().MenuAction(w().mnuPrint);
+  QAction* exit = app().MenuAction(w().mnuExit);
+  EXPECT_EQ(print->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+  EXPECT_EQ(exit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+  EXPECT_EQ(print->text(), QStringLiteral("&Print"));
+  EXPECT_EQ(exit->text(), QStringLiteral("Exit"));
+  exit->trigger();  // what Ctrl+Q does: the main window goes
+  Pump();
+  EXPECT_FALSE(p_->windows->IsLoaded("mdiAnalyzer"));
+}
+
+// Escape in each dialog ends it as its close box does: the modal showing returns and the form
+// stands as the close box leaves it.
+struct EscapeCase {
+  const char* name;
+  std::function<tk::Form&(Program&)> form;
+};
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
+
+class EscapeTest : public DesktopQtTest, public testing::WithParamInterface<EscapeCase> {
+ protected:
+  // Shows the dialog modally and ends it with `how`; whether it is still loaded afterwards.
+  bool EndWith(const std::function<void(QWidget*)>& how) {
+    tk::Form& form = GetParam().form(*p_);
+    Later([&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (dialog == nullptr) dialog = app().FormWidget(form);
+      how(dialog);
+    });
+    form.ShowModal();
+    Pump();
+    EXPECT_FALSE(form.visible());
+    return p_->windows->IsLoaded(GetParam().name);
+  }
+};
+
+TEST_P(EscapeTest, EscapeDoesWhatTheCloseBoxDoes) {
+  const bool after_close = EndWith([](QWidget* d) { d->close(); });
+  const bool after_escape = EndWith([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+  EXPECT_EQ(after_escape, after_close);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, EscapeTest,
+    testing::Values(
+        EscapeCase{"frmPort", [](Program& p) -> tk::Form& { return p.windows->frmPort(); }},
+        EscapeCase{"frmLogSetup", [](Program& p) -> tk::Form& { return p.windows->frmLogSetup(); }},
+        EscapeCase{"frmUSBselect",
+                   [](Program& p) -> tk::Form& { return p.windows->frmUSBselect(); }},
+        EscapeCase{"frmUSBdebug",
+                   [](Program& p) -> tk::Form& { return p.windows->frmUSBdebug(); }}),
+    [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DesktopQtTest, ReturnPressesOkInDataLogSetup) {
+  auto& setup = p_->windows->frmLogSetup();
+  Later([&] {
+    QWidget* dialog = app().FormWidget(setup);
+    QTest::keyClick(dialog, Qt::Key_Return);
+  });
+  setup.ShowModal();
+  EXPECT_FALSE(setup.visible()) << "OK ended it";
+}
+
+TEST_F(DesktopQtTest, ClosedTimePlotComesBackShownAtTheNextSweep) {
+  auto* sub = qobject_cast<QMdiSubWindow*>(app().FormWidget(p_->windows->frmData()));
+  ASSERT_NE(sub, nullptr);
+  sub->close();
+  Pump();
+  ASSERT_FALSE(p_->windows->IsLoaded("frmData"));
+  p_->windows->frmData();  // what the next sweep's first drawing does
+  Pump();
+  auto* again = qobject_cast<QMdiSubWindow*>(app().FormWidget(p_->windows->frmData()));
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->isVisible());
+  EXPECT_EQ(again->geometry().bottom(), again->mdiArea()->viewport()->rect().bottom());
+}
+
+}  // namespace
