@@ -35,9 +35,10 @@ namespace platform {
 
 namespace {
 
-// What is left to spin after a sleep: the usual oversleep of a timer on an idle machine (timer
-// slack 50 us plus the wake-up) with room to spare.
-constexpr double kSpinTailS = 300e-6;
+// What is left to spin after a sleep: a timer's oversleep on an idle machine is about 60 us
+// (timer slack 50 us plus the wake-up), but on a loaded one the wake-up comes later; a tail of
+// 1 ms keeps the median overshoot of a 25 ms wait near a microsecond there too.
+constexpr double kSpinTailS = 1e-3;
 
 }  // namespace
 
