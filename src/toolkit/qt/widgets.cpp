@@ -333,11 +333,12 @@ void PictureWidget::Flush() {
 
 namespace {
 
-// Paints display-list entries on a vector device (a printer's page) so that a 32768-sample trace
-// stays a small file: a run of line segments in one pen, each starting where the last ended,
-// becomes one polyline, and a circle within a quarter of its pen's width of the last circle
-// drawn in the same pen and radius (a sweep's progress marks, a fraction of a pixel apart) adds
-// no ink that shows and is left out. The circles of a run go on top of its polyline.
+// Paints display-list entries on a vector device (a printer's page, an SVG file) so that a
+// 32768-sample trace stays a small file: a run of line segments in one pen, each starting within
+// a unit of where the last ended, becomes one polyline through every segment's ends, and a circle
+// within a quarter of its pen's width of the last circle drawn in the same pen and radius (a
+// sweep's progress marks, a fraction of a pixel apart) adds no ink that shows and is left out. The
+// circles that come between the segments of a polyline are drawn after it, on top.
 class VectorOpPainter {
  public:
   VectorOpPainter(QPainter& painter, double sx, double sy) : painter_(painter), sx_(sx), sy_(sy) {}
@@ -352,50 +353,54 @@ class VectorOpPainter {
         const double near = std::max<int16_t>(op.width_px, 1) / 4.0;
         if (d.x() * d.x() + d.y() * d.y() < near * near) return;
       }
+      if (!circles_.empty() && !SamePen(op, circle_op_)) Flush();
       have_circle_ = true;
       circle_op_ = op;
       circle_at_ = p1;
       circle_r_ = r;
-      if (!have_run_ || !SamePen(op, run_op_)) {
-        Flush();
-        run_op_ = op;
-        have_run_ = true;
-      }
       circles_.push_back(QRectF(p1.x() - r, p1.y() - r, 2 * r, 2 * r));
       return;
     }
     const QPointF p2(op.x2 * sx_, op.y2 * sy_);
-    if (!have_run_ || !SamePen(op, run_op_) || line_.isEmpty() || line_.back() != p1) {
+    // A trace's next segment starts at the previous end with its height rounded to a whole
+    // unit: within a unit it continues the polyline, through its own start point.
+    if (line_.isEmpty() || !SamePen(op, line_op_) ||
+        !(std::abs(line_.back().x() - p1.x()) <= std::abs(sx_) &&
+          std::abs(line_.back().y() - p1.y()) <= std::abs(sy_))) {
       Flush();
-      run_op_ = op;
-      have_run_ = true;
-      line_.push_back(p1);
+      line_op_ = op;
     }
+    if (line_.isEmpty() || line_.back() != p1) line_.push_back(p1);
     line_.push_back(p2);
   }
 
   void Flush() {
-    if (!have_run_) return;
-    painter_.setPen(QPen(ToQColor(run_op_.color), run_op_.width_px < 1 ? 1 : run_op_.width_px,
-                         run_op_.style == DrawStyle::kDot ? Qt::DotLine : Qt::SolidLine,
-                         run_op_.width_px > 1 ? Qt::RoundCap : Qt::FlatCap, Qt::RoundJoin));
-    painter_.setBrush(Qt::NoBrush);
-    if (line_.size() >= 2) painter_.drawPolyline(line_);
-    for (const QRectF& c : circles_) painter_.drawEllipse(c);
-    line_.clear();
-    circles_.clear();
-    have_run_ = false;
+    if (!line_.isEmpty()) {
+      SetPen(line_op_);
+      painter_.drawPolyline(line_);
+      line_.clear();
+    }
+    if (!circles_.empty()) {
+      SetPen(circle_op_);
+      for (const QRectF& c : circles_) painter_.drawEllipse(c);
+      circles_.clear();
+    }
   }
 
  private:
   static bool SamePen(const DrawOp& a, const DrawOp& b) {
     return a.color == b.color && a.width_px == b.width_px && a.style == b.style;
   }
+  void SetPen(const DrawOp& op) {
+    painter_.setPen(QPen(ToQColor(op.color), op.width_px < 1 ? 1 : op.width_px,
+                         op.style == DrawStyle::kDot ? Qt::DotLine : Qt::SolidLine,
+                         op.width_px > 1 ? Qt::RoundCap : Qt::FlatCap, Qt::RoundJoin));
+    painter_.setBrush(Qt::NoBrush);
+  }
 
   QPainter& painter_;
   double sx_, sy_;
-  bool have_run_ = false;
-  DrawOp run_op_{};
+  DrawOp line_op_{};
   QPolygonF line_;
   std::vector<QRectF> circles_;
   bool have_circle_ = false;
