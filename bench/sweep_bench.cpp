@@ -54,6 +54,7 @@
 #include "core/startup.h"
 #include "devices/devices.h"
 #include "devices/runs.h"
+#include "forms/frm_data.h"
 #include "platform/clock.h"
 #include "platform/linux/uname_sysinfo.h"
 #include "platform/services.h"
@@ -66,7 +67,6 @@
 #include "toolkit/qt/qt_app.h"
 #include "ui/batch.h"
 #include "ui/batch_options.h"
-#include "ui/frm_data.h"
 #include "ui/mdi_analyzer.h"
 #include "ui/program_windows.h"
 
@@ -135,7 +135,7 @@ struct Rig {
       p.app.DoEvents();
     } while (Steady::now() < until);
   }
-  ui::frmData& data() { return p.windows->frmData(); }
+  forms::frmData& data() { return p.windows->frmData(); }
 
   bench::NoWaitClock clock;
   platform::UnameSysInfo sysinfo;
