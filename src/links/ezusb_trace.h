@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/ezusb_driver.h"
@@ -41,12 +42,15 @@ class TracingEzUsb final : public platform::EzUsbDriver {
 
  private:
   void Write(const std::string& line);
-  std::string Name(int32_t handle) const;
+  void AppendName(std::string& s, int32_t handle) const;
+  std::vector<std::pair<int32_t, std::string>>::const_iterator FindName(int32_t handle) const;
 
   int fd_ = -1;
   std::string open_failure_;
   platform::EzUsbDriver* inner_;
-  std::map<int32_t, std::string> names_;
+  std::vector<std::pair<int32_t, std::string>> names_;  // the device name of each open handle
+  std::string line_;     // the line being written, its room kept from line to line
+  std::string stamped_;  // the same with its time stamp (--trace-times)
   platform::Clock* clock_ = nullptr;
   double start_ = 0;
 };

@@ -30,7 +30,9 @@ std::vector<uint8_t> AsciiDescriptor(std::string_view text) {
 }  // namespace
 
 UsbCard::UsbCard(UsbCardKind kind, uint16_t vendor_id, bool high_speed, UsbSpiTarget* target)
-    : kind_(kind), vendor_id_(vendor_id), high_speed_(high_speed), target_(target) {}
+    : kind_(kind), vendor_id_(vendor_id), high_speed_(high_speed), target_(target) {
+  reply_.reserve(2 * kMaxWords);
+}
 
 uint16_t UsbCard::product_id() const {
   if (quirks_.product) return *quirks_.product;
@@ -61,13 +63,13 @@ std::array<uint8_t, 18> UsbCard::DeviceDescriptor() const {
           1};  // strings 1 and 2, no serial number, one configuration
 }
 
-std::vector<UsbCard::Endpoint> UsbCard::Endpoints() const {
+std::array<UsbCard::Endpoint, UsbCard::kPipes> UsbCard::Endpoints() const {
   const uint16_t packet = quirks_.max_packet.value_or(high_speed_ ? 512 : 64);
-  return {{kCommandEndpoint, packet}, {kReplyEndpoint, packet}, {0x02, packet}, {0x82, packet}};
+  return {{{kCommandEndpoint, packet}, {kReplyEndpoint, packet}, {0x02, packet}, {0x82, packet}}};
 }
 
 std::vector<uint8_t> UsbCard::ConfigDescriptor() const {
-  const std::vector<Endpoint> endpoints = Endpoints();
+  const auto endpoints = Endpoints();
   const uint16_t total = static_cast<uint16_t>(9 + 9 + 7 * endpoints.size());
   std::vector<uint8_t> d = {9,
                             2,
@@ -145,6 +147,14 @@ bool UsbCard::BulkOut(uint8_t endpoint, const uint8_t* data, size_t length) {
 }
 
 std::optional<std::vector<uint8_t>> UsbCard::BulkIn(uint8_t endpoint, size_t max) {
+  std::vector<uint8_t> out(std::min(max, reply_.size()));
+  const std::optional<size_t> n = BulkIn(endpoint, out.data(), out.size());
+  if (!n) return std::nullopt;
+  out.resize(*n);
+  return out;
+}
+
+std::optional<size_t> UsbCard::BulkIn(uint8_t endpoint, uint8_t* out, size_t max) {
   if (endpoint != kReplyEndpoint && endpoint != 0x82) return std::nullopt;
   if (!plugged_) return std::nullopt;
   if (fail_read_in_ > 0 && --fail_read_in_ == 0) {
@@ -153,10 +163,12 @@ std::optional<std::vector<uint8_t>> UsbCard::BulkIn(uint8_t endpoint, size_t max
   }
   if (endpoint != kReplyEndpoint || reply_.empty()) return std::nullopt;
   const size_t n = std::min(max, reply_.size());
-  std::vector<uint8_t> out(reply_.begin(), reply_.begin() + static_cast<std::ptrdiff_t>(n));
+  if (n > 0 && out != nullptr) {
+    std::copy(reply_.begin(), reply_.begin() + static_cast<std::ptrdiff_t>(n), out);
+  }
   reply_.erase(reply_.begin(), reply_.begin() + static_cast<std::ptrdiff_t>(n));
   if (!Transferred()) return std::nullopt;
-  return out;
+  return n;
 }
 
 std::vector<uint16_t> UsbCard::WordsSince(int64_t mark) const {

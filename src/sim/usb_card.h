@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,7 +69,8 @@ class UsbCard {
   std::vector<uint8_t> ConfigDescriptor() const;
   // Raw string descriptor `index` (0: the language list); none for an index the card lacks.
   std::optional<std::vector<uint8_t>> StringDescriptor(uint8_t index) const;
-  std::vector<Endpoint> Endpoints() const;
+  static constexpr size_t kPipes = 4;
+  std::array<Endpoint, kPipes> Endpoints() const;
 
   // A bulk packet from the host on `endpoint`. False: the card did not take it (unplugged, a
   // write fault, or no such OUT endpoint).
@@ -78,6 +78,8 @@ class UsbCard {
   // At most `max` reply bytes from `endpoint`. None: nothing to send (the host's read would time
   // out), a read fault, unplugged, or no such IN endpoint.
   std::optional<std::vector<uint8_t>> BulkIn(uint8_t endpoint, size_t max);
+  // The same into `out` (room for `max` bytes), without a buffer of its own: the byte count.
+  std::optional<size_t> BulkIn(uint8_t endpoint, uint8_t* out, size_t max);
 
   // Faults. The n-th bulk write or read from now (1 = the next) fails once; UnplugAfter(n) takes
   // the card off the bus after n more bulk transfers (0: at once), and it stays off.
@@ -110,7 +112,8 @@ class UsbCard {
   UsbCardQuirks quirks_;
   uint8_t word_delay_ = 10;
   uint8_t static_bits_ = 0x60;
-  std::deque<uint8_t> reply_;
+  // Sized once for the longest reply (16 words), so a transfer allocates nothing.
+  std::vector<uint8_t> reply_;
   bool plugged_ = true;
   int fail_write_in_ = 0;
   int fail_read_in_ = 0;

@@ -9,7 +9,9 @@ namespace sim {
 namespace ez = platform::ezusb;
 
 SimEzUsb::SimEzUsb(uint16_t vendor_id, UsbSpiTarget* target)
-    : vendor_id_(vendor_id), target_(target) {}
+    : vendor_id_(vendor_id), target_(target) {
+  handles_.reserve(8);
+}
 
 SimEzUsb::SimEzUsb(uint16_t vendor_id, UsbSpiTarget* target, const UsbCardConfig& config)
     : SimEzUsb(vendor_id, target) {
@@ -53,17 +55,25 @@ int32_t SimEzUsb::Open(const std::string& device_name) {
   if (c == nullptr) return 0;
   last_open_error_ = platform::EzUsbOpenError::kNone;
   const int32_t h = next_handle_++;
-  handles_[h] = c;
+  handles_.push_back({h, c});
   return h;
 }
 
-void SimEzUsb::Close(int32_t handle) { handles_.erase(handle); }
+void SimEzUsb::Close(int32_t handle) {
+  auto it = FindHandle(handle);
+  if (it != handles_.end()) handles_.erase(it);
+}
+
+std::vector<std::pair<int32_t, const UsbCard*>>::iterator SimEzUsb::FindHandle(int32_t handle) {
+  return std::find_if(handles_.begin(), handles_.end(),
+                      [handle](const auto& h) { return h.first == handle; });
+}
 
 bool SimEzUsb::IoControl(int32_t handle, uint32_t code, const uint8_t* in, size_t in_len,
                          uint8_t* out, size_t out_len, uint32_t& returned) {
   returned = 0;
   ++requests_;
-  auto it = handles_.find(handle);
+  auto it = FindHandle(handle);
   if (it == handles_.end()) return false;
   // The handle's card must still be in its slot and on the bus.
   UsbCard* c = nullptr;
@@ -115,8 +125,10 @@ bool SimEzUsb::IoControl(int32_t handle, uint32_t code, const uint8_t* in, size_
         return true;
       }
       if (!(ep & 0x80)) return false;
-      const auto data = c->BulkIn(ep, out_len);
-      return data && give(data->data(), data->size());
+      const std::optional<size_t> n = c->BulkIn(ep, out, out_len);
+      if (!n) return false;
+      returned = static_cast<uint32_t>(*n);
+      return true;
     }
     default:
       return false;

@@ -2,9 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/ezusb_driver.h"
@@ -49,7 +50,11 @@ class SimEzUsb final : public platform::EzUsbDriver {
   UsbSpiTarget* target_;
   platform::Clock* clock_ = nullptr;
   std::array<std::unique_ptr<UsbCard>, 4> slots_;
-  std::map<int32_t, const UsbCard*> handles_;  // the card each handle was opened on
+  std::vector<std::pair<int32_t, const UsbCard*>>::iterator FindHandle(int32_t handle);
+
+  // The card each open handle was opened on. A handful at most, opened and closed per
+  // request: a list whose room is kept, so a request allocates nothing.
+  std::vector<std::pair<int32_t, const UsbCard*>> handles_;
   int32_t next_handle_ = 1;
   int64_t requests_ = 0;
   platform::EzUsbOpenError last_open_error_ = platform::EzUsbOpenError::kNone;

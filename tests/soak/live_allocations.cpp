@@ -17,8 +17,10 @@ namespace {
 
 std::atomic<int64_t> g_blocks{0};
 std::atomic<int64_t> g_bytes{0};
+std::atomic<int64_t> g_made{0};
 
 void Count(int64_t blocks, int64_t bytes) {
+  if (blocks > 0) g_made.fetch_add(blocks, std::memory_order_relaxed);
   g_blocks.fetch_add(blocks, std::memory_order_relaxed);
   g_bytes.fetch_add(bytes, std::memory_order_relaxed);
 }
@@ -63,5 +65,6 @@ void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 #endif
 
 soak::LiveHeap soak::LiveAllocations() {
-  return {g_blocks.load(std::memory_order_relaxed), g_bytes.load(std::memory_order_relaxed)};
+  return {g_blocks.load(std::memory_order_relaxed), g_bytes.load(std::memory_order_relaxed),
+          g_made.load(std::memory_order_relaxed)};
 }

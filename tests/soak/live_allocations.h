@@ -11,7 +11,8 @@ namespace soak {
 struct LiveHeap {
   int64_t blocks = 0;
   int64_t bytes = 0;
-  bool operator==(const LiveHeap&) const = default;
+  int64_t made = 0;  // blocks allocated so far, freed or not
+  bool operator==(const LiveHeap& o) const { return blocks == o.blocks && bytes == o.bytes; }
 };
 
 LiveHeap LiveAllocations();

@@ -1,8 +1,9 @@
 // Long runs hold their memory: for each link and run, the live heap (blocks and bytes) after
-// 1,024 samples equals the live heap after 10,240. Both points are the last sample of a 256-sample
-// run, so the windows, the buffers and the spectrum stand the same way at both. A run that keeps
-// anything per sample or per transfer (a record of every word sent, a growing list) shows here
-// within seconds; the benchmark in bench/ runs the same for minutes.
+// 1,024 samples equals the live heap after 10,240, and nothing is allocated per sample between.
+// Both points are the last sample of a 256-sample run, so the windows, the buffers and the spectrum
+// stand the same way at both. A run that keeps anything per sample or per transfer (a record of
+// every word sent, a growing list) shows here within seconds; the benchmark in bench/ runs the same
+// for minutes.
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,11 @@ TEST_P(SoakTest, TheLiveHeapIsTheSameAfterTenTimesTheSamples) {
   }
   EXPECT_EQ(second->blocks, first->blocks) << "live heap blocks";
   EXPECT_EQ(second->bytes, first->bytes) << "live heap bytes";
+  // Nothing is allocated per sample or per transfer, freed or not: what a run makes is made
+  // once a run (the self-test's report, the spectrum window's text), a few dozen blocks at most.
+  // One a sample would be 9,216.
+  constexpr int64_t kRunsBetween = (kSecond - kFirst) / kRunLength;
+  EXPECT_LT(second->made - first->made, 32 * kRunsBetween) << "blocks allocated between";
 }
 
 INSTANTIATE_TEST_SUITE_P(
