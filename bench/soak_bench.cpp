@@ -37,6 +37,7 @@
 #include "links/ezusb.h"
 #include "links/ezusb_trace.h"
 #include "links/usb_select.h"
+#include "platform/linux/uname_sysinfo.h"
 #include "platform/services.h"
 #include "platform/tracing_port_io.h"
 #include "sim/bench.h"
@@ -109,7 +110,7 @@ struct Rig {
         port_access(bench),
         target(bench),
         usb(AdapterVendorId(), &target, sim::UsbCardConfig()),
-        p(app, Services()) {
+        p(app, Services(o.trace)) {
     ProgramState& s = p.state;
     SetStartValues(s);
     s.DeviceModel = o.model;
@@ -128,12 +129,6 @@ struct Rig {
       UsbSelectAdapter(p);
       s.LinkKind = 2;
     }
-    if (o.trace) {
-      port_trace.emplace(kTraceFile, p.os.port);
-      usb_trace.emplace(kTraceFile, p.os.ezusb);
-      p.os.port = &*port_trace;
-      p.os.ezusb = &*usb_trace;
-    }
     app.messages.clear();
   }
   static sim::BenchConfig Config() {
@@ -141,24 +136,36 @@ struct Rig {
     c.bus_timing = false;
     return c;
   }
-  platform::Services Services() {
+  // Traced as main.cpp traces: the port access hands out the traced form of whatever port it
+  // claims, and the adapter driver is wrapped, both appending to one file.
+  platform::Services Services(bool trace) {
     platform::Services s;
     s.clock = &clock;
+    s.sysinfo = &sysinfo;  // Linux: the load step claims the saved port
     s.port_access = &port_access;
     s.ezusb = &usb;
+    if (trace) {
+      port_trace.emplace(kTraceFile, nullptr);
+      traced_access.emplace(port_access, *port_trace);
+      usb_trace.emplace(kTraceFile, &usb);
+      s.port_access = &*traced_access;
+      s.ezusb = &*usb_trace;
+    }
     return s;
   }
 
   static constexpr char kTraceFile[] = "soak_trace.txt";
   bench::NoWaitClock clock;
+  platform::UnameSysInfo sysinfo;
   sim::Bench bench;
   sim::SimPortAccess port_access;
   sim::BenchUsbTarget target;
   sim::SimEzUsb usb;
+  std::optional<platform::TracingPortIo> port_trace;
+  std::optional<platform::TracingPortAccess> traced_access;
+  std::optional<TracingEzUsb> usb_trace;
   tk::HeadlessApp app;
   Program p;
-  std::optional<platform::TracingPortIo> port_trace;
-  std::optional<TracingEzUsb> usb_trace;
 };
 
 }  // namespace
@@ -179,7 +186,7 @@ int main(int argc, char** argv) {
   Rig rig(o);
   ProgramState& s = rig.p.state;
   ui::mdiAnalyzer& w = rig.p.windows->mdiAnalyzer();
-  if (s.LinkKind != (o.usb ? 2 : 1) || (o.usb && !s.UsbReady)) {
+  if (s.LinkKind != (o.usb ? 2 : 1) || (o.usb ? !s.UsbReady : rig.p.os.port == nullptr)) {
     std::fprintf(stderr, "soak_bench: the simulated link did not come up\n");
     return 1;
   }
