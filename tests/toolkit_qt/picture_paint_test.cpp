@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
+#include <QWidget>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -229,5 +231,56 @@ TEST(OpPainterTest, NotANumberTouchesEverywhere) {
   op_painter.Paint(Line(0, 0, 1e30, 3, tk::RGB(0, 0, 0)));
   EXPECT_TRUE(op_painter.everywhere());
 }
+
+}  // namespace
+
+namespace {
+
+// Rows (or columns) of `image` that hold a dark pixel at `across` along a line painted at `at`.
+int DarkRunAt(const QImage& image, int across, bool horizontal) {
+  int dark = 0;
+  const int n = horizontal ? image.height() : image.width();
+  for (int i = 0; i < n; ++i) {
+    const QRgb p = horizontal ? image.pixel(across, i) : image.pixel(i, across);
+    if (qGray(p) < 128) ++dark;
+  }
+  return dark;
+}
+
+// A tick or border line shape at every scale the desktop offers and at every offset of its
+// widget in the window: one logical pixel wide in whole device pixels, solid along its length
+// (at 1.5 a line on pixel edges would vanish or come out dotted).
+class LineScaleTest : public testing::TestWithParam<double> {};
+
+TEST_P(LineScaleTest, TickIsSolidAndOnWholeDevicePixels) {
+  const double dpr = GetParam();
+  const int width_px = std::max(1, static_cast<int>(std::lround(dpr)));
+  for (int offset = 0; offset < 4; ++offset) {
+    for (bool horizontal : {true, false}) {
+      QWidget parent;
+      parent.resize(40, 40);
+      auto* line = new tk::qt::LineWidget(&parent);
+      // The binder's box for a line of 9 logical pixels from (offset, offset).
+      line->setGeometry(horizontal ? QRect(offset, offset, 10, 1) : QRect(offset, offset, 1, 10));
+      line->SetLine(horizontal ? QLineF(0, 0, 9, 0) : QLineF(0, 0, 0, 9), Qt::black);
+      QImage image(static_cast<int>(std::ceil(40 * dpr)), static_cast<int>(std::ceil(40 * dpr)),
+                   QImage::Format_RGB32);
+      image.setDevicePixelRatio(dpr);
+      image.fill(Qt::white);
+      parent.render(&image);
+      SCOPED_TRACE(testing::Message() << "offset " << offset << (horizontal ? " across" : " down"));
+      // Along the line every device pixel is dark; across it, between one and its width.
+      const int first = static_cast<int>(std::ceil(offset * dpr)) + 1;
+      const int last = static_cast<int>(std::floor((offset + 9) * dpr)) - 1;
+      for (int along = first; along <= last; ++along) {
+        const int run = DarkRunAt(image, along, horizontal);
+        EXPECT_GE(run, 1) << "gap at " << along;
+        EXPECT_LE(run, width_px) << "at " << along;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, LineScaleTest, testing::Values(1.0, 1.25, 1.5, 1.75, 2.0));
 
 }  // namespace

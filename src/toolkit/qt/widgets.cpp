@@ -143,8 +143,9 @@ bool CircleStamps::Paint(QImage& image, const QTransform& device, const QPen& pe
   return true;
 }
 
-OpPainter::OpPainter(QPainter& painter, double sx, double sy, QImage* image, CircleStamps* stamps)
-    : painter_(painter), sx_(sx), sy_(sy) {
+OpPainter::OpPainter(QPainter& painter, double sx, double sy, QImage* image, CircleStamps* stamps,
+                     double pen_scale)
+    : painter_(painter), sx_(sx), sy_(sy), pen_scale_(pen_scale) {
   // Stamps go straight into the image's pixels, so only where the painter would have put plain
   // opaque pixels there too.
   const bool plain_image =
@@ -167,7 +168,8 @@ const OpPainter::CachedPen& OpPainter::PenFor(const DrawOp& op) {
   }
   const int slot = pen_count_ < static_cast<int>(pens_.size()) ? pen_count_++ : next_slot_;
   next_slot_ = (slot + 1) % static_cast<int>(pens_.size());
-  QPen pen(ToQColor(op.color), op.width_px < 1 ? 1 : op.width_px,
+  const int width = static_cast<int>(std::lround((op.width_px < 1 ? 1 : op.width_px) * pen_scale_));
+  QPen pen(ToQColor(op.color), std::max(1, width),
            op.style == DrawStyle::kDot ? Qt::DotLine : Qt::SolidLine,
            op.width_px > 1 ? Qt::RoundCap : Qt::FlatCap, Qt::RoundJoin);
   const bool stamp = stamps_ != nullptr && CircleStamps::Stampable(device_, pen);
@@ -289,7 +291,6 @@ void PictureWidget::Flush() {
   }
   if (image_.size() != want) {
     image_ = QImage(want, QImage::Format_RGB32);
-    image_.setDevicePixelRatio(dpr);
     full_ = true;
   }
   const Picture& pic = *picture_;
@@ -299,13 +300,16 @@ void PictureWidget::Flush() {
       ops.size() < painted_ops_) {
     full_ = true;
   }
-  const double sx = pic.scale_width() != 0 ? inner.width() / pic.scale_width() : 0;
-  const double sy = pic.scale_height() != 0 ? inner.height() / pic.scale_height() : 0;
+  // Painted in device pixels, so at a fractional scale every line still covers whole pixels (a
+  // one-pixel line at 1.5 would otherwise fall on pixel edges: dotted, or gone).
+  const double sx = pic.scale_width() != 0 ? want.width() / pic.scale_width() : 0;
+  const double sy = pic.scale_height() != 0 ? want.height() / pic.scale_height() : 0;
+  image_.setDevicePixelRatio(1.0);
   QPainter painter(&image_);
   // Scale coordinate n falls in pixel n, as on the window system the pictures come from; Qt puts
   // an aliased line at y = 49.0 on the edge between rows 48 and 49 otherwise.
   painter.translate(0.5, 0.5);
-  OpPainter op_painter(painter, sx, sy, &image_, &stamps_);
+  OpPainter op_painter(painter, sx, sy, &image_, &stamps_, dpr);
   size_t from = painted_ops_;
   const bool full = full_;
   if (full_) {
@@ -321,13 +325,16 @@ void PictureWidget::Flush() {
   for (size_t i = from; i < ops.size(); ++i) op_painter.Paint(ops[i]);
   painted_ops_ = ops.size();
   painter.end();
+  image_.setDevicePixelRatio(dpr);
   if (full || op_painter.everywhere()) {
     update(inner);
     return;
   }
-  // Only what the new entries touched goes to the screen again.
+  // Only what the new entries touched goes to the screen again (device pixels to the widget's).
+  const QRectF device = op_painter.touched().translated(0.5, 0.5);
   const QRectF touched =
-      op_painter.touched().translated(QPointF(inner.topLeft()) + QPointF(0.5, 0.5)) & QRectF(inner);
+      QRectF(device.topLeft() / dpr, device.size() / dpr).translated(QPointF(inner.topLeft())) &
+      QRectF(inner);
   if (!touched.isEmpty()) update(touched.toAlignedRect().adjusted(-1, -1, 1, 1) & inner);
 }
 
@@ -520,8 +527,30 @@ void LineWidget::SetLine(QLineF local, QColor color) {
 
 void LineWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setPen(QPen(color_, 1));
-  painter.drawLine(line_);
+  const QTransform device = painter.deviceTransform();
+  const bool axis_aligned = line_.p1().x() == line_.p2().x() || line_.p1().y() == line_.p2().y();
+  if (!axis_aligned || !device.isInvertible() || device.type() > QTransform::TxScale) {
+    painter.setPen(QPen(color_, 1));
+    painter.drawLine(line_);
+    return;
+  }
+  // Ticks and borders: whole device pixels, a logical pixel wide rounded to whole device pixels,
+  // inside the widget's device pixels (which at a fractional scale may start mid-pixel).
+  const int width = std::max(1, static_cast<int>(std::lround(device.m11())));
+  const QRectF box = device.mapRect(QRectF(rect()));
+  const QPointF a = device.map(line_.p1()), b = device.map(line_.p2());
+  auto span = [width](double from, double to, double lo, double hi) {
+    double start = std::floor(std::min(from, to));
+    double end = std::floor(std::max(from, to)) + width;
+    start = std::max(start, std::ceil(lo));
+    end = std::max(start + 1, std::min(end, std::floor(hi)));
+    return std::pair<double, double>(start, end);
+  };
+  auto [x0, x1] = span(a.x(), b.x(), box.left(), box.right());
+  auto [y0, y1] = span(a.y(), b.y(), box.top(), box.bottom());
+  if (a.y() == b.y()) y1 = std::max(y0 + 1, std::min(y0 + width, std::floor(box.bottom())));
+  if (a.x() == b.x()) x1 = std::max(x0 + 1, std::min(x0 + width, std::floor(box.right())));
+  painter.fillRect(device.inverted().mapRect(QRectF(x0, y0, x1 - x0, y1 - y0)), color_);
 }
 
 namespace {

@@ -90,8 +90,10 @@ class CircleStamps {
 // transform, clip and composition are read once, so they must not change while it paints.
 class OpPainter {
  public:
+  // `pen_scale`: device pixels per logical pixel when the painter paints in device pixels; pen
+  // widths become whole device pixels (at least one).
   OpPainter(QPainter& painter, double sx, double sy, QImage* image = nullptr,
-            CircleStamps* stamps = nullptr);
+            CircleStamps* stamps = nullptr, double pen_scale = 1.0);
   void Paint(const DrawOp& op);
   // The area, in painter units before its transform, that the entries painted so far may have
   // touched; `everywhere` when an entry had a coordinate that is not a number.
@@ -111,6 +113,7 @@ class OpPainter {
 
   QPainter& painter_;
   double sx_, sy_;
+  double pen_scale_ = 1.0;
   QImage* image_ = nullptr;
   CircleStamps* stamps_ = nullptr;  // null: every circle is stroked
   QTransform device_;
