@@ -106,7 +106,7 @@ struct Rig {
     ProgramState& s = p.state;
     SetStartValues(s);
     s.DeviceModel = o.model;
-    s.LinkKind = 1;
+    s.LinkKind = Link::kParallel;
     s.PortAddress = static_cast<int16_t>(bench.base());
     s.PlotSamples = o.samples;
     SettlePlotSamples(s);
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
   Rig rig(o);
   ProgramState& s = rig.p.state;
   ui::mdiAnalyzer& w = rig.p.windows->mdiAnalyzer();
-  if (s.LinkKind != 1 || rig.p.os.port == nullptr) {
+  if (s.LinkKind != Link::kParallel || rig.p.os.port == nullptr) {
     std::fprintf(stderr, "log_bench: the simulated link did not come up\n");
     return 1;
   }

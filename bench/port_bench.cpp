@@ -67,7 +67,7 @@ struct Rig {
         bench(*clock, Config()),
         p(app, Services()) {
     p.state.DeviceModel = model;
-    p.state.LinkKind = 1;
+    p.state.LinkKind = Link::kParallel;
     p.state.PortAddress = 0x378;
     p.state.DelayCalibrated = true;
     p.state.DelayLoops = waits ? LoopsPer10us() : 100;

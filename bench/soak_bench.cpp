@@ -114,7 +114,7 @@ struct Rig {
     ProgramState& s = p.state;
     SetStartValues(s);
     s.DeviceModel = o.model;
-    s.LinkKind = 1;
+    s.LinkKind = Link::kParallel;
     s.PortAddress = static_cast<int16_t>(bench.base());
     s.PlotSamples = o.samples;
     SettlePlotSamples(s);
@@ -127,7 +127,7 @@ struct Rig {
     p.windows->mdiAnalyzer().Show();
     if (o.usb) {
       UsbSelectAdapter(p);
-      s.LinkKind = 2;
+      s.LinkKind = Link::kUsb;
     }
     app.messages.clear();
   }

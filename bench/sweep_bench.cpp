@@ -100,7 +100,7 @@ struct Rig {
     ProgramState& s = p.state;
     SetStartValues(s);
     s.DeviceModel = "QV7730";
-    s.LinkKind = 1;
+    s.LinkKind = Link::kParallel;
     s.PortAddress = static_cast<int16_t>(bench.base());
     s.PlotSamples = kSamples;
     SettlePlotSamples(s);

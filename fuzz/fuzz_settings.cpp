@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string text = SettingsText(s);
   SetStartValues(back);
-  back.LinkKind = 99;
+  back.LinkKind = static_cast<Link>(99);
   back.PlotSamples = 99;
   back.PortAddress = 99;
   ParseSettings(back, text);

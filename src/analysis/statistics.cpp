@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/models.h"
+
 bool ComputeStatistics(ProgramState& s, int32_t n) {
   const float first = s.ValueBuf.empty() ? 0.0f : s.ValueBuf[0];
   s.StatSumSquares = 0.0f;
@@ -30,7 +32,7 @@ bool ComputeStatistics(ProgramState& s, int32_t n) {
   s.StatAverage = sum / static_cast<float>(n);
 
   const int32_t* code = s.CodeBuf.data();
-  if (s.DeviceModel == "QV7720") {
+  if (IsQv7720(s.DeviceModel)) {
     // The multiplexer board's figure: RMS of the raw ADC codes, no offset, no scale, no mean.
     double squares = 0.0;
     for (size_t i = 1; i <= count; ++i) {

@@ -44,7 +44,7 @@ void ApplyRecord(ProgramState& s, std::string_view record) {
   if (key == "Device") {
     s.DeviceModel = std::string(value);
   } else if (key == "Interface") {
-    if (auto v = ConvertValue<int16_t>(value)) s.LinkKind = *v;
+    if (auto v = ConvertValue<int16_t>(value)) s.LinkKind = static_cast<Link>(*v);
   } else if (key == "Plot Samples") {
     if (auto v = ConvertValue<int32_t>(value)) s.PlotSamples = *v;
   } else if (key == "Port Address") {
@@ -78,7 +78,7 @@ void ParseSettings(ProgramState& s, std::string_view content) {
 std::string SettingsText(const ProgramState& s) {
   std::string out;
   out += "Device = " + s.DeviceModel + "\r\n";
-  out += "Interface = " + NumberPrint(s.LinkKind) + "\r\n";
+  out += "Interface = " + NumberPrint(static_cast<int16_t>(s.LinkKind)) + "\r\n";
   out += "Plot Samples = " + NumberPrint(s.PlotSamples) + "\r\n";
   out += "Port Address = " + NumberPrint(s.PortAddress) + "\r\n";
   return out;

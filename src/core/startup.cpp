@@ -1,5 +1,7 @@
 #include "core/startup.h"
 
+#include "core/models.h"
+
 void SetStartValues(ProgramState& s) {
   s.StopRequest = true;
   s.PlotWhileLogging = true;
@@ -25,7 +27,7 @@ void SetStartValues(ProgramState& s) {
   s.LogInputEnabled[0] = true;
   s.LogInputList[1] = 0;
 
-  s.LinkKind = 0;
+  s.LinkKind = Link::kNone;
   s.DeviceModel = "None";
   s.ChannelTitle = "None";
   s.FftOn = false;
@@ -39,13 +41,9 @@ void SetStartValues(ProgramState& s) {
 }
 
 void ApplyCommandLine(ProgramState& s, const std::string& argument_text) {
-  // The four names are the whole list: "QV7720" on the command line is ignored.
-  for (const char* model : {"QV2410", "QV2450", "QV7730", "QV7790"}) {
-    if (argument_text == model) {
-      s.DeviceModel = model;
-      return;
-    }
-  }
+  // Every model but the QV7720, which the command line cannot select.
+  const Model* m = FindModel(argument_text);
+  if (m != nullptr && m->kind != ModelKind::kQv7720) s.DeviceModel = m->name;
 }
 
 void SettlePlotSamples(ProgramState& s) {

@@ -31,10 +31,14 @@ inline constexpr int kChannelCount = 9;
 inline constexpr int kUsbSlots = 4;
 inline constexpr int kUsbWords = 17;  // UsbSpiOut/UsbSpiIn, index 0..16, 0 unused
 
+// The link to the board. The settings file keeps it as its number (Interface = 0, 1 or 2); a
+// number the file holds beyond these is kept as it is, and counts as neither link.
+enum class Link : int16_t { kNone = 0, kParallel = 1, kUsb = 2 };
+
 struct ProgramState {
   // Selection and link.
   std::string DeviceModel;
-  int16_t LinkKind = 0;  // 0 none, 1 parallel port, 2 USB adapter
+  Link LinkKind = Link::kNone;
   int16_t PortAddress = 0;
   std::string OsName;
   bool PortAccessPrepared = false;

@@ -33,9 +33,7 @@ void SetRateMux(Program& p, int16_t self_test) {
   setMux(p, w.txtPort.text(), channel, self_test);
 }
 
-bool DeviceFieldIsQV7720(Program& p) {
-  return p.windows->mdiAnalyzer().txtDevice.text() == "QV7720";
-}
+bool DeviceFieldIsQV7720(Program& p) { return IsQv7720(p.windows->mdiAnalyzer().txtDevice.text()); }
 
 // The QV7720 board's temperature channel. On the parallel port: the multiplexer to TEMPER and
 // one conversion, when the port field names a port to send them to. Through the adapter the
@@ -44,14 +42,14 @@ bool DeviceFieldIsQV7720(Program& p) {
 void ReadQV7720Temperature(Program& p) {
   ProgramState& s = p.state;
   forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
-  if (s.LinkKind == 1) {
+  if (s.LinkKind == Link::kParallel) {
     const std::string& port_field = w.txtPort.text();
     if (!PortFieldAddress(port_field)) return;
     std::string channel = "Temper";
     int16_t self_test = 0;
     setMux(p, port_field, channel, self_test);
     s.Temperature = QV7720Temperature(ReadMuxAdc(p, port_field));
-  } else if (s.LinkKind == 2 && s.DeviceModel == "QV7720") {
+  } else if (s.LinkKind == Link::kUsb && IsQv7720(s.DeviceModel)) {
     ReadQV7720Usb(p);
   }
 }
@@ -61,10 +59,10 @@ void ReadQV7720Temperature(Program& p) {
 float ReadTemperature(Program& p) {
   ProgramState& s = p.state;
   const std::string& m = s.DeviceModel;
-  if (m == "QV7730" || m == "QV7790") {
-    if (s.LinkKind == 2) {
+  if (IsModelKind(m, ModelKind::kGyro)) {
+    if (s.LinkKind == Link::kUsb) {
       ReadGyroUsb(p);  // for its temperature
-    } else if (s.LinkKind == 1) {
+    } else if (s.LinkKind == Link::kParallel) {
       // Address 1 is the temperature channel: the first frame selects it, the second returns it.
       s.AddrBit0 = 4;
       s.AddrBit1 = 0;
@@ -72,9 +70,9 @@ float ReadTemperature(Program& p) {
       s.Temperature = GyroTemperature(ReadGyroParallel(p));
     }
   } else if (IsAccelerometer(m)) {
-    if (s.LinkKind == 2) {
+    if (s.LinkKind == Link::kUsb) {
       ReadAccelTempUsb(p);
-    } else if (s.LinkKind == 1) {
+    } else if (s.LinkKind == Link::kParallel) {
       ReadAccelTempParallel(p);
     }
   }
@@ -92,22 +90,22 @@ void SetSelfTestPos(Program& p, int16_t on) {
   s.SelfTestPosBits = 0;
   if (on > 0) {
     s.SelfTestPosBits = kPosBits;
-    if (s.LinkKind == 1) return;  // held in every frame from the next one on
+    if (s.LinkKind == Link::kParallel) return;  // held in every frame from the next one on
   }
-  if (s.LinkKind == 2) WriteStaticBits(p);
+  if (s.LinkKind == Link::kUsb) WriteStaticBits(p);
 }
 
 void SetSelfTestNeg(Program& p, int16_t on) {
   ProgramState& s = p.state;
   s.SelfTestNegBits = 0;
   if (on > 0) {
-    if (s.LinkKind == 1) {
+    if (s.LinkKind == Link::kParallel) {
       s.SelfTestNegBits = kNegBitsParallel;
       return;
     }
     s.SelfTestNegBits = kNegBitsUsb;
   }
-  if (s.LinkKind == 2) WriteStaticBits(p);
+  if (s.LinkKind == Link::kUsb) WriteStaticBits(p);
 }
 
 void SelfTestPosClick(Program& p) {
@@ -124,7 +122,7 @@ void SelfTestPosClick(Program& p) {
   }
   // An accelerometer's temperature is refreshed through the adapter only: on any other link, or
   // with the card not ready, there is no reading to take and Temperature stays as it was.
-  if (IsAccelerometer(s.DeviceModel) && s.LinkKind == 2 && s.UsbReady) ReadAccelTempUsb(p);
+  if (IsAccelerometer(s.DeviceModel) && s.LinkKind == Link::kUsb && s.UsbReady) ReadAccelTempUsb(p);
 }
 
 void SelfTestNegClick(Program& p) {
@@ -145,7 +143,7 @@ void PowerdownClick(Program& p) {
 }
 
 void ReadTempClick(Program& p) {
-  if (p.state.LinkKind == 0) {
+  if (p.state.LinkKind == Link::kNone) {
     p.app.MsgBox("Please select an interface first");
   } else if (p.state.DeviceModel == "None") {
     p.app.MsgBox("Please select a device first");

@@ -65,7 +65,7 @@ int16_t ListedCount(const ProgramState& s) {
 }
 
 // The adapter failed a transfer: the reads since returned nothing new.
-bool TransferFailed(const ProgramState& s) { return s.LinkKind == 2 && !s.UsbReady; }
+bool TransferFailed(const ProgramState& s) { return s.LinkKind == Link::kUsb && !s.UsbReady; }
 
 int16_t Listed(const ProgramState& s, int k) { return s.LogInputList[static_cast<size_t>(k)]; }
 
@@ -244,7 +244,7 @@ bool LogRun(Program& p) {
   // The QV7720 board sets its multiplexer and converts within one read, so each read returns the
   // input it names. The SPI chips on the parallel port return, in each frame, the conversion the
   // frame before selected: there every read selects the next logged input.
-  const bool next_input_reads = s.LinkKind == 1 && s.DeviceModel != "QV7720";
+  const bool next_input_reads = s.LinkKind == Link::kParallel && !IsQv7720(s.DeviceModel);
   const int16_t count = ListedCount(s);
   int32_t raw = 0;  // the plotted input's code of the row; 0 while that input is not logged
   std::string row;
@@ -328,7 +328,7 @@ bool LogRun(Program& p) {
     }
     if (ProgramEnding(p)) return false;
 
-    if (s.LinkKind == 2 && !s.UsbReady) s.StopRequest = true;
+    if (s.LinkKind == Link::kUsb && !s.UsbReady) s.StopRequest = true;
     if (s.StopRequest) {
       completed = false;
       s.SampleIndex = s.PlotSamples;
@@ -427,9 +427,9 @@ void LogDataClick(Program& p) {
   p.app.DoEvents();
   if (ProgramEnding(p)) return;
 
-  if (s.LinkKind == 2 && !s.UsbReady) {
+  if (s.LinkKind == Link::kUsb && !s.UsbReady) {
     // The adapter failed during the log: back to no link.
-    s.LinkKind = 0;
+    s.LinkKind = Link::kNone;
     w.txtInterface.SetText("None");
     w.txtPort.SetText("None");
     w.mnuUSB.SetChecked(false);

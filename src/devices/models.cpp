@@ -15,59 +15,9 @@
 
 namespace {
 
-struct Row {
-  int entry;
-  const char* name;
-  const char* units;
-  double scale;  // the quotient in double; the table keeps it as a float
-  int32_t offset;
-};
-
-struct ModelRows {
-  const char* model;
-  std::array<Row, 3> rows;
-  int count;
-};
-
-// Conversion rules per model. The accelerometer rows are 1/codes-per-g of the chip; the gyro
-// rate rows 1/codes-per-degree-per-second, the auxiliary inputs volts per code of the ADC.
-const ModelRows kModelRows[] = {
-    {"QV2410",
-     {{{0, "X accel", "G", 1.0 / 820.0, 2048}, {1, "Y accel", "G", 1.0 / 820.0, 2048}}},
-     2},
-    {"QV2450",
-     {{{0, "X accel", "G", 1.0 / 256.0, 2048}, {1, "Y accel", "G", 1.0 / 256.0, 2048}}},
-     2},
-    {"QV7720",
-     {{{0, "Gyro", "Dgr/S", 1.0 / 81.92, 8191},
-       {2, "Ain1", "Volts", 5.0 / 16383.0, 0},
-       {3, "Ain2", "Volts", 5.0 / 16383.0, 0}}},
-     3},
-    {"QV7730",
-     {{{0, "Gyro", "Dgr/S", 1.0 / 10.2375, 2048},
-       {2, "Ain1", "Volts", 5.0 / 4095.0, 0},
-       {3, "Ain2", "Volts", 5.0 / 4095.0, 0}}},
-     3},
-    {"QV7790",
-     {{{0, "Gyro", "Dgr/S", 1.0 / 4.095, 2048},
-       {2, "Ain1", "Volts", 5.0 / 4095.0, 0},
-       {3, "Ain2", "Volts", 5.0 / 4095.0, 0}}},
-     3},
-};
-
-const ModelRows* RowsOf(const std::string& model) {
-  for (const ModelRows& m : kModelRows) {
-    if (model == m.model) return &m;
-  }
-  return nullptr;
-}
-
-tk::Menu& MenuOf(forms::mdiAnalyzer& w, const std::string& model) {
-  if (model == "QV2410") return w.mnuQV2410;
-  if (model == "QV2450") return w.mnuQV2450;
-  if (model == "QV7720") return w.mnuQV7720;
-  if (model == "QV7730") return w.mnuQV7730;
-  return w.mnuQV7790;
+// The Device menu's items, in the order of kModels.
+std::array<tk::Menu*, kModels.size()> DeviceMenus(forms::mdiAnalyzer& w) {
+  return {&w.mnuQV2410, &w.mnuQV2450, &w.mnuQV7720, &w.mnuQV7730, &w.mnuQV7790};
 }
 
 void SetLabels(Program& p, const std::array<const char*, 4>& captions) {
@@ -94,13 +44,11 @@ void SetPlotDefaults(ProgramState& s, int32_t label_decimals) {
 
 }  // namespace
 
-bool IsAccelerometer(const std::string& model) { return model == "QV2410" || model == "QV2450"; }
-
 bool WriteChannelRows(std::array<ChannelInfo, kChannelCount>& table, const std::string& model) {
-  const ModelRows* m = RowsOf(model);
+  const Model* m = FindModel(model);
   if (m == nullptr) return false;
-  for (int i = 0; i < m->count; ++i) {
-    const Row& r = m->rows[static_cast<size_t>(i)];
+  for (int i = 0; i < m->row_count; ++i) {
+    const ChannelRow& r = m->rows[static_cast<size_t>(i)];
     ChannelInfo& c = table[static_cast<size_t>(r.entry)];
     c.scale = static_cast<float>(r.scale);
     c.offset = r.offset;
@@ -117,14 +65,12 @@ std::string ChannelTitleFor(const std::string& model, int16_t index, const std::
     if (index == 1) return model + " Y Accel Channel - (G)";
     return previous;
   }
-  // The QV7720 and QV7730 titles have always been spelt "Gryo"; the QV7790's "Gyro".
-  if (model == "QV7720" || model == "QV7730" || model == "QV7790") {
-    if (index == 0) {
-      return model + (model == "QV7790" ? " Gyro" : " Gryo") + " Channel - (Degrees/second)";
-    }
+  const Model* m = FindModel(model);
+  if (m != nullptr) {
+    if (index == 0) return model + m->rate_title + " Channel - (Degrees/second)";
     if (index == 1) return previous;
     // The QV7720's auxiliary inputs are shown in ADC codes.
-    const char* unit = model == "QV7720" ? "(LSB)" : "(Volts)";
+    const char* unit = m->kind == ModelKind::kQv7720 ? "(LSB)" : "(Volts)";
     return model + (index == 2 ? " Ain1" : " Ain2") + " Channel - " + unit;
   }
   return previous;
@@ -132,8 +78,9 @@ std::string ChannelTitleFor(const std::string& model, int16_t index, const std::
 
 bool DeviceMenuClick(Program& p, const std::string& model) {
   ProgramState& s = p.state;
-  if (RowsOf(model) == nullptr) return false;
-  if (model == "QV7720" && s.LinkKind == 2) {
+  const Model* m = FindModel(model);
+  if (m == nullptr) return false;
+  if (m->kind == ModelKind::kQv7720 && s.LinkKind == Link::kUsb) {
     p.app.MsgBox(
         "\r\nThis program cannot communicate with an QV7720 gryo using usb.\r\n\r\n"
         "Use the Interface Menu to change the interface from USB to Parallel.");
@@ -141,12 +88,11 @@ bool DeviceMenuClick(Program& p, const std::string& model) {
   }
   forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
   s.DeviceModel = model;
-  for (tk::Menu* m : {&w.mnuQV2410, &w.mnuQV2450, &w.mnuQV7720, &w.mnuQV7730, &w.mnuQV7790}) {
-    m->SetChecked(m == &MenuOf(w, model));
-  }
+  const std::array<tk::Menu*, kModels.size()> menus = DeviceMenus(w);
+  for (size_t i = 0; i < menus.size(); ++i) menus[i]->SetChecked(&kModels[i] == m);
   WriteChannelRows(s.ChannelTable, model);
   w.txtDevice.SetText(s.DeviceModel);
-  if (IsAccelerometer(model)) {
+  if (m->kind == ModelKind::kAccelerometer) {
     SetupForAccel(p);
   } else {
     SetupForGyro(p);

@@ -3,15 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "core/models.h"
 #include "core/state.h"
 
 struct Program;
 
 // The five sensor models: their channel table rows, the menu checks, the Part Setup panel and
 // the input selection. SetupForAccel and SetupForGyro are declared in devices/devices.h.
-
-// "QV2410" and "QV2450" are the accelerometers; every other model text sets up as a gyro.
-bool IsAccelerometer(const std::string& model);
 
 // Writes the rows `model` owns (accelerometers 0 and 1, gyros 0, 2 and 3) and leaves every
 // other row as it was. False, changing nothing, for a text that names no model.

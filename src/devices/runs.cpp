@@ -50,7 +50,7 @@ DelayChunks SplitReadDelay(float read_delay_ms) {
 bool SetupOK(Program& p) {
   ProgramState& s = p.state;
   forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
-  if (s.LinkKind == 0) {
+  if (s.LinkKind == Link::kNone) {
     p.app.MsgBox("Please select an interface first");
     w.txtInterface.SetText("None");
     w.txtPort.SetText("None");
@@ -99,7 +99,7 @@ bool Sweep(Program& p) {
     }
     // A failed transfer read nothing (the code is the last good one): the sample is not kept,
     // and the run ends as stopped.
-    if (s.LinkKind == 2 && !s.UsbReady) {
+    if (s.LinkKind == Link::kUsb && !s.UsbReady) {
       s.StopRequest = true;
       completed = false;
       break;
@@ -120,7 +120,7 @@ bool Sweep(Program& p) {
     }
     if (ProgramEnding(p)) return false;
 
-    if (s.LinkKind == 2 && !s.UsbReady) s.StopRequest = true;
+    if (s.LinkKind == Link::kUsb && !s.UsbReady) s.StopRequest = true;
     if (s.StopRequest) {
       completed = false;
       s.SampleIndex = s.PlotSamples;
@@ -205,10 +205,10 @@ void SingleSweepClick(Program& p) {
     p.windows->mdiAnalyzer().cmdSingleSweep.SetFocus();
   }
 
-  if (s.LinkKind == 2 && !s.UsbReady) {
+  if (s.LinkKind == Link::kUsb && !s.UsbReady) {
     // The adapter failed during the run: back to no link.
     forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
-    s.LinkKind = 0;
+    s.LinkKind = Link::kNone;
     w.txtInterface.SetText("None");
     w.txtPort.SetText("None");
     w.mnuUSB.SetChecked(false);

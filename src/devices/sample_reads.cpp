@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/format.h"
+#include "core/models.h"
 #include "core/program.h"
 #include "devices/devices.h"
 #include "devices/silent_board.h"
@@ -86,23 +87,26 @@ float QV7720Temperature(int32_t adc_code) {
 
 namespace {
 
+// The sample read of each kind of model on each link, in the order of ModelKind.
+struct SampleRead {
+  int32_t (*parallel)(Program&);
+  int32_t (*usb)(Program&);
+};
+constexpr SampleRead kSampleReads[] = {
+    {ReadAccelParallel, ReadAccelUsb},    // kAccelerometer
+    {ReadGyroParallel, ReadGyroUsb},      // kGyro
+    {ReadQV7720Parallel, ReadQV7720Usb},  // kQv7720
+};
+
 int32_t ReadSampleCode(Program& p, int16_t input) {
   ProgramState& s = p.state;
   s.AddrBit0 = (input & 1) != 0 ? 4 : 0;
   s.AddrBit1 = (input & 2) != 0 ? 4 : 0;
-  const std::string& m = s.DeviceModel;
-  const bool accel = m == "QV2410" || m == "QV2450";
-  const bool gyro = m == "QV7730" || m == "QV7790";
-  const bool qv7720 = m == "QV7720";
-  if (s.LinkKind == 1) {
-    if (accel) return ReadAccelParallel(p);
-    if (gyro) return ReadGyroParallel(p);
-    if (qv7720) return ReadQV7720Parallel(p);
-  } else if (s.LinkKind == 2) {
-    if (accel) return ReadAccelUsb(p);
-    if (gyro) return ReadGyroUsb(p);
-    if (qv7720) return ReadQV7720Usb(p);
-  }
+  const Model* m = FindModel(s.DeviceModel);
+  if (m == nullptr) return 0;
+  const SampleRead& read = kSampleReads[static_cast<size_t>(m->kind)];
+  if (s.LinkKind == Link::kParallel) return read.parallel(p);
+  if (s.LinkKind == Link::kUsb) return read.usb(p);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/format.h"
+#include "core/models.h"
 #include "core/program.h"
 #include "devices/devices.h"
 #include "forms/frm_data.h"
@@ -19,15 +20,13 @@ constexpr char kNotMeasured[] = "no data";
 SilentCodes SilentCodesFor(std::string_view model) {
   // Gyro and accelerometer frames keep 12 bits; the QV7720's ADC gives 14 (parallel port) and
   // its adapter reply carries them shifted up one bit, which the read takes off again.
-  if (model == "QV7720") return {0, 0x3FFF};
-  if (model == "QV7730" || model == "QV7790" || model == "QV2410" || model == "QV2450") {
-    return {0, 0xFFF};
-  }
-  return {0, 0};
+  const Model* m = FindModel(model);
+  if (m == nullptr) return {0, 0};
+  return {0, m->full_code};
 }
 
 void WatchSample(ProgramState& s, int32_t code) {
-  if (s.LinkKind != 1 && s.LinkKind != 2) return;
+  if (s.LinkKind != Link::kParallel && s.LinkKind != Link::kUsb) return;
   const SilentCodes silent = SilentCodesFor(s.DeviceModel);
   if (silent.high == 0) return;  // a model no read knows: nothing was asked of a board
   ProgramState::SilenceWatch& w = s.Silence;
@@ -46,9 +45,9 @@ bool RunFoundSilentBoard(const ProgramState& s) {
   const ProgramState::SilenceWatch& w = s.Silence;
   if (w.reads == 0 || !(w.all_low || w.all_high)) return false;
   // A failed adapter has said so already, and its last words are not the board's.
-  if (s.LinkKind == 2 && !s.UsbReady) return false;
+  if (s.LinkKind == Link::kUsb && !s.UsbReady) return false;
   // A powered-down accelerometer answers 0 on purpose.
-  return !(s.PowerDownBits > 0 && (s.DeviceModel == "QV2410" || s.DeviceModel == "QV2450"));
+  return !(s.PowerDownBits > 0 && IsAccelerometer(s.DeviceModel));
 }
 
 bool ReportSilentBoard(Program& p) {
@@ -63,7 +62,7 @@ bool ReportSilentBoard(Program& p) {
   const std::string code = General(w.all_low ? silent.low : silent.high);
   const std::string where = p.windows->mdiAnalyzer().txtPort.text();
   std::string text;
-  if (s.LinkKind == 1) {
+  if (s.LinkKind == Link::kParallel) {
     text = "No answer from the " + s.DeviceModel + " board on the parallel port at " + where +
            ": every sample of the run read " + code +
            ", the code of a data line that never changes.\r\n\r\nCheck that the board is "

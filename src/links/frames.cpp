@@ -52,7 +52,7 @@ int ReceivedBit(Port& port) { return (port.io.Inp(port.status) & 0x40) != 0 ? 0 
 }  // namespace
 
 int32_t GyroFrame(Program& p, int16_t word) {
-  if (p.state.LinkKind == 0) return 0;
+  if (p.state.LinkKind == Link::kNone) return 0;
   Port port = PortAt(p, PortAddressOf(p));
   const int s = (p.state.SelfTestPosBits | p.state.SelfTestNegBits) & 0x3F;
   const auto bits = static_cast<uint16_t>(word);
@@ -80,7 +80,7 @@ int32_t GyroFrame(Program& p, int16_t word) {
 }
 
 int32_t AccelFrame(Program& p, int16_t word) {
-  if (p.state.LinkKind == 0) return 0;
+  if (p.state.LinkKind == Link::kNone) return 0;
   Port port = PortAt(p, PortAddressOf(p));
   const int st = p.state.SelfTestPosBits & 0x3F;
   const auto bits = static_cast<uint16_t>(word);
@@ -106,7 +106,7 @@ int32_t AccelFrame(Program& p, int16_t word) {
 }
 
 std::optional<int16_t> AccelTempFrame(Program& p) {
-  if (p.state.LinkKind == 0) return std::nullopt;
+  if (p.state.LinkKind == Link::kNone) return std::nullopt;
   Port port = PortAt(p, PortAddressOf(p));
   const int st = p.state.SelfTestPosBits & 0x3F;
 

@@ -27,7 +27,7 @@ std::optional<uint16_t> PortFieldAddress(const std::string& port_field) {
 }
 
 void setMux(Program& p, const std::string& port_field, std::string& ChanName, int16_t& SelfTest) {
-  if (p.state.LinkKind == 2) return;
+  if (p.state.LinkKind == Link::kUsb) return;
   const std::optional<uint16_t> base = PortFieldAddress(port_field);
   for (char& c : ChanName) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -62,7 +62,7 @@ void setMux(Program& p, const std::string& port_field, std::string& ChanName, in
 }
 
 int32_t ReadMuxAdc(Program& p, const std::string& port_field) {
-  if (p.state.LinkKind == 2) return 0;
+  if (p.state.LinkKind == Link::kUsb) return 0;
   const std::optional<uint16_t> base = PortFieldAddress(port_field);
   if (!base) return 0;
   return AdcFrame(p, *base);

@@ -7,6 +7,7 @@
 
 #include "analysis/spectrum.h"
 #include "core/format.h"
+#include "core/models.h"
 #include "core/program.h"
 #include "forms/frm_fft.h"
 #include "toolkit/app.h"
@@ -178,7 +179,7 @@ void SetupSpectrumYAxis(Program& p) {
   s.FftYPixPerUnit = s.FftYScale > 0.0f ? h / s.FftYScale : 0.0f;
 
   const double full_units = static_cast<double>(SelectedScale(s)) * kHalfRangeCodes;
-  const bool accel = s.DeviceModel == "QV2410" || s.DeviceModel == "QV2450";
+  const bool accel = IsAccelerometer(s.DeviceModel);
   for (int i = 0; i <= 8; ++i) {
     const auto v = static_cast<float>(i * full_units * s.FftYScale / 8.0);
     window.lblYscale(i).SetCaption(Format(v, accel ? "0.000" : "0.00"));

@@ -7,6 +7,7 @@
 #include "analysis/spectrum.h"
 #include "analysis/statistics.h"
 #include "core/format.h"
+#include "core/models.h"
 #include "core/program.h"
 #include "forms/frm_data.h"
 #include "forms/mdi_analyzer.h"
@@ -37,7 +38,7 @@ float ConvertCode(const ProgramState& s, int32_t code) {
 bool Qv7720FixedSpan(Program& p) {
   const int16_t input = p.state.InputSelect;
   return (input == 0 || input == 2 || input == 3) &&
-         p.windows->mdiAnalyzer().txtDevice.text() == "QV7720";
+         IsQv7720(p.windows->mdiAnalyzer().txtDevice.text());
 }
 
 // One point of the trace. `live` is a sample as it arrives: every 250th refreshes the statistics
@@ -184,7 +185,7 @@ void SetupTimeYAxis(Program& p) {
 
   forms::frmData& f = p.windows->frmData();
   forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
-  const bool qv7720 = w.txtDevice.text() == "QV7720";
+  const bool qv7720 = IsQv7720(w.txtDevice.text());
   for (int i = 0; i <= 8; ++i) {
     float v = ConvertCode(s, s.PlotMidscale - (4 - i) * s.YLabelStep);
     if (qv7720) {

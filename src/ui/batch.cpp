@@ -162,7 +162,7 @@ class Batch {
     if (o_.device && s_.DeviceModel != *o_.device) return Refused("the device was not chosen");
     if (const int status = ApplyRunSettings(); status != kDone) return status;
 
-    if (s_.LinkKind == 0 || s_.DeviceModel == "None") {
+    if (s_.LinkKind == ::Link::kNone || s_.DeviceModel == "None") {
       // The command itself says what is missing, as in the window.
       StartAction();
       return kBadOptions;
@@ -202,9 +202,9 @@ class Batch {
       } else if (s.PortAddress == 0) {
         s.PortAddress = kDefaultPort;
       }
-      s.LinkKind = 1;
+      s.LinkKind = ::Link::kParallel;
     } else if (o_.link == Link::kUsb) {
-      s.LinkKind = 2;
+      s.LinkKind = ::Link::kUsb;
     }
     asked_link_ = s.LinkKind;
   }
@@ -213,17 +213,18 @@ class Batch {
 
   // The link the options or the settings asked for is open, on the card asked for.
   int CheckLink() {
-    if (asked_link_ == 1) {
+    if (asked_link_ == ::Link::kParallel) {
       const std::string port = Hex(static_cast<uint16_t>(s_.PortAddress));
-      if (s_.LinkKind != 1 || (p_.os.port_access != nullptr && p_.os.port == nullptr)) {
+      if (s_.LinkKind != ::Link::kParallel ||
+          (p_.os.port_access != nullptr && p_.os.port == nullptr)) {
         return Failed("the parallel port at " + port + " could not be opened");
       }
-    } else if (asked_link_ == 2) {
-      if (s_.LinkKind == 2 && o_.usb_slot &&
+    } else if (asked_link_ == ::Link::kUsb) {
+      if (s_.LinkKind == ::Link::kUsb && o_.usb_slot &&
           s_.CurrentUsbAdapter.DeviceName != SlotName(*o_.usb_slot)) {
         w_->mnuUSB.Click();  // the selection dialog, answered with the slot asked for
       }
-      if (s_.LinkKind != 2 || !s_.UsbReady) {
+      if (s_.LinkKind != ::Link::kUsb || !s_.UsbReady) {
         std::string reason = p_.windows->frmUSBselect().lblScanStatus.caption();
         if (reason.empty() && o_.usb_slot)
           reason = "no card in slot " + std::to_string(*o_.usb_slot);
@@ -305,7 +306,7 @@ class Batch {
             if (!report_shown_) break;  // refused: the program has said why
           } else {
             w_->mnuReadTemp.Click();
-            if (s_.LinkKind == 0 || s_.DeviceModel == "None") break;
+            if (s_.LinkKind == ::Link::kNone || s_.DeviceModel == "None") break;
           }
           ++runs_;
           // The self-test watches its samples; a temperature read is no run.
@@ -389,8 +390,9 @@ class Batch {
   }
 
   std::string InterfaceText() const {
-    if (s_.LinkKind == 1) return "parallel:" + Hex(static_cast<uint16_t>(s_.PortAddress));
-    if (s_.LinkKind == 2) {
+    if (s_.LinkKind == ::Link::kParallel)
+      return "parallel:" + Hex(static_cast<uint16_t>(s_.PortAddress));
+    if (s_.LinkKind == ::Link::kUsb) {
       const std::string& name = s_.CurrentUsbAdapter.DeviceName;
       const size_t dash = name.rfind('-');
       return "usb:" + (dash == std::string::npos ? name : name.substr(dash + 1));
@@ -492,7 +494,7 @@ class Batch {
     if (HasRunFigures() && runs_ == 0 && !Signalled()) {
       return kMeasurementFailed;  // the run did not start: the program has said why
     }
-    if (asked_link_ != 0 && s_.LinkKind != asked_link_) {
+    if (asked_link_ != ::Link::kNone && s_.LinkKind != asked_link_) {
       return Failed("the link dropped during the run");
     }
     if (run_failed_) return kMeasurementFailed;
@@ -520,7 +522,7 @@ class Batch {
   BatchStreams& io_;
   mdiAnalyzer* w_ = nullptr;
 
-  int16_t asked_link_ = 0;
+  ::Link asked_link_ = ::Link::kNone;
   int64_t runs_ = 0;
   bool run_failed_ = false;
   bool stopped_after_runs_ = false;

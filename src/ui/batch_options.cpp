@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/format.h"
+#include "core/models.h"
 
 namespace ui {
 
@@ -29,9 +30,7 @@ constexpr Known kOptions[] = {
     {"--quiet", false},     {"--save-settings", false},
 };
 
-bool IsModel(std::string_view s) {
-  return s == "QV2410" || s == "QV2450" || s == "QV7720" || s == "QV7730" || s == "QV7790";
-}
+bool IsModel(std::string_view s) { return FindModel(s) != nullptr; }
 
 // A whole decimal number in [low, high].
 bool WholeIn(std::string_view text, int64_t low, int64_t high, int64_t& value) {
@@ -231,7 +230,7 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o, st
     error = "--log-inputs needs --log";
     return false;
   }
-  if (o.device == "QV7720" && o.link == BatchOptions::Link::kUsb) {
+  if (o.device && IsQv7720(*o.device) && o.link == BatchOptions::Link::kUsb) {
     error = "the QV7720 board is reached over the parallel port only";
     return false;
   }

@@ -49,7 +49,7 @@ void frmPort::cmdOK_Click() {
   ProgramState& s = p_.state;
   s.PortAddress = HexToInteger(txtUser.text());
   txtUser.SetText(PortHex(s.PortAddress));
-  s.LinkKind = 1;
+  s.LinkKind = Link::kParallel;
   PrepareLinkAccess(p_);
   accepted_ = true;
   Hide();

@@ -75,7 +75,7 @@ void frmUSBselect::optUsbPort_Click(int16_t index) {
 void frmUSBselect::cmdDebugUsb_Click() { p_.windows->frmUSBdebug().ShowModal(); }
 
 void frmUSBselect::cmdOK_Click() {
-  p_.state.LinkKind = p_.state.UsbReady ? 2 : 0;
+  p_.state.LinkKind = p_.state.UsbReady ? Link::kUsb : Link::kNone;
   Hide();
 }
 

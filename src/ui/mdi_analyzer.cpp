@@ -130,16 +130,16 @@ void mdiAnalyzer::MDIForm_Load() {
 void mdiAnalyzer::RestoreLink() {
   ProgramState& s = p_.state;
   switch (s.LinkKind) {
-    case 1:
+    case Link::kParallel:
       PrepareSavedPortAccess();
       txtInterface.SetText("Parallel");
       // The address is a 16-bit register; show its 16-bit pattern (0x8000 and up are negative).
       txtPort.SetText(Hex(static_cast<uint16_t>(s.PortAddress)));
       break;
-    case 2:
+    case Link::kUsb:
       if (s.OsName == "Win95") {
         p_.app.MsgBox("USB not available for Windows95");
-        s.LinkKind = 0;
+        s.LinkKind = Link::kNone;
         mnuUSB.SetChecked(false);
         mnuUSB.SetVisible(false);
         break;
@@ -152,13 +152,13 @@ void mdiAnalyzer::RestoreLink() {
       } else {
         txtInterface.SetText("NONE");
         txtPort.SetText("NONE");
-        s.LinkKind = 0;
+        s.LinkKind = Link::kNone;
       }
       break;
     default:
       txtInterface.SetText("NONE");
       txtPort.SetText("NONE");
-      s.LinkKind = 0;
+      s.LinkKind = Link::kNone;
       p_.app.MsgBox("Please select an interface before taking data");
       break;
   }

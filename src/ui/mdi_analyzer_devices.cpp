@@ -16,15 +16,17 @@ void mdiAnalyzer::RunSavedDeviceHandler() {
   // first device setup draws anything.
   InstallDeviceHooks(p_);
   const std::string& model = p_.state.DeviceModel;
-  if (model == "QV2410") mnuQV2410_Click();
-  if (model == "QV2450") mnuQV2450_Click();
-  if (model == "QV7720") mnuQV7720_Click();
-  if (model == "QV7730") mnuQV7730_Click();
-  if (model == "QV7790") mnuQV7790_Click();
+  // The Device menu's handlers, in the order of kModels.
+  constexpr std::array<void (mdiAnalyzer::*)(), kModels.size()> kHandlers = {
+      &mdiAnalyzer::mnuQV2410_Click, &mdiAnalyzer::mnuQV2450_Click, &mdiAnalyzer::mnuQV7720_Click,
+      &mdiAnalyzer::mnuQV7730_Click, &mdiAnalyzer::mnuQV7790_Click};
+  for (size_t i = 0; i < kModels.size(); ++i) {
+    if (model == kModels[i].name) (this->*kHandlers[i])();
+  }
 }
 
 void mdiAnalyzer::SetMuxAtLoad() {
-  if (p_.state.DeviceModel != "QV7720" || p_.state.LinkKind != 1) return;
+  if (!IsQv7720(p_.state.DeviceModel) || p_.state.LinkKind != Link::kParallel) return;
   std::string channel = "rate";
   int16_t self_test = 0;
   setMux(p_, txtPort.text(), channel, self_test);

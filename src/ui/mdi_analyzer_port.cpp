@@ -32,7 +32,7 @@ void ShowParallelLink(mdiAnalyzer& w, ProgramState& s) {
   } else {
     w.txtInterface.SetText("NONE");
     w.txtPort.SetText("NONE");
-    s.LinkKind = 0;
+    s.LinkKind = Link::kNone;
   }
 }
 
@@ -45,7 +45,7 @@ void AfterLinkChange(Program& p) { ReapplySelfTestBoxes(p); }
 void SelectPortAddress(mdiAnalyzer& w, Program& p, int16_t address) {
   ProgramState& s = p.state;
   s.PortAddress = address;
-  s.LinkKind = 1;
+  s.LinkKind = Link::kParallel;
   PrepareLinkAccess(p);
   ShowParallelLink(w, s);
   AfterLinkChange(p);
@@ -67,7 +67,7 @@ void mdiAnalyzer::mnuPort_Click() {
   // OK chose the parallel link (or none, for address 0). Cancel and the close box change
   // nothing: the strip is refreshed only when the parallel link is the one in use, so a USB link
   // is neither shown as "Parallel" nor dropped because the port address is 0.
-  if (!dialog.accepted() && s.LinkKind != 1) return;
+  if (!dialog.accepted() && s.LinkKind != Link::kParallel) return;
   ShowParallelLink(*this, s);
   if (dialog.accepted()) AfterLinkChange(p_);
 }
@@ -80,7 +80,7 @@ void mdiAnalyzer::lblInterface_MouseDown(int16_t button, int16_t /*shift*/, floa
 void mdiAnalyzer::lblPort_MouseDown(int16_t button, int16_t /*shift*/, float /*x*/, float /*y*/) {
   if (button != tk::kRightButton) return;
   ProgramState& s = p_.state;
-  if (s.LinkKind != 2) {
+  if (s.LinkKind != Link::kUsb) {
     PopupMenu(mnuPortAddress);
     return;
   }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/models.h"
 #include "core/program.h"
 #include "devices/chip_controls.h"
 #include "devices/devices.h"
@@ -23,7 +24,7 @@ void ChooseEzUsbSlot(mdiAnalyzer& w, Program& p, int slot) {
   if (slot < 0 || static_cast<size_t>(slot) >= s.UsbAdapterTable.size()) return;
   s.CurrentUsbAdapter = s.UsbAdapterTable[static_cast<size_t>(slot)];
   w.txtPort.SetText(s.CurrentUsbAdapter.DeviceName);
-  if (s.DeviceModel == "QV2410" || s.DeviceModel == "QV2450") {
+  if (IsAccelerometer(s.DeviceModel)) {
     SetupForAccel(p);
   } else {
     SetupForGyro(p);
@@ -40,13 +41,13 @@ void mdiAnalyzer::SelectUsbAdapterAtStart() {
 
 void mdiAnalyzer::mnuUSB_Click() {
   ProgramState& s = p_.state;
-  if (s.DeviceModel == "QV7720") {
+  if (IsQv7720(s.DeviceModel)) {
     // The QV7720 board's multiplexer and ADC hang on the parallel port only.
     p_.app.MsgBox(
         "\r\nThis program cannot use the usb port when the QV7720 device is selected.\r\n\r\n");
     return;
   }
-  const bool was_usb = s.LinkKind == 2;
+  const bool was_usb = s.LinkKind == Link::kUsb;
   p_.windows->frmUSBselect().ShowModal();
   if (s.UsbReady) {
     mnuUSB.SetChecked(true);
@@ -55,11 +56,11 @@ void mdiAnalyzer::mnuUSB_Click() {
     txtPort.SetText(s.CurrentUsbAdapter.DeviceName);
     // Coming from the parallel port (or no link) the self-test drive sits on the other link's
     // line; put it on the card's static bits as the boxes show it.
-    if (!was_usb && s.LinkKind == 2) ReapplySelfTestBoxes(p_);
+    if (!was_usb && s.LinkKind == Link::kUsb) ReapplySelfTestBoxes(p_);
   } else {
     txtInterface.SetText("NONE");
     txtPort.SetText("NONE");
-    s.LinkKind = 0;
+    s.LinkKind = Link::kNone;
     mnuPort.SetChecked(false);
     mnuUSB.SetChecked(false);
   }

@@ -7,6 +7,7 @@
 
 #include "analysis/statistics.h"
 #include "core/format.h"
+#include "core/models.h"
 #include "core/program.h"
 #include "devices/chip_controls.h"
 #include "devices/devices.h"
@@ -24,10 +25,6 @@ constexpr char kTab[] = "\t";
 constexpr char kCrLf[] = "\r\n";
 
 // The gyros with a negative self-test line; every other model runs the accelerometer plan.
-bool HasNegativeSelfTest(const std::string& model) {
-  return model == "QV7730" || model == "QV7790";
-}
-
 // The samples of the test: PlotSamples, but never more than ValueBuf holds.
 int32_t TestLength(const ProgramState& s) {
   const auto held = static_cast<int64_t>(std::min<size_t>(s.ValueBuf.size(), kBufLast));
@@ -174,7 +171,7 @@ std::string SelfTestReport(const ProgramState& s) {
     r += label + kTab + value + kTab + codes;
     if (!last) r += kCrLf;
   };
-  if (m == "QV2410" || m == "QV2450") {
+  if (IsAccelerometer(m)) {
     r += std::string("Test") + kTab + kTab + "    G" + kTab + "  Lsb" + kCrLf;
     r += std::string("---------------") + kTab + "-------" + kTab + "-------" + kCrLf;
     line("Avg X Accel = ", Format(a1, "0.000"), Format(Codes(a1, c0), "0.0"));
@@ -182,7 +179,7 @@ std::string SelfTestReport(const ProgramState& s) {
     const float st = a2 - a1;
     line("Self Test =", Format(st, "0.000"), Format(CodeSpan(st, c0), "0.0"));
     line("Powerdown = ", Format(a3, "0.000"), Format(Codes(a3, c0), "0.0"));
-  } else if (m == "QV7720" || m == "QV7730" || m == "QV7790") {
+  } else if (FindModel(m) != nullptr) {
     r += std::string("Test") + kTab + kTab + " dgr/s" + kTab + "  Lsb" + kCrLf;
     r += std::string("---------------") + kTab + "-------" + kTab + "-------" + kCrLf;
     line("Avg Gyro =  ", Format(a1, "0.00"), Format(Codes(a1, c0), "0.0"));

@@ -316,7 +316,7 @@ TEST_F(ExitStatusTest, DroppedCardIsAFailedMeasurement) {
   EXPECT_NE(box.err.str().find("Zephrin Evaluation: "), std::string::npos) << box.err.str();
   EXPECT_NE(box.err.str().find("zephrin-eval: the link dropped"), std::string::npos)
       << box.err.str();
-  EXPECT_EQ(box.p.state.LinkKind, 0);
+  EXPECT_EQ(box.p.state.LinkKind, Link::kNone);
   EXPECT_NE(box.out.str().find("(stopped)"), std::string::npos) << "the run as far as it went";
 }
 

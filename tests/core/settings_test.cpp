@@ -28,12 +28,12 @@ struct Fields {
 };
 
 Fields FieldsOf(const ProgramState& s) {
-  return {s.DeviceModel, s.LinkKind, s.PlotSamples, s.PortAddress};
+  return {s.DeviceModel, static_cast<int16_t>(s.LinkKind), s.PlotSamples, s.PortAddress};
 }
 
 void ExpectFields(const ProgramState& s, const Fields& f, const std::string& what) {
   EXPECT_EQ(s.DeviceModel, f.device) << what;
-  EXPECT_EQ(s.LinkKind, f.link) << what;
+  EXPECT_EQ(static_cast<int16_t>(s.LinkKind), f.link) << what;
   EXPECT_EQ(s.PlotSamples, f.samples) << what;
   EXPECT_EQ(s.PortAddress, f.port) << what;
 }
@@ -41,7 +41,7 @@ void ExpectFields(const ProgramState& s, const Fields& f, const std::string& wha
 TEST(SettingsText, WritesFourLinesInNumberPrintForm) {
   ProgramState s;
   s.DeviceModel = "QV7730";
-  s.LinkKind = 2;
+  s.LinkKind = Link::kUsb;
   s.PlotSamples = 2048;
   s.PortAddress = 0x378;
   EXPECT_EQ(SettingsText(s),
@@ -50,7 +50,7 @@ TEST(SettingsText, WritesFourLinesInNumberPrintForm) {
             "Plot Samples =  2048 \r\n"
             "Port Address =  888 \r\n");
   s.DeviceModel = "";
-  s.LinkKind = 0;
+  s.LinkKind = Link::kNone;
   s.PlotSamples = -1;
   s.PortAddress = INT16_MIN;
   EXPECT_EQ(SettingsText(s),
@@ -171,7 +171,7 @@ TEST_F(SettingsFileTest, MissingFileKeepsDefaults) {
 TEST_F(SettingsFileTest, WriteThenReadRestoresAllFourFields) {
   ProgramState& s = program_.state;
   s.DeviceModel = "QV7790";
-  s.LinkKind = 1;
+  s.LinkKind = Link::kParallel;
   s.PlotSamples = 32768;
   s.PortAddress = static_cast<int16_t>(0x8778);  // at or above 0x8000: written negative
   WriteSettings(program_);
@@ -220,7 +220,7 @@ TEST_F(SettingsFileTest, FileBeyondASaneSizeIsNotRead) {
   std::ofstream(kSettingsFile, std::ios::binary) << "Interface =  1 \r\n"
                                                  << std::string(100000, ' ');
   ReadSettings(program_);
-  EXPECT_EQ(program_.state.LinkKind, 0);
+  EXPECT_EQ(program_.state.LinkKind, Link::kNone);
   ASSERT_EQ(app_.messages.size(), 1u);
   EXPECT_NE(app_.messages[0].text.find("larger than 65536 bytes"), std::string::npos);
 }
@@ -239,7 +239,7 @@ TEST_P(SettingsInPlaceTest, IsNeitherReadNorWrittenThrough) {
   ASSERT_TRUE(test::MakeInPlace(c.what, kSettingsFile, target, theirs));
 
   ReadSettings(program_);
-  EXPECT_EQ(program_.state.LinkKind, 0);
+  EXPECT_EQ(program_.state.LinkKind, Link::kNone);
   ASSERT_EQ(app_.messages.size(), 1u);
   EXPECT_EQ(app_.messages[0].text, std::string("The settings file ZephrinEval.cfg is not read:\r\n"
                                                "It is ") +
@@ -247,7 +247,7 @@ TEST_P(SettingsInPlaceTest, IsNeitherReadNorWrittenThrough) {
                                        ", not a plain file.\r\nThe program starts with its "
                                        "default settings.");
 
-  program_.state.LinkKind = 2;
+  program_.state.LinkKind = Link::kUsb;
   EXPECT_EQ(WriteSettings(program_), std::string("It is ") + c.kind + ", not a plain file.");
   const auto status = std::filesystem::symlink_status(kSettingsFile);
   EXPECT_NE(status.type(), std::filesystem::file_type::regular);

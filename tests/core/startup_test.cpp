@@ -13,7 +13,7 @@ TEST(SetStartValues, GivesTheStartValuesAndLeavesTheRestZero) {
   SetStartValues(s);
   EXPECT_EQ(s.DeviceModel, "None");
   EXPECT_EQ(s.ChannelTitle, "None");
-  EXPECT_EQ(s.LinkKind, 0);
+  EXPECT_EQ(s.LinkKind, Link::kNone);
   EXPECT_EQ(s.PortAddress, 0);
   EXPECT_EQ(s.PlotSamples, 2048);
   EXPECT_TRUE(s.StopRequest);

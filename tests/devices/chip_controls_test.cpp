@@ -92,7 +92,7 @@ TEST(Temperature, NothingToReadKeepsTheLastValue) {
     b.Start(c.model, c.link == 0 ? 1 : 2);
     b.Read();  // UsbSpiIn now holds sample words
     if (c.link == 0) {
-      b.p.state.LinkKind = 0;
+      b.p.state.LinkKind = Link::kNone;
       b.w().txtPort.SetText("NONE");
     } else {
       b.p.state.UsbReady = false;
@@ -129,7 +129,7 @@ TEST(ReadTempMenu, RefusesWithoutLinkOrDevice) {
     DeviceBench b;
     b.UseParallel();
     if (std::string(c.model) != "None") b.Choose(c.model);
-    b.p.state.LinkKind = static_cast<int16_t>(c.link);
+    b.p.state.LinkKind = static_cast<Link>(c.link);
     b.bench.config().temp_c = 30.0;
     b.w().mnuReadTemp.Click();
     if (c.message != nullptr) {
@@ -158,7 +158,7 @@ TEST(SelfTestBoxes, StaticBytesOfTheGyroBoxesOnTheAdapter) {
   test::AttachWindows(p);
   p.windows->mdiAnalyzer();
   ui::mdiAnalyzer& w = ui::Handlers(p.windows->mdiAnalyzer());
-  p.state.LinkKind = 2;
+  p.state.LinkKind = Link::kUsb;
   p.state.UsbReady = true;
   p.state.CurrentUsbAdapter.DeviceName = "Ezusb-0";
   w.mnuQV7730.Click();

@@ -73,7 +73,7 @@ class DeviceBench {
 
   // The link as the Interface menu leaves it.
   void UseParallel() {
-    p.state.LinkKind = 1;
+    p.state.LinkKind = Link::kParallel;
     p.state.PortAddress = 0x378;
     w().txtInterface.SetText("Parallel");
     w().txtPort.SetText("378");
@@ -81,7 +81,7 @@ class DeviceBench {
   void UseUsb() {
     UsbSelectAdapter(p);
     ASSERT_TRUE(p.state.UsbReady);
-    p.state.LinkKind = 2;
+    p.state.LinkKind = Link::kUsb;
     w().txtInterface.SetText("USB");
     w().txtPort.SetText(p.state.CurrentUsbAdapter.DeviceName);
   }

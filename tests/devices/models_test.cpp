@@ -329,7 +329,7 @@ TEST(InputClick, MarksTheInputLeftForLogging) {
 TEST(LoadStep, SavedQV7720OnTheParallelPortGetsItsRateChannel) {
   DeviceBench b(devtest::kSteady, 1e-7, [](ProgramState& s) {
     s.DeviceModel = "QV7720";
-    s.LinkKind = 1;
+    s.LinkKind = Link::kParallel;
     s.PortAddress = 0x378;
   });
   EXPECT_TRUE(b.w().mnuQV7720.checked()) << "the saved model's handler ran";

@@ -50,7 +50,7 @@ TEST_P(SetupOKTest, ChecksLinkAndModelAndTakesTheDelay) {
   DeviceBench b;
   b.UseParallel();
   if (std::string(c.model) != "None") b.Choose(c.model);
-  b.p.state.LinkKind = static_cast<int16_t>(c.link);
+  b.p.state.LinkKind = static_cast<Link>(c.link);
   b.p.state.ReadDelayMs = c.delay_before;
   b.w().txtLoopDelay.SetText(c.delay_text);
 
@@ -285,7 +285,7 @@ TEST(PlotData, ContinuousRunSweepsUntilStop) {
   EXPECT_EQ(s.SampleCount, 10) << "the run ends after the sample it was stopped in";
   EXPECT_EQ(b.app.focus, &b.w().cmdStop);
   EXPECT_FALSE(b.app.busy);
-  EXPECT_EQ(s.LinkKind, 1);
+  EXPECT_EQ(s.LinkKind, Link::kParallel);
 }
 
 TEST(PlotData, RefusedWithoutLinkAndHidesSelfTestLabels) {
@@ -293,7 +293,7 @@ TEST(PlotData, RefusedWithoutLinkAndHidesSelfTestLabels) {
   b.UseParallel();
   b.Choose("QV7790");
   for (int i = 0; i < 4; ++i) b.data().lblTest(i).SetVisible(true);
-  b.p.state.LinkKind = 0;
+  b.p.state.LinkKind = Link::kNone;
   b.w().cmdSingleSweep.Click();
   EXPECT_EQ(b.Messages(), std::vector<std::string>{"Please select an interface first"});
   EXPECT_TRUE(b.data().lblTest(0).visible()) << "nothing else happens";
@@ -321,7 +321,7 @@ TEST(PlotData, AdapterFailureStopsTheRunAndDropsTheLink) {
   EXPECT_EQ(b.Messages(), std::vector<std::string>{"Error Writing SPI"});
   EXPECT_LT(s.SampleCount, 10);
   EXPECT_GT(s.SampleCount, 0);
-  EXPECT_EQ(s.LinkKind, 0);
+  EXPECT_EQ(s.LinkKind, Link::kNone);
   EXPECT_EQ(b.w().txtInterface.text(), "None");
   EXPECT_EQ(b.w().txtPort.text(), "None");
   EXPECT_FALSE(b.w().mnuUSB.checked());
@@ -381,7 +381,7 @@ TEST(PlotData, FailedReadKeepsOnlyTheSamplesReadBeforeIt) {
 
   EXPECT_EQ(b.Messages(), std::vector<std::string>{"Error Reading SPI"});
   EXPECT_EQ(b.p.state.SampleCount, 10);
-  EXPECT_EQ(b.p.state.LinkKind, 0);
+  EXPECT_EQ(b.p.state.LinkKind, Link::kNone);
 }
 
 // The buffers hold samples 0..65540; a sweep takes no more than that whatever PlotSamples says,
@@ -391,7 +391,7 @@ TEST(Sweep, NeverWritesPastTheBuffers) {
   b.UseParallel();
   b.Choose("QV7730");
   ProgramState& s = b.p.state;
-  s.LinkKind = 0;  // reads return 0 at once
+  s.LinkKind = Link::kNone;  // reads return 0 at once
   s.PlotSamples = 70000;
   std::fill(s.CodeBuf.begin(), s.CodeBuf.end(), -1);
   ASSERT_EQ(s.CodeBuf.size(), static_cast<size_t>(kBufLast + 1));

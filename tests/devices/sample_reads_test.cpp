@@ -177,7 +177,7 @@ TEST(SampleRead, NoLinkOrNoModelReadsNothing) {
   for (const char* model : {"QV7730", "QV2410", "QV7720", "None", "QV9999"}) {
     DeviceBench b;
     b.p.state.DeviceModel = model;
-    b.p.state.LinkKind = 0;
+    b.p.state.LinkKind = Link::kNone;
     const int64_t accesses = b.bench.accesses();
     EXPECT_EQ(b.Read(), 0) << model;
     EXPECT_EQ(b.bench.accesses(), accesses) << model;
@@ -224,7 +224,7 @@ TEST(QV7720Usb, HalvesTheReplyWordsAndKeeps14Bits) {
   ProgramState& s = p.state;
   s.UsbReady = true;
   s.CurrentUsbAdapter.DeviceName = "Ezusb-0";
-  s.LinkKind = 2;
+  s.LinkKind = Link::kUsb;
   // Replies: rate 0x7FFF, temperature 2 x 8055, aux 1 0x8002, aux 2 0xFFFF, rate.
   const std::vector<uint16_t> words = {0x1111, 0x7FFF, 2 * 8055, 0x8002, 0xFFFF};
   std::vector<uint8_t> bytes;

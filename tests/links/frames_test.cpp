@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParallelFrames, NoLinkMeansNoIoAtAll) {
   LinkFixture f;
-  f.p.state.LinkKind = 0;
+  f.p.state.LinkKind = Link::kNone;
   f.port.default_status = 0x00;
   EXPECT_EQ(GyroFrame(f.p, static_cast<int16_t>(0x8315)), 0);
   EXPECT_EQ(AccelFrame(f.p, static_cast<int16_t>(0x8484)), 0);

@@ -75,7 +75,7 @@ inline constexpr int32_t kLoopsPer10us = 7;
 // A program on the recording port at 0x378, parallel link, wait already calibrated.
 struct LinkFixture {
   LinkFixture() : p(app, Services()) {
-    p.state.LinkKind = 1;
+    p.state.LinkKind = Link::kParallel;
     p.state.PortAddress = 0x378;
     p.state.DelayCalibrated = true;
     p.state.DelayLoops = kLoopsPer10us;

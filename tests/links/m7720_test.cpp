@@ -84,7 +84,7 @@ TEST(SetMux, WrongSelfTestShowsTheSelfTestMessageAndWritesNothing) {
 
 TEST(SetMux, UsbLinkDoesNothingAtAll) {
   LinkFixture f;
-  f.p.state.LinkKind = 2;
+  f.p.state.LinkKind = Link::kUsb;
   std::string name = "bogus";
   int16_t self_test = 7;
   setMux(f.p, "378", name, self_test);

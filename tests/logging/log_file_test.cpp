@@ -504,7 +504,7 @@ TEST_F(LogFileTest, FileThatCannotBeCreated) {
     EXPECT_NE(m.find(c.reason), std::string::npos) << m;
     EXPECT_EQ(b.w().txtFileIndex.text(), "1");
     EXPECT_FALSE(b.app.busy);
-    EXPECT_EQ(b.p.state.LinkKind, 1);
+    EXPECT_EQ(b.p.state.LinkKind, Link::kParallel);
 
     b.w().cmdSingleSweep.Click();
     EXPECT_EQ(b.Messages().size(), 1u);
@@ -624,7 +624,7 @@ TEST_F(LogFileTest, AdapterFailureKeepsTheRowsAndDropsTheLink) {
   EXPECT_EQ(t.rows.size(), static_cast<size_t>(s.SampleCount));
   EXPECT_GT(s.SampleCount, 0);
   EXPECT_LT(s.SampleCount, 256);
-  EXPECT_EQ(s.LinkKind, 0);
+  EXPECT_EQ(s.LinkKind, Link::kNone);
   EXPECT_EQ(b.w().txtInterface.text(), "None");
   EXPECT_EQ(b.w().txtPort.text(), "None");
   EXPECT_FALSE(b.w().mnuUSB.checked());
@@ -743,7 +743,7 @@ TEST_P(LogFaultTest, FailedTransferLeavesExactlyTheRowsReadBeforeIt) {
   ASSERT_EQ(t.rows.size(), 10u);
   EXPECT_EQ(t.rows.back().front(), "10");
   EXPECT_EQ(b.p.state.SampleCount, 10);
-  EXPECT_EQ(b.p.state.LinkKind, 0);
+  EXPECT_EQ(b.p.state.LinkKind, Link::kNone);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -782,7 +782,7 @@ TEST_F(LogFileTest, RefusedWithoutLinkOrDevice) {
   DeviceBench b;
   b.UseParallel();
   b.Choose("QV7730");
-  b.p.state.LinkKind = 0;
+  b.p.state.LinkKind = Link::kNone;
   b.w().cmdLogData.Click();
   EXPECT_EQ(b.Messages(), std::vector<std::string>{"Please select an interface first"});
   EXPECT_TRUE(Files().empty());

@@ -215,7 +215,7 @@ TEST(SelfTestRun, RefusedWithoutLinkAndEmptyReportForAnUnknownModel) {
   DeviceBench b;
   b.UseParallel();
   b.Choose("QV7730");
-  b.p.state.LinkKind = 0;
+  b.p.state.LinkKind = Link::kNone;
   b.w().mnuTest.Click();
   EXPECT_EQ(b.Messages(), std::vector<std::string>{"Please select an interface first"});
   EXPECT_FALSE(b.data().lblTest(0).visible());

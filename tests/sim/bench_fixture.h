@@ -49,7 +49,7 @@ struct BenchFixture {
   explicit BenchFixture(std::string_view model, std::string_view overrides = {})
       : bench(clock, QuietConfig(overrides)), p(app, Services()) {
     p.state.DeviceModel = std::string(model);
-    p.state.LinkKind = 1;
+    p.state.LinkKind = Link::kParallel;
     p.state.PortAddress = 0x378;
     p.state.DelayCalibrated = true;
     p.state.DelayLoops = 100;

@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, FirstStartWithoutSettings) {
 
   EXPECT_EQ(w.txtInterface.text(), "NONE");
   EXPECT_EQ(w.txtPort.text(), "NONE");
-  EXPECT_EQ(p.state.LinkKind, 0);
+  EXPECT_EQ(p.state.LinkKind, Link::kNone);
   ASSERT_EQ(app_.messages.size(), 1u);
   EXPECT_EQ(app_.messages[0].text, "Please select an interface before taking data");
   EXPECT_EQ(app_.messages[0].title, "Zephrin Evaluation");
@@ -225,7 +225,7 @@ TEST_P(RestoreLinkTest, ShowsTheSavedLink) {
   ui::mdiAnalyzer& w = main_window();
   EXPECT_EQ(w.txtInterface.text(), c.interface_text);
   EXPECT_EQ(w.txtPort.text(), c.port_text);
-  EXPECT_EQ(p.state.LinkKind, c.link_kind);
+  EXPECT_EQ(static_cast<int16_t>(p.state.LinkKind), c.link_kind);
   std::vector<std::string> texts;
   for (const auto& m : app_.messages) {
     texts.push_back(m.text);
@@ -289,7 +289,7 @@ TEST_F(MainWindowTest, ExitWritesTheSettingsThatTheNextStartReads) {
 
   Program& again = Start();
   EXPECT_EQ(again.state.DeviceModel, "QV7730");
-  EXPECT_EQ(again.state.LinkKind, 1);
+  EXPECT_EQ(again.state.LinkKind, Link::kParallel);
   EXPECT_EQ(again.state.PlotSamples, 512);
   EXPECT_EQ(again.state.PortAddress, -32768);
   EXPECT_EQ(main_window().txtPort.text(), "8000");

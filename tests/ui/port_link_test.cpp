@@ -101,7 +101,7 @@ class PortLinkTest : public testing::Test {
   // As the USB selection leaves things with a card in slot 0.
   void PretendUsbLink() {
     ProgramState& s = p_->state;
-    s.LinkKind = 2;
+    s.LinkKind = Link::kUsb;
     s.UsbReady = true;
     s.UsbAdapterTable[0].Present = true;
     w().mnuUSB.SetChecked(true);
@@ -145,7 +145,7 @@ TEST_P(PortEntryTest, OkTakesTheHexAddressAndShowsTheParallelLink) {
   w().mnuPort.Click();
 
   EXPECT_EQ(p.state.PortAddress, c.address);
-  EXPECT_EQ(p.state.LinkKind, 1);
+  EXPECT_EQ(p.state.LinkKind, Link::kParallel);
   EXPECT_EQ(dialog().txtUser.text(), c.shown) << "OK rewrites the entry in its clean form";
   EXPECT_FALSE(dialog().visible());
   EXPECT_TRUE(p.windows->IsLoaded("frmPort")) << "hidden, not unloaded";
@@ -203,7 +203,7 @@ TEST_F(PortLinkTest, EmptyEntryKeepsTheDialogOpen) {
   };
   w().mnuPort.Click();
   EXPECT_TRUE(still_open);
-  EXPECT_EQ(p.state.LinkKind, 0);
+  EXPECT_EQ(p.state.LinkKind, Link::kNone);
   EXPECT_EQ(p.state.PortAddress, 0);
   EXPECT_TRUE(access_.acquired.empty());
   EXPECT_EQ(w().txtInterface.text(), "NONE");
@@ -228,7 +228,7 @@ TEST_F(PortLinkTest, AddressZeroMeansNoLink) {
   AnswerDialog("0", "OK");
   w().mnuPort.Click();
   EXPECT_EQ(p.state.PortAddress, 0);
-  EXPECT_EQ(p.state.LinkKind, 0);
+  EXPECT_EQ(p.state.LinkKind, Link::kNone);
   EXPECT_EQ(w().txtInterface.text(), "NONE");
   EXPECT_EQ(w().txtPort.text(), "NONE");
   EXPECT_EQ(access_.acquired, (std::vector<uint16_t>{888})) << "only the load step claimed";
@@ -263,7 +263,7 @@ TEST_P(PortCancelTest, LeavesTheLinkAsItWas) {
   AnswerDialog("2F8", c.button);
   w().mnuPort.Click();
 
-  EXPECT_EQ(p.state.LinkKind, c.link_kind);
+  EXPECT_EQ(static_cast<int16_t>(p.state.LinkKind), c.link_kind);
   EXPECT_EQ(p.state.PortAddress, address);
   EXPECT_EQ(w().txtInterface.text(), c.interface_text);
   EXPECT_EQ(w().txtPort.text(), c.port_text);
@@ -298,7 +298,7 @@ TEST_F(PortLinkTest, OkOnUsbSwitchesToTheParallelLink) {
   PretendUsbLink();
   AnswerDialog("378", "OK");
   w().mnuPort.Click();
-  EXPECT_EQ(p.state.LinkKind, 1);
+  EXPECT_EQ(p.state.LinkKind, Link::kParallel);
   ExpectParallelShown("378");
 }
 
@@ -316,7 +316,7 @@ TEST_F(PortLinkTest, OkPreparesNothingOnThe9xFamily) {
   Program& p = Start();
   AnswerDialog("378", "OK");
   w().mnuPort.Click();
-  EXPECT_EQ(p.state.LinkKind, 1);
+  EXPECT_EQ(p.state.LinkKind, Link::kParallel);
   EXPECT_EQ(w().txtInterface.text(), "Parallel");
   EXPECT_TRUE(access_.acquired.empty());
   EXPECT_EQ(access_.giveio_calls, 0);
@@ -371,7 +371,7 @@ TEST_F(PortLinkTest, FailedClaimShowsTheDriverMessageAndTheProgramGoesOn) {
             "ppdev modules must be loaded.");
   EXPECT_EQ(p.os.port, nullptr);
   // The link stays chosen, as on the NT family; the frames see nothing attached.
-  EXPECT_EQ(p.state.LinkKind, 1);
+  EXPECT_EQ(p.state.LinkKind, Link::kParallel);
   ExpectParallelShown("378");
   EXPECT_FALSE(dialog().visible());
 
@@ -447,7 +447,7 @@ TEST_P(AddressItemTest, ChoosesThatPort) {
   w().lblPort.MouseDown(tk::kRightButton, 0, 5, 5);
   EXPECT_EQ(app_.popups, (std::vector<std::string>{"mnuPortAddress"}));
   EXPECT_EQ(p.state.PortAddress, c.address);
-  EXPECT_EQ(p.state.LinkKind, 1);
+  EXPECT_EQ(p.state.LinkKind, Link::kParallel);
   ExpectParallelShown(c.shown);
   EXPECT_EQ(access_.acquired, (std::vector<uint16_t>{static_cast<uint16_t>(c.address)}));
   EXPECT_EQ(p.os.port, &port_);

@@ -82,7 +82,7 @@ TEST_F(ConsoleTest, OpeningFromTheDebugButtonListsTheCardSendsTheSetupAndShowsTh
   EXPECT_TRUE(console_seen);
   EXPECT_EQ(modals_, (std::vector<std::string>{"frmUSBselect", "frmUSBdebug"}));
   EXPECT_THAT(Messages(), IsEmpty());
-  EXPECT_EQ(p.state.LinkKind, 2);
+  EXPECT_EQ(p.state.LinkKind, Link::kUsb);
   EXPECT_TRUE(p.windows->IsLoaded("frmUSBdebug")) << "hidden, not unloaded";
 }
 

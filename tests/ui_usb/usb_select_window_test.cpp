@@ -80,7 +80,7 @@ TEST_P(OneCardTest, ListsTheOnlyCardAndOkMakesItTheLink) {
   EXPECT_FALSE(none_selected);
   EXPECT_TRUE(ready);
   EXPECT_EQ(status, "");
-  EXPECT_EQ(p.state.LinkKind, 2);
+  EXPECT_EQ(p.state.LinkKind, Link::kUsb);
   EXPECT_EQ(w().txtInterface.text(), "USB");
   EXPECT_EQ(w().txtPort.text(), "Ezusb-2");
   EXPECT_TRUE(w().mnuUSB.checked());
@@ -133,7 +133,7 @@ TEST_F(UsbWindowTest, TwoCardsTheFirstIsTakenAndChoosingTheOtherSendsItTheSetup)
     d.cmdOK.Click();
   });
   w().mnuUSB.Click();
-  EXPECT_EQ(p.state.LinkKind, 2);
+  EXPECT_EQ(p.state.LinkKind, Link::kUsb);
   EXPECT_EQ(w().txtPort.text(), "Ezusb-3");
   EXPECT_THAT(Messages(), IsEmpty());
 }
@@ -150,7 +150,7 @@ TEST_F(UsbWindowTest, ACardThatFailsWhenChosenLeavesNoLink) {
   });
   w().mnuUSB.Click();
   EXPECT_THAT(Messages(), ElementsAre("Error Setting up SPI"));
-  EXPECT_EQ(p.state.LinkKind, 0);
+  EXPECT_EQ(p.state.LinkKind, Link::kNone);
   EXPECT_EQ(w().txtInterface.text(), "NONE");
   EXPECT_EQ(w().txtPort.text(), "NONE");
   EXPECT_FALSE(w().mnuUSB.checked());
@@ -172,7 +172,7 @@ TEST_F(UsbWindowTest, NoneThenACardAgainLeavesTheCardUnusableUntilTheNextSearch)
   });
   w().mnuUSB.Click();
   EXPECT_THAT(Messages(), IsEmpty());
-  EXPECT_EQ(p.state.LinkKind, 0);
+  EXPECT_EQ(p.state.LinkKind, Link::kNone);
   EXPECT_EQ(w().txtInterface.text(), "NONE");
   EXPECT_EQ(w().txtPort.text(), "NONE");
   EXPECT_FALSE(w().mnuUSB.checked());
@@ -181,7 +181,7 @@ TEST_F(UsbWindowTest, NoneThenACardAgainLeavesTheCardUnusableUntilTheNextSearch)
   // The next showing searches again and finds the card usable.
   OnSelect([](ui::frmUSBselect& d) { d.cmdOK.Click(); });
   w().mnuUSB.Click();
-  EXPECT_EQ(p.state.LinkKind, 2);
+  EXPECT_EQ(p.state.LinkKind, Link::kUsb);
   EXPECT_EQ(w().txtPort.text(), "Ezusb-0");
 }
 
@@ -213,7 +213,7 @@ TEST_F(UsbWindowTest, QV7720RefusesTheUsbLinkWithoutOpeningTheDialog) {
   EXPECT_THAT(modals_, IsEmpty());
   EXPECT_FALSE(p.windows->IsLoaded("frmUSBselect"));
   EXPECT_THAT(usb_.opens, IsEmpty());
-  EXPECT_EQ(p.state.LinkKind, 1);
+  EXPECT_EQ(p.state.LinkKind, Link::kParallel);
   EXPECT_EQ(w().txtInterface.text(), "Parallel");
   EXPECT_EQ(w().txtPort.text(), "378");
 }
@@ -241,7 +241,7 @@ TEST_P(CloseTest, CloseBoxConfirmsLikeOk) {
     EXPECT_FALSE(d.visible());
   });
   w().mnuUSB.Click();
-  EXPECT_EQ(p.state.LinkKind, c.link_kind);
+  EXPECT_EQ(static_cast<int16_t>(p.state.LinkKind), c.link_kind);
   EXPECT_EQ(w().txtInterface.text(), c.card ? "USB" : "NONE");
   EXPECT_TRUE(p.windows->IsLoaded("frmUSBselect"));
 }
@@ -286,7 +286,7 @@ TEST_P(NoCardReasonTest, TheDialogSaysWhyNoCardCanBeChosen) {
   EXPECT_TRUE(none_selected);
   EXPECT_EQ(status, c.status);
   EXPECT_THAT(Messages(), IsEmpty());
-  EXPECT_EQ(p.state.LinkKind, 0);
+  EXPECT_EQ(p.state.LinkKind, Link::kNone);
   EXPECT_EQ(w().txtPort.text(), "NONE");
 }
 
@@ -317,7 +317,7 @@ TEST_F(UsbWindowTest, ACardWhoseBoardInformationFailsIsNotOffered) {
   EXPECT_THAT(Messages(), ElementsAre("Error getting Board Info"));
   EXPECT_FALSE(offered);
   EXPECT_EQ(status, "An adapter card answered but its board information could not be read.");
-  EXPECT_EQ(p.state.LinkKind, 0);
+  EXPECT_EQ(p.state.LinkKind, Link::kNone);
 }
 
 // A saved USB link at start: a ready card is taken without a dialog; otherwise the dialog comes
@@ -326,7 +326,7 @@ TEST_F(UsbWindowTest, StartWithACardTakesItWithoutTheDialog) {
   Program& p = Start(Settings("QV7730", 2), CardsAt({3}));
   EXPECT_THAT(load_messages_, IsEmpty());
   EXPECT_FALSE(p.windows->IsLoaded("frmUSBselect"));
-  EXPECT_EQ(p.state.LinkKind, 2);
+  EXPECT_EQ(p.state.LinkKind, Link::kUsb);
   EXPECT_EQ(w().txtInterface.text(), "USB");
   EXPECT_EQ(w().txtPort.text(), "Ezusb-3");
   EXPECT_TRUE(w().mnuUSB.checked());
@@ -337,7 +337,7 @@ TEST_F(UsbWindowTest, StartWithoutACardShowsTheDialogOnceAndFallsBackToNoLink) {
   EXPECT_THAT(load_messages_, IsEmpty());
   EXPECT_TRUE(p.windows->IsLoaded("frmUSBselect"));
   EXPECT_FALSE(p.windows->frmUSBselect().visible());
-  EXPECT_EQ(p.state.LinkKind, 0);
+  EXPECT_EQ(p.state.LinkKind, Link::kNone);
   EXPECT_EQ(w().txtInterface.text(), "NONE");
   EXPECT_EQ(w().txtPort.text(), "NONE");
   EXPECT_FALSE(w().mnuUSB.checked());
@@ -356,7 +356,7 @@ TEST_F(UsbWindowTest, ACardPluggedWhileTheStartDialogIsUpIsFoundBySearch) {
   });
   Program& p = Start(Settings("QV7730", 2), CardsAt({}));
   EXPECT_TRUE(shown);
-  EXPECT_EQ(p.state.LinkKind, 2);
+  EXPECT_EQ(p.state.LinkKind, Link::kUsb);
   EXPECT_EQ(w().txtInterface.text(), "USB");
   EXPECT_EQ(w().txtPort.text(), "Ezusb-2");
   EXPECT_EQ(p.state.CurrentUsbAdapter.BoardKind, "MCP");
@@ -393,7 +393,7 @@ TEST_P(EzUsbPopupTest, ChoosingASlotSwitchesTheCardWithoutAScan) {
   EXPECT_EQ(enabled, (std::vector<bool>{true, false, true, false}));
   EXPECT_EQ(w().txtPort.text(), "Ezusb-2");
   EXPECT_EQ(p.state.CurrentUsbAdapter.DeviceName, "Ezusb-2");
-  EXPECT_EQ(p.state.LinkKind, 2);
+  EXPECT_EQ(p.state.LinkKind, Link::kUsb);
   EXPECT_TRUE(p.state.UsbReady);
   EXPECT_EQ(p.state.UsbDataPolarity, c.polarity);
   EXPECT_EQ(p.state.UsbWordDelay, 10);
@@ -421,7 +421,7 @@ TEST_F(UsbWindowTest, UsbAfterTheParallelPortMovesTheSelfTestDriveToTheCard) {
   ASSERT_EQ(p.state.SelfTestNegBits, 32) << "the parallel port's line";
   OnSelect([](ui::frmUSBselect& d) { d.cmdOK.Click(); });
   w().mnuUSB.Click();
-  EXPECT_EQ(p.state.LinkKind, 2);
+  EXPECT_EQ(p.state.LinkKind, Link::kUsb);
   EXPECT_TRUE(w().mnuUSB.checked());
   EXPECT_FALSE(w().mnuPort.checked());
   EXPECT_EQ(p.state.SelfTestNegBits, 8) << "the card's static bit 3";
