@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
 
   Rig rig(o);
   ProgramState& s = rig.p.state;
-  ui::mdiAnalyzer& w = rig.p.windows->mdiAnalyzer();
+  ui::mdiAnalyzer& w = ui::Handlers(rig.p.windows->mdiAnalyzer());
   if (s.LinkKind != Link::kParallel || rig.p.os.port == nullptr) {
     std::fprintf(stderr, "log_bench: the simulated link did not come up\n");
     return 1;
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   const bool accel = o.model == "QV2410" || o.model == "QV2450";
   const std::vector<int> inputs = accel ? std::vector<int>{0, 1} : std::vector<int>{0, 2, 3};
   rig.app.on_modal = [&](tk::Form&) {
-    ui::frmLogSetup& d = rig.p.windows->frmLogSetup();
+    ui::frmLogSetup& d = ui::Handlers(rig.p.windows->frmLogSetup());
     for (int i = 0; i < 4; ++i) {
       d.chkInput(i).SetValue(std::find(inputs.begin(), inputs.end(), i) != inputs.end() ? 1 : 0);
     }

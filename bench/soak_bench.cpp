@@ -185,8 +185,9 @@ int main(int argc, char** argv) {
 
   Rig rig(o);
   ProgramState& s = rig.p.state;
-  ui::mdiAnalyzer& w = rig.p.windows->mdiAnalyzer();
-  if (s.LinkKind != (o.usb ? 2 : 1) || (o.usb ? !s.UsbReady : rig.p.os.port == nullptr)) {
+  ui::mdiAnalyzer& w = ui::Handlers(rig.p.windows->mdiAnalyzer());
+  if (s.LinkKind != (o.usb ? Link::kUsb : Link::kParallel) ||
+      (o.usb ? !s.UsbReady : rig.p.os.port == nullptr)) {
     std::fprintf(stderr, "soak_bench: the simulated link did not come up\n");
     return 1;
   }
@@ -225,7 +226,7 @@ int main(int argc, char** argv) {
     if (t >= o.seconds) {
       stopped = true;
       if (o.run == "loop") {
-        rig.p.windows->frmUSBdebug().cmdLoop_Click();
+        ui::Handlers(rig.p.windows->frmUSBdebug()).cmdLoop_Click();
       } else {
         w.cmdStop_Click();
       }
