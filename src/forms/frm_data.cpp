@@ -26,6 +26,7 @@ constexpr float kStatsRowStep = 265;
 }  // namespace
 
 frmData::frmData(tk::App& app) : tk::Form(app, "frmData", tk::FormKind::kMdiChild) {
+  SetHelpContext(3);  // F1: plot scaling, as the plot's scale menu
   pic1.Move(kPlotLeft, kPlotTop, 8400, 4800);
 
   for (int i = 0; i <= 8; ++i) {

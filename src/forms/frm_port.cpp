@@ -4,6 +4,7 @@ namespace forms {
 
 frmPort::frmPort(tk::App& app) : tk::Form(app, "frmPort", tk::FormKind::kDialog) {
   SetCaption("Parallel Port Setup");
+  SetHelpContext(4);  // F1: the parallel port's topic, as its menu item's
   // One row with the caption and the entry, the two buttons below; sizes in twips.
   Move(0, 0, 3900, 1980);
   Label1.SetCaption("Port Address (Hex)");

@@ -23,6 +23,7 @@ float Row(int i) { return kRow0 + kRowStep * static_cast<float>(i); }
 
 frmUSBselect::frmUSBselect(tk::App& app) : tk::Form(app, "frmUSBselect", tk::FormKind::kDialog) {
   SetCaption("USB SPI Card Selection");
+  SetHelpContext(15);  // F1: the USB adapter's topic, as its menu item's
   frameBufferSetup.SetCaption("Adaptor List");
   Label2.SetCaption("Device");
   Label6.SetCaption("Rev");

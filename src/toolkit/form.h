@@ -60,6 +60,10 @@ class Form : public Container, public Object {
   void SetScaleWidth(float w);
   void SetScaleHeight(float h);
 
+  // The help topic F1 opens while the focus is in this window; 0: the help's contents.
+  int32_t help_context() const { return help_context_; }
+  void SetHelpContext(int32_t id) { help_context_ = id; }
+
   WindowState window_state() const { return window_state_; }
   void SetWindowState(WindowState s);
 
@@ -138,6 +142,7 @@ class Form : public Container, public Object {
   float client_width_ = 5880, client_height_ = 4080;
   float scale_width_ = 0, scale_height_ = 0;
   WindowState window_state_ = WindowState::kNormal;
+  int32_t help_context_ = 0;
   bool visible_ = false;
   bool loaded_ = false;
   bool unloaded_ = false;

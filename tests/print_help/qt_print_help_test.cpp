@@ -429,6 +429,32 @@ TEST_F(QtPrintHelpTest, F1OnAHighlightedMenuItemOpensItsTopic) {
   }
 }
 
+// F1 anywhere else: the topic of the window with the focus (the time plot's is plot scaling, a
+// dialog's its own), the contents where the window has none.
+TEST_F(QtPrintHelpTest, F1OpensTheFocusedWindowsTopic) {
+  ui::mdiAnalyzer& w = main_window();
+  QWidget* main = app().FormWidget(w);
+  QApplication::setActiveWindow(main);
+  struct Case {
+    QWidget* focus;
+    const char* topic;
+  };
+  const Case cases[] = {
+      {app().FormWidget(p_->windows->frmData()), "plot-scaling.html"},
+      {app().ControlWidget(w.txtLoopDelay), "index.html"},
+  };
+  for (const Case& c : cases) {
+    if (HelpWindow* h = FindHelpWindow()) h->ShowTopic(QStringLiteral("files.html"));
+    QApplication::setActiveWindow(main);
+    c.focus->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    Pump();
+    HelpWindow* help = FindHelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->CurrentTopic().toStdString(), c.topic) << c.focus->objectName().toStdString();
+  }
+}
+
 // The same in a right-click pop-up: the time plot's "Plot Y Scale" menu carries its own topic.
 TEST_F(QtPrintHelpTest, F1InAPopUpMenuOpensItsTopic) {
   ui::mdiAnalyzer& w = main_window();

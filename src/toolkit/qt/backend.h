@@ -56,6 +56,8 @@ class Backend {
 
   // Form bindings, made on a form's first showing or geometry change.
   FormBinding* Find(const Form& form) const;
+  // The binding whose window (QMainWindow, QMdiSubWindow or QDialog) is `window`, or null.
+  FormBinding* FindByWindow(const QWidget* window) const;
   FormBinding& Bind(Form& form);
   // The form was unloaded (model alive) or destroyed (model gone): its views detach and its
   // widgets go.
@@ -132,6 +134,7 @@ class FormBinding : public QObject, public View {
   ControlView* BuildControl(Control& control, QWidget* parent);
   void BuildMenu(Menu& menu, QWidget* parent);
   void InstallHooks(WindowHooks& hooks);
+  void InstallHelpKey();
   void Sync();
   void OnStateChanged();
   bool IsTopLevel() const { return kind_ != FormKind::kMdiChild; }

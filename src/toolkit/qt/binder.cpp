@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "toolkit/app.h"
 #include "toolkit/picture.h"
 #include "toolkit/qt/accessibility.h"
 #include "toolkit/qt/backend.h"
@@ -123,6 +124,13 @@ int64_t Backend::NowNs() const {
 FormBinding* Backend::Find(const Form& form) const {
   auto it = bindings_.find(&form);
   return it == bindings_.end() ? nullptr : it->second;
+}
+
+FormBinding* Backend::FindByWindow(const QWidget* window) const {
+  for (const auto& [form, binding] : bindings_) {
+    if (binding->top() == window) return binding;
+  }
+  return nullptr;
 }
 
 FormBinding& Backend::Bind(Form& form) {
@@ -240,6 +248,30 @@ FormBinding::FormBinding(Backend& backend, Form& form)
 
 FormBinding::~FormBinding() = default;
 
+void FormBinding::InstallHelpKey() {
+  // F1 anywhere in the window (a highlighted menu item takes it first): the topic of the window
+  // that has the focus, the child window's when the focus is in one, else the contents.
+  auto* key = new QShortcut(QKeySequence(Qt::Key_F1), top_, nullptr, nullptr, Qt::WindowShortcut);
+  QPointer<FormBinding> self(this);
+  connect(key, &QShortcut::activated, this, [self] {
+    if (!self || self->form_ == nullptr) return;
+    const Form* form = self->form_;
+    if (self->kind_ == FormKind::kMdiParent && self->mdi_ != nullptr) {
+      const QWidget* focus = QApplication::focusWidget();
+      for (QMdiSubWindow* sub : self->mdi_->subWindowList()) {
+        if (focus == nullptr || (focus != sub && !sub->isAncestorOf(focus))) continue;
+        if (const FormBinding* b = self->backend_.FindByWindow(sub); b && b->form()) {
+          form = b->form();
+        }
+      }
+    }
+    int32_t context = form->help_context();
+    if (context == 0) context = self->form_->help_context();
+    self->form_->app().ShowHelp(AppHelpFile().toStdString(),
+                                context != 0 ? kHelpContext : kHelpContents, context);
+  });
+}
+
 void FormBinding::InstallHooks(WindowHooks& hooks) {
   QPointer<FormBinding> self(this);
   hooks.on_close = [self] {
@@ -273,6 +305,7 @@ void FormBinding::BuildMainWindow() {
   for (QMenu* submenu : menu_bar_->findChildren<QMenu*>()) submenu->installEventFilter(help_key);
   BuildControls(*form_, shell.central);
   InstallHooks(shell.window->hooks);
+  InstallHelpKey();
   top_->installEventFilter(this);
   mdi_->installEventFilter(this);
   mdi_->viewport()->installEventFilter(this);  // scroll bars coming and going resize only it
@@ -326,6 +359,7 @@ void FormBinding::BuildDialog() {
   client_ = dialog;
   BuildControls(*form_, dialog);
   InstallHooks(dialog->hooks);
+  InstallHelpKey();
   // Return presses the OK button, unless the focused control handles the key itself.
   for (ControlView* v : controls_) {
     if (v->control()->kind() == Kind::kButton && v->control()->caption() == "OK") {
