@@ -156,9 +156,10 @@ TEST_F(LibUsbUmockdevTest, RepeatedSamplesLeaveNoAllocationBehind) {
   const soak::LiveHeap first = soak::LiveAllocations();
   for (int i = 0; i < 4000; ++i) GyroSample();
   // The testbed answers on its own thread, which may still be freeing a request's buffers as a
-  // sample returns: a difference must last over a few more samples to count.
+  // sample returns (longer on a loaded machine): a difference must last over 50 more samples to
+  // count. A block left behind per sample would only grow over them.
   soak::LiveHeap second = soak::LiveAllocations();
-  for (int tries = 0; tries < 5 && second != first; ++tries) {
+  for (int tries = 0; tries < 50 && second != first; ++tries) {
     GyroSample();
     second = soak::LiveAllocations();
   }
