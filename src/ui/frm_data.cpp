@@ -77,6 +77,10 @@ void frmData::pic1_MouseUp(int16_t button, int16_t shift, float x, float y) {
 }
 
 void frmData::Form_Load() {
+  // A window made anew (the user closed the last one) stands at its design layout, whatever size
+  // the closed one was laid out for: its first resize lays it out in full.
+  p_.state.LastDataWidth = 0;
+  p_.state.LastDataHeight = 0;
   const mdiAnalyzer& main = Handlers(p_.windows->mdiAnalyzer());
   const float height = p_.state.FftOn ? main.client_height() / 2 : main.client_height();
   Move(0, 0, main.client_width(), height);

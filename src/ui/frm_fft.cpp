@@ -19,7 +19,7 @@ namespace {
 
 // The smallest window the layout works in, and the changes of size that lay it out again.
 constexpr float kMinWidth = 8200;
-constexpr float kMinHeight = 3000;
+constexpr float kMinHeight = frmFFT::kSmallestHeight;
 constexpr float kRelayoutHeight = 100;  // a smaller change of height keeps the layout
 constexpr float kRelayoutWidth = 200;
 

@@ -12,6 +12,9 @@ namespace ui {
 // labels, and the peak statistics. It sits under the time plot window.
 class frmFFT final : public forms::frmFFT {
  public:
+  // The smallest height its relayout keeps, in twips.
+  static constexpr float kSmallestHeight = 3000;
+
   explicit frmFFT(Program& p);
 
   void Form_Load() override;

@@ -205,7 +205,10 @@ void mdiAnalyzer::MDIForm_Resize() {
   if (spectrum_shown && fft->window_state() == tk::WindowState::kNormal) {
     const bool stacked = data.window_state() == tk::WindowState::kNormal;
     const float data_bottom = stacked ? data.top() + data.height() : height / 2;
-    fft->Move(0, data_bottom, width, height - data_bottom);
+    // Not thinner than its relayout keeps it: on a very small client area the time plot's own
+    // minimum leaves the spectrum next to nothing, which its relayout would not take as a resize
+    // (only changes past a threshold count). It reaches below; the scroll bars reach it.
+    fft->Move(0, data_bottom, width, std::max(height - data_bottom, frmFFT::kSmallestHeight));
     // Over a maximised time plot nothing stacks: a spectrum that its minimum size makes reach
     // below the client area moves up instead, where it can be seen whole.
     if (!stacked && fft->top() + fft->height() > height) {

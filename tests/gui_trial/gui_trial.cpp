@@ -174,15 +174,19 @@ class GuiTrial : public testing::Test {
     const QRect in_client(widget->mapTo(client, QPoint(0, 0)), widget->size());
     EXPECT_TRUE(client->rect().contains(in_client))
         << step << ": " << control.FullName() << " " << Str(in_client) << " outside its window's "
-        << Str(client->rect());
+        << Str(client->rect()) << " (window " << Str(Sub(form)->geometry()) << ", model "
+        << form.width() << " x " << form.height() << " twips)";
     const QRect in_view(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
     const bool fits =
         min_fit.width() <= viewport->width() && min_fit.height() <= viewport->height();
+    const bool any_maximized = Sub(data())->isMaximized();
     if (fits || Sub(form)->isMaximized()) {
       EXPECT_TRUE(viewport->rect().contains(in_view))
           << step << ": " << control.FullName() << " " << Str(in_view) << " outside the viewport "
           << Str(viewport->rect());
-    } else {
+    } else if (!any_maximized) {
+      // (Over a maximised child there are no scroll bars: a window too tall for so small a
+      // viewport is then only checked inside itself, above.)
       const QRect reach = viewport->rect().adjusted(
           -area()->horizontalScrollBar()->value(), -area()->verticalScrollBar()->value(),
           area()->horizontalScrollBar()->maximum() - area()->horizontalScrollBar()->value(),

@@ -389,6 +389,8 @@ TEST_F(MainWindowTest, ClosedPlotWindowComesBackShownAndLaidOut) {
   EXPECT_TRUE(data.visible());
   EXPECT_FLOAT_EQ(data.height(), w.client_height());
   EXPECT_FLOAT_EQ(data.width(), w.client_width());
+  // Laid out in full for its size, though the closed one had the same: the panel at the right.
+  EXPECT_FLOAT_EQ(data.frameStats.left(), data.width() - data.frameStats.width() - 140);
 
   w.mnuFFTon.Click();
   ASSERT_TRUE(p.windows->frmFFT().UserClose());

@@ -480,7 +480,7 @@ ControlView* FormBinding::BuildControl(Control& c, QWidget* parent) {
       c.kind() == Kind::kFrame && static_cast<Frame&>(c).align_top()) {
     view->strip = true;
     w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    strip_layout_->insertWidget(strip_count_++, w);
+    strip_layout_->insertWidget(strip_count_++, new StripArea(w, w->parentWidget()));
   }
   controls_.push_back(view);
   c.SetView(view);
@@ -562,6 +562,11 @@ void FormBinding::PlaceControl(ControlView& view) {
   const TwipsScale& tw = backend_.twips;
   if (view.strip) {
     w->setFixedHeight(std::max(0, tw.Px(c->height() * u.y())));
+    // The strip lives in its area's viewport.
+    QWidget* viewport = w->parentWidget();
+    if (auto* area = dynamic_cast<StripArea*>(viewport ? viewport->parentWidget() : nullptr)) {
+      area->Fit();
+    }
     RelayoutStrips();
     return;
   }

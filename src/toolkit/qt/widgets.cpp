@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
@@ -513,6 +514,60 @@ void FrameWidget::paintEvent(QPaintEvent* event) {
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(text, Qt::AlignCenter | Qt::TextShowMnemonic, title());
   }
+}
+
+StripArea::StripArea(QWidget* strip, QWidget* parent) : QScrollArea(parent), strip_(strip) {
+  setObjectName(strip->objectName() + QStringLiteral("_area"));
+  setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(Qt::NoFocus);  // Tab goes to the controls; it scrolls to the one it reaches
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setWidgetResizable(true);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setWidget(strip);
+  strip->installEventFilter(this);
+  setVisible(!strip->isHidden());
+  Fit();
+}
+
+void StripArea::Fit() {
+  if (strip_ == nullptr || fitting_) return;
+  fitting_ = true;
+  // As wide as its controls reach, so a narrower window scrolls rather than squeezes it.
+  int needed = 0;
+  for (QWidget* child : strip_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!child->isHidden()) needed = std::max(needed, child->geometry().right() + 1);
+  }
+  strip_->setMinimumWidth(needed);
+  const int bar = needed > width() ? horizontalScrollBar()->sizeHint().height() : 0;
+  setFixedHeight(strip_->maximumHeight() < QWIDGETSIZE_MAX ? strip_->maximumHeight() + bar
+                                                           : strip_->height() + bar);
+  fitting_ = false;
+}
+
+bool StripArea::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == strip_) {
+    switch (event->type()) {
+      case QEvent::ShowToParent:
+        setVisible(true);
+        break;
+      case QEvent::HideToParent:
+        setVisible(false);
+        break;
+      case QEvent::LayoutRequest:
+      case QEvent::Resize:
+        Fit();
+        break;
+      default:
+        break;
+    }
+  }
+  return QScrollArea::eventFilter(watched, event);
+}
+
+void StripArea::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  Fit();
 }
 
 LineWidget::LineWidget(QWidget* parent) : QWidget(parent) {

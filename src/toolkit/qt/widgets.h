@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QTransform>
 #include <array>
@@ -253,6 +254,24 @@ class LineWidget : public QWidget {
  private:
   QLineF line_;
   QColor color_ = Qt::black;
+};
+
+// Holds one strip of the main window: as wide as the window, and where the window is narrower
+// than the strip's controls (a large scale on a small screen) it scrolls sideways instead of
+// cutting the last frames off. Follows the strip's visibility and height.
+class StripArea : public QScrollArea {
+ public:
+  StripArea(QWidget* strip, QWidget* parent);
+  // Lays the strip out for the current width; the scroll bar's room is added when it shows.
+  void Fit();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QPointer<QWidget> strip_;
+  bool fitting_ = false;
 };
 
 // What the binder hears from a window: its close box and its state changes.
