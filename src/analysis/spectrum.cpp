@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/channels.h"
+
 namespace {
 
 // The twiddle recurrence has always started from this value of pi, not the full-precision one.
@@ -21,13 +23,6 @@ constexpr float kMinYScale = 0.001f;
 
 // v rounded to the nearest integer, ties to even (the default rounding mode of the FPU).
 int64_t RoundHalfEvenI64(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
-
-const ChannelInfo* SelectedChannel(const ProgramState& s) {
-  if (s.InputSelect < 0 || static_cast<size_t>(s.InputSelect) >= s.ChannelTable.size()) {
-    return nullptr;
-  }
-  return &s.ChannelTable[static_cast<size_t>(s.InputSelect)];
-}
 
 // Bit reversal with a running reversed counter j: each step adds one at the top bit (Half) and
 // carries downwards. For N = 1 and for every other length that is neither 2^m nor 2^m - 1 the

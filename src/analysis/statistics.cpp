@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/channels.h"
 #include "core/models.h"
 
 bool ComputeStatistics(ProgramState& s, int32_t n) {
@@ -43,17 +44,14 @@ bool ComputeStatistics(ProgramState& s, int32_t n) {
     return true;
   }
 
-  if (s.InputSelect < 0 || static_cast<size_t>(s.InputSelect) >= s.ChannelTable.size()) {
-    return true;  // no channel to convert the codes with: the RMS figure stays as it was
-  }
-  const ChannelInfo& channel = s.ChannelTable[static_cast<size_t>(s.InputSelect)];
-  const int64_t offset = channel.offset;
-  const double scale = channel.scale;
+  const ChannelInfo* channel = SelectedChannel(s);
+  // No channel to convert the codes with: the RMS figure stays as it was.
+  if (channel == nullptr) return true;
   const float average = s.StatAverage;
   float sum_squares = 0.0f;
   for (size_t i = 1; i <= count; ++i) {
     // Re-converted from the raw code with the channel's present scale and offset.
-    const float v = static_cast<float>(static_cast<double>(code[i] - offset) * scale);
+    const float v = CodeToUnits(code[i], *channel);
     const float d = v - average;
     // d * d is exact in double; the store rounds the sum to float.
     sum_squares = static_cast<float>(static_cast<double>(sum_squares) + static_cast<double>(d) * d);

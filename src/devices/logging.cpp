@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analysis/statistics.h"
+#include "core/channels.h"
 #include "core/delay.h"
 #include "core/format.h"
 #include "core/program.h"
@@ -38,34 +39,9 @@ constexpr size_t kLoggableInputs = 4;  // LogInputEnabled entries 0 to 3
 // LogInputList is used from index 1; its last index bounds the count.
 constexpr int16_t kMaxListed = 4;
 
-// The rows a log run takes: PlotSamples, but never more than the buffers hold (ValueBuf up to
-// index n - 1, CodeBuf up to index n).
-int32_t RunLength(const ProgramState& s) {
-  const auto held = static_cast<int64_t>(
-      std::min<size_t>(s.ValueBuf.size(), s.CodeBuf.empty() ? 0 : s.CodeBuf.size() - 1));
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(s.PlotSamples, 0, std::min<int64_t>(held, kBufLast)));
-}
-
-const ChannelInfo* ChannelOf(const ProgramState& s, int16_t input) {
-  if (input < 0 || static_cast<size_t>(input) >= s.ChannelTable.size()) return nullptr;
-  return &s.ChannelTable[static_cast<size_t>(input)];
-}
-
-// (code - offset) x scale of the input's row, as the sweep converts; 0 for an input code that
-// names no row.
-float Convert(const ProgramState& s, int16_t input, int32_t code) {
-  const ChannelInfo* c = ChannelOf(s, input);
-  if (c == nullptr) return 0;
-  return static_cast<float>(static_cast<double>(static_cast<int64_t>(code) - c->offset) * c->scale);
-}
-
 int16_t ListedCount(const ProgramState& s) {
   return std::clamp<int16_t>(s.LogInputCount, 0, kMaxListed);
 }
-
-// The adapter failed a transfer: the reads since returned nothing new.
-bool TransferFailed(const ProgramState& s) { return s.LinkKind == Link::kUsb && !s.UsbReady; }
 
 int16_t Listed(const ProgramState& s, int k) { return s.LogInputList[static_cast<size_t>(k)]; }
 
@@ -257,7 +233,7 @@ bool LogRun(Program& p) {
     row = General(i + 1);
     if (s.LogInputCount == 1) {
       const int32_t code = ReadSample(p, s.InputSelect);
-      const float value = Convert(s, s.InputSelect, code);
+      const float value = CodeToUnits(s, s.InputSelect, code);
       s.ValueBuf[static_cast<size_t>(i)] = value;
       raw = code;
       row += kTab;
@@ -271,7 +247,7 @@ bool LogRun(Program& p) {
           s.InputSelect = k < count ? Listed(s, k + 1) : Listed(s, 1);
         }
         const int32_t code = ReadSample(p, s.InputSelect);
-        const float value = Convert(s, input, code);
+        const float value = CodeToUnits(s, input, code);
         if (input == plotted) {
           raw = code;
           s.ValueBuf[static_cast<size_t>(i)] = value;
@@ -289,7 +265,7 @@ bool LogRun(Program& p) {
       completed = false;
       break;
     }
-    if (s.LogTemperature && !TransferFailed(s)) {
+    if (s.LogTemperature && !AdapterFailed(s)) {
       const float t = ReadTemperature(p);
       if (ProgramEnding(p)) return false;
       row += kTab;
@@ -297,7 +273,7 @@ bool LogRun(Program& p) {
     }
     // A failed transfer read nothing (its value is the last good one): the row is not written,
     // and the run ends as stopped.
-    if (TransferFailed(s)) {
+    if (AdapterFailed(s)) {
       s.StopRequest = true;
       completed = false;
       break;
@@ -320,15 +296,9 @@ bool LogRun(Program& p) {
       int32_t code = raw;
       PlotSample(p, code);
     }
-    for (int32_t k = 0; k < delay.chunks; ++k) {
-      p.app.DoEvents();
-      // Exit or the close box in this yield: the program ends now, not after a minute of delay.
-      if (ProgramEnding(p)) return false;
-      WaitMs(p, delay.chunk_ms);
-    }
-    if (ProgramEnding(p)) return false;
+    if (!WaitReadDelay(p, delay)) return false;
 
-    if (s.LinkKind == Link::kUsb && !s.UsbReady) s.StopRequest = true;
+    if (AdapterFailed(s)) s.StopRequest = true;
     if (s.StopRequest) {
       completed = false;
       s.SampleIndex = s.PlotSamples;
@@ -336,12 +306,8 @@ bool LogRun(Program& p) {
     }
   }
 
-  const double elapsed = RunElapsedS(p, t0);
-  if (s.SampleCount > 0) {
-    s.SamplePeriodS = static_cast<float>(elapsed / s.SampleCount);
-    s.SampleRateHz = 1.0f / s.SamplePeriodS;
+  if (TimeRun(p, t0))
     p.windows->frmData().lblTsample.SetCaption(General(s.SamplePeriodS * 1000.0f));
-  }
   UpdateStatistics(p, s.SampleCount);
   if (ProgramEnding(p)) return false;
   if (const int error = file.Close(); error != 0 && !abandoned) {
@@ -427,13 +393,7 @@ void LogDataClick(Program& p) {
   p.app.DoEvents();
   if (ProgramEnding(p)) return;
 
-  if (s.LinkKind == Link::kUsb && !s.UsbReady) {
-    // The adapter failed during the log: back to no link.
-    s.LinkKind = Link::kNone;
-    w.txtInterface.SetText("None");
-    w.txtPort.SetText("None");
-    w.mnuUSB.SetChecked(false);
-  }
+  DropFailedLink(p);
 }
 
 bool DatalogLengthFromText(const std::string& text, int32_t& samples) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/statistics.h"
+#include "core/channels.h"
 #include "core/delay.h"
 #include "core/format.h"
 #include "core/program.h"
@@ -21,24 +22,6 @@ namespace {
 
 constexpr double kMaxReadDelayMs = 60000.0;
 
-// The samples a sweep takes: PlotSamples, but never more than the buffers hold (ValueBuf up to
-// index n - 1, CodeBuf up to index n).
-int32_t SweepLength(const ProgramState& s) {
-  const auto held = static_cast<int64_t>(
-      std::min<size_t>(s.ValueBuf.size(), s.CodeBuf.empty() ? 0 : s.CodeBuf.size() - 1));
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(s.PlotSamples, 0, std::min<int64_t>(held, kBufLast)));
-}
-
-// Converts with the selected input's row; an input code that names no row converts to 0, as
-// the time plot converts it.
-float Convert(const ProgramState& s, int32_t code) {
-  if (s.InputSelect < 0 || static_cast<size_t>(s.InputSelect) >= s.ChannelTable.size()) return 0;
-  const ChannelInfo& c = s.ChannelTable[static_cast<size_t>(s.InputSelect)];
-  // The same conversion the statistics re-apply to the raw codes, so both agree to the bit.
-  return static_cast<float>(static_cast<double>(static_cast<int64_t>(code) - c.offset) * c.scale);
-}
-
 }  // namespace
 
 DelayChunks SplitReadDelay(float read_delay_ms) {
@@ -47,13 +30,48 @@ DelayChunks SplitReadDelay(float read_delay_ms) {
   return {chunks, read_delay_ms / static_cast<float>(chunks)};
 }
 
+int32_t RunLength(const ProgramState& s, bool keeps_codes) {
+  size_t held = s.ValueBuf.size();
+  if (keeps_codes) held = std::min<size_t>(held, s.CodeBuf.empty() ? 0 : s.CodeBuf.size() - 1);
+  return static_cast<int32_t>(std::clamp<int64_t>(
+      s.PlotSamples, 0, std::min<int64_t>(static_cast<int64_t>(held), kBufLast)));
+}
+
+bool AdapterFailed(const ProgramState& s) { return s.LinkKind == Link::kUsb && !s.UsbReady; }
+
+bool WaitReadDelay(Program& p, const DelayChunks& delay) {
+  for (int32_t k = 0; k < delay.chunks; ++k) {
+    p.app.DoEvents();
+    if (ProgramEnding(p)) return false;
+    WaitMs(p, delay.chunk_ms);
+  }
+  return !ProgramEnding(p);
+}
+
+bool TimeRun(Program& p, double t0) {
+  ProgramState& s = p.state;
+  const double elapsed = RunElapsedS(p, t0);
+  if (s.SampleCount <= 0) return false;
+  s.SamplePeriodS = static_cast<float>(elapsed / s.SampleCount);
+  s.SampleRateHz = 1.0f / s.SamplePeriodS;
+  return true;
+}
+
+void DropFailedLink(Program& p) {
+  ProgramState& s = p.state;
+  if (!AdapterFailed(s)) return;
+  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  s.LinkKind = Link::kNone;
+  w.ShowNoLink(forms::mdiAnalyzer::kNoLinkAtRun);
+  w.mnuUSB.SetChecked(false);
+}
+
 bool SetupOK(Program& p) {
   ProgramState& s = p.state;
   forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
   if (s.LinkKind == Link::kNone) {
     p.app.MsgBox("Please select an interface first");
-    w.txtInterface.SetText("None");
-    w.txtPort.SetText("None");
+    w.ShowNoLink(forms::mdiAnalyzer::kNoLinkAtRun);
     return false;
   } else if (s.DeviceModel == "None") {
     p.app.MsgBox("Please select a device first");
@@ -89,22 +107,22 @@ bool Sweep(Program& p) {
   // evening, which would be the resolution of the period, the rate and the spectrum's axis.
   const double t0 = p.os.clock->MonotonicSeconds();
   BeginSilenceWatch(s, false);
-  while (s.SampleIndex < SweepLength(s)) {
+  while (s.SampleIndex < RunLength(s)) {
     int32_t code = ReadSample(p, s.InputSelect);
     // The read may have yielded; whatever ran then may have moved the index or the length.
     const int32_t i = s.SampleIndex;
-    if (i < 0 || i >= SweepLength(s) || ProgramEnding(p)) {
+    if (i < 0 || i >= RunLength(s) || ProgramEnding(p)) {
       completed = false;
       break;
     }
     // A failed transfer read nothing (the code is the last good one): the sample is not kept,
     // and the run ends as stopped.
-    if (s.LinkKind == Link::kUsb && !s.UsbReady) {
+    if (AdapterFailed(s)) {
       s.StopRequest = true;
       completed = false;
       break;
     }
-    s.ValueBuf[static_cast<size_t>(i)] = Convert(s, code);
+    s.ValueBuf[static_cast<size_t>(i)] = CodeToUnits(s, s.InputSelect, code);
     s.SampleIndex = i + 1;
     s.SampleCount = s.SampleIndex;
     s.CodeBuf[static_cast<size_t>(s.SampleIndex)] = code;
@@ -112,15 +130,9 @@ bool Sweep(Program& p) {
     p.app.DoEvents();
     if (ProgramEnding(p)) return false;
     if (s.PlotX + s.PlotXStep < p.windows->frmData().pic1.scale_width()) PlotSample(p, code);
-    for (int32_t k = 0; k < delay.chunks; ++k) {
-      p.app.DoEvents();
-      // Exit or the close box in this yield: the program ends now, not after a minute of delay.
-      if (ProgramEnding(p)) return false;
-      WaitMs(p, delay.chunk_ms);
-    }
-    if (ProgramEnding(p)) return false;
+    if (!WaitReadDelay(p, delay)) return false;
 
-    if (s.LinkKind == Link::kUsb && !s.UsbReady) s.StopRequest = true;
+    if (AdapterFailed(s)) s.StopRequest = true;
     if (s.StopRequest) {
       completed = false;
       s.SampleIndex = s.PlotSamples;
@@ -128,10 +140,7 @@ bool Sweep(Program& p) {
     }
   }
 
-  const double elapsed = RunElapsedS(p, t0);
-  if (s.SampleCount > 0) {
-    s.SamplePeriodS = static_cast<float>(elapsed / s.SampleCount);
-    s.SampleRateHz = 1.0f / s.SamplePeriodS;
+  if (TimeRun(p, t0)) {
     p.windows->frmData().lblTsample.SetCaption(Format(s.SamplePeriodS * 1000.0f, "0.00"));
   }
   UpdateStatistics(p, s.SampleCount);
@@ -205,12 +214,5 @@ void SingleSweepClick(Program& p) {
     p.windows->mdiAnalyzer().cmdSingleSweep.SetFocus();
   }
 
-  if (s.LinkKind == Link::kUsb && !s.UsbReady) {
-    // The adapter failed during the run: back to no link.
-    forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
-    s.LinkKind = Link::kNone;
-    w.txtInterface.SetText("None");
-    w.txtPort.SetText("None");
-    w.mnuUSB.SetChecked(false);
-  }
+  DropFailedLink(p);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct Program;
+struct ProgramState;
 
 // The check every run starts with: a link and a model are chosen; takes the read delay from the
 // main window's field. Shows its own messages.
@@ -46,3 +47,20 @@ struct DelayChunks {
   float chunk_ms;
 };
 DelayChunks SplitReadDelay(float read_delay_ms);
+
+// The pieces every run (sweep, log run, self-test run) is made of.
+
+// The samples a run takes: PlotSamples, but never more than the buffers hold: ValueBuf up to
+// index n - 1 and, for a run that keeps its codes, CodeBuf up to index n.
+int32_t RunLength(const ProgramState& s, bool keeps_codes = true);
+// The USB adapter failed a transfer: the reads since returned nothing new.
+bool AdapterFailed(const ProgramState& s);
+// The read delay after a sample: each piece after a yield. False when the program is ending
+// (Exit or the close box in a yield), which ends the run at once, not after a minute of delay.
+bool WaitReadDelay(Program& p, const DelayChunks& delay);
+// The run's timing since t0 (the monotonic clock): SamplePeriodS and SampleRateHz over
+// SampleCount samples, everything done per sample included. False, and both left as they
+// were, when no sample was taken.
+bool TimeRun(Program& p, double t0);
+// After a run: an adapter that failed during it leaves the program with no link.
+void DropFailedLink(Program& p);

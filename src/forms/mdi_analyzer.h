@@ -24,6 +24,16 @@ class mdiAnalyzer : public tk::Form {
   tk::Label lblPort{frameSetup, "lblPort"};
   tk::TextBox txtPort{frameSetup, "txtPort"};
 
+  // The link fields with no link: kNoLink from the link menus, their dialogs and the start-up;
+  // kNoLinkAtRun from a run's own checks (no interface chosen, an adapter that failed during
+  // the run), which have always spelled it so.
+  static constexpr char kNoLink[] = "NONE";
+  static constexpr char kNoLinkAtRun[] = "None";
+  void ShowNoLink(const char* text = kNoLink) {
+    txtInterface.SetText(text);
+    txtPort.SetText(text);
+  }
+
   tk::Frame frameADC{Picture1, "frameADC"};
   tk::ControlArray<tk::OptionButton> optAdcIn{frameADC, "optAdcIn", 0, 3};
   tk::CheckBox ckSelfTestPos{frameADC, "ckSelfTestPos"};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/spectrum.h"
+#include "core/channels.h"
 #include "core/format.h"
 #include "core/models.h"
 #include "core/program.h"
@@ -23,8 +24,8 @@ constexpr tk::Rgb kTraceColor = tk::RGB(0, 0, 128);
 constexpr double kHalfRangeCodes = 2047.5;
 
 float SelectedScale(const ProgramState& s) {
-  if (s.InputSelect < 0 || s.InputSelect >= kChannelCount) return 0.0f;
-  return s.ChannelTable[static_cast<size_t>(s.InputSelect)].scale;
+  const ChannelInfo* c = SelectedChannel(s);
+  return c != nullptr ? c->scale : 0.0f;
 }
 
 // The spectrum window the drawing started on is still the program's spectrum window: a yield

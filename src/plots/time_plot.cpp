@@ -6,6 +6,7 @@
 
 #include "analysis/spectrum.h"
 #include "analysis/statistics.h"
+#include "core/channels.h"
 #include "core/format.h"
 #include "core/models.h"
 #include "core/program.h"
@@ -28,9 +29,7 @@ constexpr float kQv7720Span = 202;
 
 // The converted value of a code on the selected input; 0 when InputSelect names no channel.
 float ConvertCode(const ProgramState& s, int32_t code) {
-  if (s.InputSelect < 0 || static_cast<size_t>(s.InputSelect) >= s.ChannelTable.size()) return 0;
-  const ChannelInfo& c = s.ChannelTable[static_cast<size_t>(s.InputSelect)];
-  return static_cast<float>(static_cast<double>(static_cast<int64_t>(code) - c.offset) * c.scale);
+  return CodeToUnits(s, s.InputSelect, code);
 }
 
 // The QV7720's inputs 0, 2 and 3 plot their converted value on a fixed span instead of around

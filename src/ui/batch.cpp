@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/channels.h"
 #include "core/format.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -400,12 +401,7 @@ class Batch {
     return "none";
   }
 
-  const ChannelInfo* Channel() const {
-    if (s_.InputSelect < 0 || static_cast<size_t>(s_.InputSelect) >= s_.ChannelTable.size()) {
-      return nullptr;
-    }
-    return &s_.ChannelTable[static_cast<size_t>(s_.InputSelect)];
-  }
+  const ChannelInfo* Channel() const { return SelectedChannel(s_); }
 
   bool HasRunFigures() const { return o_.action != Action::kReadTemp; }
 

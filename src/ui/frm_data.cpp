@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/channels.h"
 #include "core/format.h"
 #include "core/program.h"
 #include "plots/time_plot.h"
@@ -150,11 +151,7 @@ void frmData::pic1_MouseDown(int16_t button, int16_t /*shift*/, float x, float /
   if (i < 1) i = 1;
   if (static_cast<size_t>(i) >= s.CodeBuf.size()) return;
   const int32_t code = s.CodeBuf[static_cast<size_t>(i)];
-  float v = 0;
-  if (s.InputSelect >= 0 && static_cast<size_t>(s.InputSelect) < s.ChannelTable.size()) {
-    const ChannelInfo& c = s.ChannelTable[static_cast<size_t>(s.InputSelect)];
-    v = static_cast<float>(static_cast<double>(static_cast<int64_t>(code) - c.offset) * c.scale);
-  }
+  const float v = CodeToUnits(s, s.InputSelect, code);
   mdiAnalyzer& main = Handlers(p_.windows->mdiAnalyzer());
   main.mnuAux1.SetCaption("Index = " + std::to_string(i));
   main.mnuAux2.SetCaption("Value = " + Format(v, s.YLabelDecimals == 3 ? "0.000" : "0.00"));

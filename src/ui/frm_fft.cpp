@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/channels.h"
 #include "core/format.h"
 #include "core/program.h"
 #include "plots/spectrum_plot.h"
@@ -136,9 +137,8 @@ void frmFFT::pic1_MouseDown(int16_t button, int16_t /*shift*/, float x, float /*
       std::min(static_cast<size_t>(s.PlotSamples > 0 ? s.PlotSamples / 2 : 0), s.FftBuffer.size());
   if (static_cast<size_t>(i) >= bins) return;
 
-  const float scale = s.InputSelect >= 0 && s.InputSelect < kChannelCount
-                          ? s.ChannelTable[static_cast<size_t>(s.InputSelect)].scale
-                          : 0.0f;
+  const ChannelInfo* channel = SelectedChannel(s);
+  const float scale = channel != nullptr ? channel->scale : 0.0f;
   const auto v = static_cast<float>(s.FftBuffer[static_cast<size_t>(i)] * 2047.5 * scale);
   const auto freq = static_cast<float>(static_cast<double>(s.FftBinHz) * i);
 

@@ -150,14 +150,12 @@ void mdiAnalyzer::RestoreLink() {
         txtInterface.SetText("USB");
         txtPort.SetText(s.CurrentUsbAdapter.DeviceName);
       } else {
-        txtInterface.SetText("NONE");
-        txtPort.SetText("NONE");
+        ShowNoLink();
         s.LinkKind = Link::kNone;
       }
       break;
     default:
-      txtInterface.SetText("NONE");
-      txtPort.SetText("NONE");
+      ShowNoLink();
       s.LinkKind = Link::kNone;
       p_.app.MsgBox("Please select an interface before taking data");
       break;

@@ -30,8 +30,7 @@ void ShowParallelLink(mdiAnalyzer& w, ProgramState& s) {
     w.txtInterface.SetText("Parallel");
     w.txtPort.SetText(Hex(static_cast<uint16_t>(s.PortAddress)));
   } else {
-    w.txtInterface.SetText("NONE");
-    w.txtPort.SetText("NONE");
+    w.ShowNoLink();
     s.LinkKind = Link::kNone;
   }
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/channels.h"
 #include "core/format.h"
 #include "core/program.h"
 #include "plots/time_plot.h"
@@ -16,13 +17,6 @@ namespace {
 // The midscale commands keep the centre of the plot inside the 12-bit range.
 constexpr int32_t kMidscaleLowest = 1000;
 constexpr int32_t kMidscaleHighest = 3000;
-
-const ChannelInfo* SelectedChannel(const ProgramState& s) {
-  if (s.InputSelect < 0 || static_cast<size_t>(s.InputSelect) >= s.ChannelTable.size()) {
-    return nullptr;
-  }
-  return &s.ChannelTable[static_cast<size_t>(s.InputSelect)];
-}
 
 void SetDivisor(Program& p, int32_t divisor) {
   p.state.YScaleDivisor = divisor;

@@ -58,8 +58,7 @@ void mdiAnalyzer::mnuUSB_Click() {
     // line; put it on the card's static bits as the boxes show it.
     if (!was_usb && s.LinkKind == Link::kUsb) ReapplySelfTestBoxes(p_);
   } else {
-    txtInterface.SetText("NONE");
-    txtPort.SetText("NONE");
+    ShowNoLink();
     s.LinkKind = Link::kNone;
     mnuPort.SetChecked(false);
     mnuUSB.SetChecked(false);

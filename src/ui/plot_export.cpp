@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/channels.h"
 #include "core/format.h"
 #include "core/program.h"
 #include "platform/named_files.h"
@@ -34,13 +35,6 @@ std::string LocalTime(const char* pattern) {
   char text[64];
   const size_t n = std::strftime(text, sizeof text, pattern, &local);
   return std::string(text, n);
-}
-
-const ChannelInfo* SelectedChannel(const ProgramState& s) {
-  if (s.InputSelect < 0 || static_cast<size_t>(s.InputSelect) >= s.ChannelTable.size()) {
-    return nullptr;
-  }
-  return &s.ChannelTable[static_cast<size_t>(s.InputSelect)];
 }
 
 std::string Header(const Program& p, const char* what, const std::string& date) {
@@ -138,8 +132,7 @@ std::string TimePlotDataText(const Program& p, const std::string& date) {
       std::min<int64_t>({s.PlotCount, s.PlotRange, static_cast<int64_t>(s.CodeBuf.size()) - 1});
   for (int64_t k = 1; k <= last; ++k) {
     const int32_t code = s.CodeBuf[static_cast<size_t>(k)];
-    const float value =
-        channel != nullptr ? static_cast<float>(code - channel->offset) * channel->scale : 0.0f;
+    const float value = channel != nullptr ? CodeToUnits(code, *channel) : 0.0f;
     text += std::to_string(k) + "\t" + std::to_string(code) + "\t" + Exact(value) + "\n";
   }
   return text;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/statistics.h"
+#include "core/channels.h"
 #include "core/format.h"
 #include "core/models.h"
 #include "core/program.h"
@@ -24,18 +25,9 @@ namespace {
 constexpr char kTab[] = "\t";
 constexpr char kCrLf[] = "\r\n";
 
-// The gyros with a negative self-test line; every other model runs the accelerometer plan.
-// The samples of the test: PlotSamples, but never more than ValueBuf holds.
-int32_t TestLength(const ProgramState& s) {
-  const auto held = static_cast<int64_t>(std::min<size_t>(s.ValueBuf.size(), kBufLast));
-  return static_cast<int32_t>(std::clamp<int64_t>(s.PlotSamples, 0, held));
-}
-
-float Convert(const ProgramState& s, int32_t code) {
-  if (s.InputSelect < 0 || static_cast<size_t>(s.InputSelect) >= s.ChannelTable.size()) return 0;
-  const ChannelInfo& c = s.ChannelTable[static_cast<size_t>(s.InputSelect)];
-  return static_cast<float>(static_cast<double>(static_cast<int64_t>(code) - c.offset) * c.scale);
-}
+// The samples of the test: PlotSamples, but never more than ValueBuf holds (the test itself
+// stores no codes).
+int32_t TestLength(const ProgramState& s) { return RunLength(s, false); }
 
 // The phase switches after sample `index` (1-based count of samples taken). The boundaries are
 // quotients of PlotRange compared exactly with the count.
@@ -108,7 +100,7 @@ void SelfTestRun(Program& p) {
     // Whatever ran in the yield (another run started from a menu) may have moved the index.
     const int32_t i = s.SampleIndex;
     if (i < 0 || i >= TestLength(s)) break;
-    s.ValueBuf[static_cast<size_t>(i)] = Convert(s, code);
+    s.ValueBuf[static_cast<size_t>(i)] = CodeToUnits(s, s.InputSelect, code);
     if (i < s.PlotRange - 1) {
       PlotSample(p, code);
       if (ProgramEnding(p)) return;
@@ -119,12 +111,7 @@ void SelfTestRun(Program& p) {
     SwitchPhase(p, s.SampleIndex);
   }
 
-  const double elapsed = RunElapsedS(p, t0);
-  if (s.SampleCount > 0) {
-    s.SamplePeriodS = static_cast<float>(elapsed / s.SampleCount);
-    s.SampleRateHz = 1.0f / s.SamplePeriodS;
-    data.lblTsample.SetCaption(Format(s.SamplePeriodS * 1000.0f, "0.00"));
-  }
+  if (TimeRun(p, t0)) data.lblTsample.SetCaption(Format(s.SamplePeriodS * 1000.0f, "0.00"));
   UpdateStatistics(p, s.SampleCount);
   if (ProgramEnding(p)) return;
   if (s.FftOn) RunSpectrum(p);
