@@ -208,7 +208,6 @@ bool LogRun(Program& p) {
 
   const double t0 = p.os.clock->MonotonicSeconds();
   const int16_t plotted = s.InputSelect;
-  bool completed = true;
   bool abandoned = false;
 
   LogFile file;
@@ -228,8 +227,7 @@ bool LogRun(Program& p) {
   s.SampleCount = 0;
   BeginSilenceWatch(s, false);
 
-  while (s.SampleIndex < RunLength(s)) {
-    const int32_t i = s.SampleIndex;
+  const RunEnd end = RunSamples(p, delay, s.PlotWhileLogging, [&](int32_t& i, int32_t& kept) {
     row = General(i + 1);
     if (s.LogInputCount == 1) {
       const int32_t code = ReadSample(p, s.InputSelect);
@@ -260,14 +258,11 @@ bool LogRun(Program& p) {
     }
     // A read may have yielded (an adapter's message box); whatever ran then may have ended the
     // program or started another run.
-    if (ProgramEnding(p)) return false;
-    if (s.SampleIndex != i) {
-      completed = false;
-      break;
-    }
+    if (ProgramEnding(p)) return SampleStep::Result::kEnding;
+    if (s.SampleIndex != i) return SampleStep::Result::kStopped;
     if (s.LogTemperature && !AdapterFailed(s)) {
       const float t = ReadTemperature(p);
-      if (ProgramEnding(p)) return false;
+      if (ProgramEnding(p)) return SampleStep::Result::kEnding;
       row += kTab;
       row += General(t);
     }
@@ -275,39 +270,23 @@ bool LogRun(Program& p) {
     // and the run ends as stopped.
     if (AdapterFailed(s)) {
       s.StopRequest = true;
-      completed = false;
-      break;
+      return SampleStep::Result::kStopped;
     }
     row += kCrLf;
     if (const int error = file.Write(row); error != 0) {
       AbandonLog(p, file.reason());
-      completed = false;
       abandoned = true;
-      break;
+      return SampleStep::Result::kStopped;
     }
+    kept = raw;
+    return SampleStep::Result::kTaken;
+  });
+  if (end == RunEnd::kEnding) return false;
+  bool completed = end == RunEnd::kCompleted;
 
-    s.SampleIndex = i + 1;
-    s.SampleCount = s.SampleIndex;
-    s.CodeBuf[static_cast<size_t>(s.SampleIndex)] = raw;
-
-    p.app.DoEvents();
-    if (ProgramEnding(p)) return false;
-    if (s.PlotWhileLogging && s.PlotX + s.PlotXStep < p.windows->frmData().pic1.scale_width()) {
-      int32_t code = raw;
-      PlotSample(p, code);
-    }
-    if (!WaitReadDelay(p, delay)) return false;
-
-    if (AdapterFailed(s)) s.StopRequest = true;
-    if (s.StopRequest) {
-      completed = false;
-      s.SampleIndex = s.PlotSamples;
-      break;
-    }
-  }
-
-  if (TimeRun(p, t0))
+  if (TimeRun(p, t0)) {
     p.windows->frmData().lblTsample.SetCaption(General(s.SamplePeriodS * 1000.0f));
+  }
   UpdateStatistics(p, s.SampleCount);
   if (ProgramEnding(p)) return false;
   if (const int error = file.Close(); error != 0 && !abandoned) {

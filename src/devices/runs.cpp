@@ -57,6 +57,39 @@ bool TimeRun(Program& p, double t0) {
   return true;
 }
 
+RunEnd RunSamples(Program& p, const DelayChunks& delay, bool plot, SampleStep& step) {
+  ProgramState& s = p.state;
+  while (s.SampleIndex < RunLength(s)) {
+    int32_t i = s.SampleIndex;
+    int32_t code = 0;
+    switch (step.Take(i, code)) {
+      case SampleStep::Result::kTaken:
+        break;
+      case SampleStep::Result::kStopped:
+        return RunEnd::kStopped;
+      case SampleStep::Result::kEnding:
+        return RunEnd::kEnding;
+    }
+    s.SampleIndex = i + 1;
+    s.SampleCount = s.SampleIndex;
+    s.CodeBuf[static_cast<size_t>(s.SampleIndex)] = code;
+
+    p.app.DoEvents();
+    if (ProgramEnding(p)) return RunEnd::kEnding;
+    if (plot && s.PlotX + s.PlotXStep < p.windows->frmData().pic1.scale_width()) {
+      PlotSample(p, code);
+    }
+    if (!WaitReadDelay(p, delay)) return RunEnd::kEnding;
+
+    if (AdapterFailed(s)) s.StopRequest = true;
+    if (s.StopRequest) {
+      s.SampleIndex = s.PlotSamples;
+      return RunEnd::kStopped;
+    }
+  }
+  return RunEnd::kCompleted;
+}
+
 void DropFailedLink(Program& p) {
   ProgramState& s = p.state;
   if (!AdapterFailed(s)) return;
@@ -101,44 +134,27 @@ bool Sweep(Program& p) {
   ReadSample(p, s.InputSelect);  // primes the chip's pipeline with the selected input
   if (ProgramEnding(p)) return false;
 
-  bool completed = true;
   s.SampleCount = 0;
   // On the monotonic clock in double: a float of seconds since midnight steps 7.8 ms in the
   // evening, which would be the resolution of the period, the rate and the spectrum's axis.
   const double t0 = p.os.clock->MonotonicSeconds();
   BeginSilenceWatch(s, false);
-  while (s.SampleIndex < RunLength(s)) {
-    int32_t code = ReadSample(p, s.InputSelect);
+  const RunEnd end = RunSamples(p, delay, true, [&p, &s](int32_t& i, int32_t& code) {
+    code = ReadSample(p, s.InputSelect);
     // The read may have yielded; whatever ran then may have moved the index or the length.
-    const int32_t i = s.SampleIndex;
-    if (i < 0 || i >= RunLength(s) || ProgramEnding(p)) {
-      completed = false;
-      break;
-    }
+    i = s.SampleIndex;
+    if (i < 0 || i >= RunLength(s) || ProgramEnding(p)) return SampleStep::Result::kStopped;
     // A failed transfer read nothing (the code is the last good one): the sample is not kept,
     // and the run ends as stopped.
     if (AdapterFailed(s)) {
       s.StopRequest = true;
-      completed = false;
-      break;
+      return SampleStep::Result::kStopped;
     }
     s.ValueBuf[static_cast<size_t>(i)] = CodeToUnits(s, s.InputSelect, code);
-    s.SampleIndex = i + 1;
-    s.SampleCount = s.SampleIndex;
-    s.CodeBuf[static_cast<size_t>(s.SampleIndex)] = code;
-
-    p.app.DoEvents();
-    if (ProgramEnding(p)) return false;
-    if (s.PlotX + s.PlotXStep < p.windows->frmData().pic1.scale_width()) PlotSample(p, code);
-    if (!WaitReadDelay(p, delay)) return false;
-
-    if (AdapterFailed(s)) s.StopRequest = true;
-    if (s.StopRequest) {
-      completed = false;
-      s.SampleIndex = s.PlotSamples;
-      break;
-    }
-  }
+    return SampleStep::Result::kTaken;
+  });
+  if (end == RunEnd::kEnding) return false;
+  const bool completed = end == RunEnd::kCompleted;
 
   if (TimeRun(p, t0)) {
     p.windows->frmData().lblTsample.SetCaption(Format(s.SamplePeriodS * 1000.0f, "0.00"));

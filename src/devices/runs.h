@@ -64,3 +64,33 @@ bool WaitReadDelay(Program& p, const DelayChunks& delay);
 bool TimeRun(Program& p, double t0);
 // After a run: an adapter that failed during it leaves the program with no link.
 void DropFailedLink(Program& p);
+
+// The loop of a sweep and of a log run. Each pass the step reads one sample and stores its value
+// (ValueBuf), and names the sample's index and the code to keep; the loop keeps the code
+// (CodeBuf), counts the sample, yields, draws it on the time plot while the plot has room (when
+// `plot`), waits the read delay and checks Stop and the adapter.
+class SampleStep {
+ public:
+  enum class Result {
+    kTaken,    // the sample at `index` is stored, `code` is to be kept
+    kStopped,  // nothing kept: the run ends as stopped
+    kEnding,   // the program is ending: the run returns at once
+  };
+  virtual Result Take(int32_t& index, int32_t& code) = 0;
+
+ protected:
+  ~SampleStep() = default;
+};
+enum class RunEnd { kCompleted, kStopped, kEnding };
+RunEnd RunSamples(Program& p, const DelayChunks& delay, bool plot, SampleStep& step);
+
+// The same with the step as a callable: SampleStep::Result take(int32_t& index, int32_t& code).
+template <typename F>
+RunEnd RunSamples(Program& p, const DelayChunks& delay, bool plot, F take) {
+  struct Step final : SampleStep {
+    explicit Step(F& f) : f_(f) {}
+    Result Take(int32_t& index, int32_t& code) override { return f_(index, code); }
+    F& f_;
+  } step(take);
+  return RunSamples(p, delay, plot, static_cast<SampleStep&>(step));
+}
