@@ -1,34 +1,25 @@
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QEventLoop>
-#include <QFontInfo>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPixmap>
-#include <QScreen>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
-#include <chrono>
 
 #include "toolkit/app.h"
-#include "toolkit/picture.h"
 #include "toolkit/qt/accessibility.h"
 #include "toolkit/qt/backend.h"
+#include "toolkit/qt/binding_util.h"
+#include "toolkit/qt/control_kinds.h"
 #include "toolkit/qt/help_window.h"
 #include "toolkit/qt/widgets.h"
 
@@ -36,40 +27,12 @@ namespace tk::qt {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 WindowState FromQtState(Qt::WindowStates s) {
   if (s.testFlag(Qt::WindowMinimized)) return WindowState::kMinimized;
   if (s.testFlag(Qt::WindowMaximized) || s.testFlag(Qt::WindowFullScreen)) {
     return WindowState::kMaximized;
   }
   return WindowState::kNormal;
-}
-
-Qt::Alignment ToQtAlign(Align a) {
-  switch (a) {
-    case Align::kRight:
-      return Qt::AlignRight | Qt::AlignTop;
-    case Align::kCenter:
-      return Qt::AlignHCenter | Qt::AlignTop;
-    default:
-      return Qt::AlignLeft | Qt::AlignTop;
-  }
-}
-
-// The forms are laid out for an 8-point sans-serif face of Arial's widths; take the closest face
-// installed (Liberation Sans shares Arial's metrics) so captions fit their controls.
-void UseFormFont() {
-  QFont font = QApplication::font();
-  for (const char* family : {"Liberation Sans", "Arial", "Nimbus Sans", "Helvetica"}) {
-    QFont candidate(QString::fromLatin1(family));
-    if (QFontInfo(candidate).family().startsWith(QString::fromLatin1(family))) {
-      font.setFamily(QFontInfo(candidate).family());
-      break;
-    }
-  }
-  font.setPointSizeF(8.0);
-  QApplication::setFont(font);
 }
 
 // Places a top-level window's frame at `pos` by placing its client area inside the frame's
@@ -85,131 +48,7 @@ void MoveFrame(QWidget& window, QPoint pos, QPoint margin) {
   }
 }
 
-// Scroll bars reach children that a small main window cannot hold; over a maximised child they
-// would only take its room (and a child left outside would bring them back under it).
-void UpdateScrollBars(QMdiArea* mdi) {
-  if (mdi == nullptr) return;
-  bool maximized = false;
-  for (QMdiSubWindow* w : mdi->subWindowList()) maximized |= w->isVisible() && w->isMaximized();
-  const Qt::ScrollBarPolicy policy = maximized ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
-  if (mdi->verticalScrollBarPolicy() == policy) return;
-  mdi->setHorizontalScrollBarPolicy(policy);
-  mdi->setVerticalScrollBarPolicy(policy);
-}
-
 }  // namespace
-
-Backend::Backend(int& argc, char** argv) : qapp_(std::make_unique<QApplication>(argc, argv)) {
-  QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setApplicationName(QStringLiteral("Zephrin Evaluation"));
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    twips = TwipsScale(screen->logicalDotsPerInch());
-  }
-  UseFormFont();
-  InstallAccessibility();
-}
-
-Backend::~Backend() {
-  DisposeAll();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-int64_t Backend::NowNs() const {
-  if (clock) return clock();
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-FormBinding* Backend::Find(const Form& form) const {
-  auto it = bindings_.find(&form);
-  return it == bindings_.end() ? nullptr : it->second;
-}
-
-FormBinding* Backend::FindByWindow(const QWidget* window) const {
-  for (const auto& [form, binding] : bindings_) {
-    if (binding->top() == window) return binding;
-  }
-  return nullptr;
-}
-
-FormBinding& Backend::Bind(Form& form) {
-  if (FormBinding* b = Find(form)) return *b;
-  if (form.kind() == FormKind::kMdiParent) {
-    mdi_form = &form;
-    main_unloaded = false;
-  } else if (form.kind() == FormKind::kMdiChild && mdi_form != nullptr &&
-             Find(*mdi_form) == nullptr) {
-    Bind(*mdi_form);  // a child shown from the main form's load step: the main window comes first
-  }
-  auto* binding = new FormBinding(*this, form);
-  bindings_[&form] = binding;
-  binding->ApplyGeometry();
-  return *binding;
-}
-
-void Backend::Dispose(const Form& form, bool model_alive) {
-  auto it = bindings_.find(&form);
-  if (it != bindings_.end()) {
-    FormBinding* binding = it->second;
-    bindings_.erase(it);
-    binding->Dispose(model_alive);
-  }
-  if (&form == mdi_form) {
-    mdi_form = nullptr;
-    main_unloaded = true;
-    if (exec_loop != nullptr) exec_loop->quit();
-  }
-}
-
-void Backend::DisposeAll() {
-  // Children first, so the main window goes last.
-  std::vector<FormBinding*> all;
-  for (auto& [form, binding] : bindings_) all.push_back(binding);
-  std::stable_partition(all.begin(), all.end(),
-                        [](FormBinding* b) { return b->kind() != FormKind::kMdiParent; });
-  bindings_.clear();
-  for (FormBinding* b : all) b->Dispose(true);
-  DropShell();
-}
-
-QIcon Backend::WindowIcon() const {
-  const QIcon icon = QApplication::windowIcon();
-  if (!icon.isNull()) return icon;
-  QPixmap blank(16, 16);
-  blank.fill(Qt::transparent);
-  return QIcon(blank);
-}
-
-MainShell& Backend::Shell() {
-  if (shell_.window != nullptr) return shell_;
-  auto* window = new MainWindow;
-  window->setAttribute(Qt::WA_DeleteOnClose, false);
-  auto* central = new QWidget(window);
-  auto* layout = new QVBoxLayout(central);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  auto* mdi = new QMdiArea(central);
-  mdi->setObjectName(QStringLiteral("mdiArea"));
-  // Activating a child does not maximise it because another one is: each keeps its own state.
-  mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
-  UpdateScrollBars(mdi);
-  layout->addWidget(mdi, 1);
-  window->setCentralWidget(central);
-  shell_ = {window, central, layout, mdi, nullptr};
-  return shell_;
-}
-
-void Backend::DropShell() {
-  if (shell_.window != nullptr) {
-    shell_.window->hooks = {};
-    shell_.window->hide();
-    shell_.window->deleteLater();
-  }
-  shell_ = {};
-}
-
-// ---------------------------------------------------------------------------------------------
 
 FormBinding::FormBinding(Backend& backend, Form& form)
     : backend_(backend), form_(&form), kind_(form.kind()) {
@@ -391,50 +230,8 @@ void FormBinding::BuildControls(Container& container, QWidget* parent) {
 }
 
 ControlView* FormBinding::BuildControl(Control& c, QWidget* parent) {
-  QWidget* w = nullptr;
-  switch (c.kind()) {
-    case Kind::kLabel: {
-      auto* label = new QLabel(parent);
-      label->setTextFormat(Qt::PlainText);
-      w = label;
-      break;
-    }
-    case Kind::kTextBox:
-      w = new QLineEdit(parent);
-      break;
-    case Kind::kButton: {
-      auto* button = new IconButton(parent);
-      button->setAutoDefault(false);  // Return goes to the focused control's KeyDown
-      button->setDefault(false);
-      w = button;
-      break;
-    }
-    case Kind::kCheckBox:
-      w = new ModelCheckBox(parent);
-      break;
-    case Kind::kOptionButton: {
-      auto* option = new ModelRadioButton(parent);
-      option->setAutoExclusive(false);  // the model groups option buttons
-      w = option;
-      break;
-    }
-    case Kind::kComboBox: {
-      auto* combo = new QComboBox(parent);
-      combo->setEditable(true);
-      combo->setInsertPolicy(QComboBox::NoInsert);
-      w = combo;
-      break;
-    }
-    case Kind::kFrame:
-      w = new FrameWidget(parent);
-      break;
-    case Kind::kLine:
-      w = new LineWidget(parent);
-      break;
-    case Kind::kPicture:
-      w = new PictureWidget(backend_, static_cast<Picture&>(c), parent);
-      break;
-  }
+  const ControlKind& kind = KindOf(c.kind());
+  QWidget* w = kind.create(backend_, c, parent);
   const QString name = Q(c.FullName());
   w->setObjectName(name);
   w->setAccessibleDescription(name);
@@ -442,39 +239,7 @@ ControlView* FormBinding::BuildControl(Control& c, QWidget* parent) {
   auto* view = new ControlView(*this, c, w);
   view->setParent(this);
   view->Watch(w);
-  switch (c.kind()) {
-    case Kind::kButton:
-      connect(static_cast<QPushButton*>(w), &QPushButton::clicked, view, [view] {
-        if (Control* m = view->control()) m->Click();
-      });
-      break;
-    case Kind::kCheckBox:
-    case Kind::kOptionButton:
-      connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, view, [view] {
-        if (Control* m = view->control()) m->Click();
-        view->MirrorValue();
-      });
-      break;
-    case Kind::kTextBox:
-      connect(static_cast<QLineEdit*>(w), &QLineEdit::textEdited, view, [view](const QString& s) {
-        if (Control* m = view->control()) m->SetTextFromUser(s.toStdString());
-      });
-      break;
-    case Kind::kComboBox: {
-      auto* combo = static_cast<QComboBox*>(w);
-      connect(combo, &QComboBox::activated, view, [view](int i) {
-        if (Control* m = view->control()) static_cast<ComboBox*>(m)->Choose(i);
-        view->MirrorValue();
-      });
-      connect(combo->lineEdit(), &QLineEdit::textEdited, view, [view](const QString& s) {
-        if (Control* m = view->control()) m->SetTextFromUser(s.toStdString());
-      });
-      view->Watch(combo->lineEdit());
-      break;
-    }
-    default:
-      break;
-  }
+  if (kind.wire != nullptr) kind.wire(*view, w);
 
   if (kind_ == FormKind::kMdiParent && &c.parent() == static_cast<Container*>(form_) &&
       c.kind() == Kind::kFrame && static_cast<Frame&>(c).align_top()) {
@@ -886,262 +651,6 @@ void FormBinding::Dispose(bool model_alive) {
     top_->deleteLater();
   }
   deleteLater();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-ControlView::ControlView(FormBinding& binding, Control& control, QWidget* widget)
-    : binding_(binding), control_(&control), widget_(widget) {
-  if (control.kind() == Kind::kPicture) picture_ = static_cast<PictureWidget*>(widget);
-}
-
-void ControlView::Watch(QWidget* w) { w->installEventFilter(this); }
-
-void ControlView::Detach(bool model_alive) {
-  if (model_alive && control_ != nullptr && control_->view() == this) control_->SetView(nullptr);
-  control_ = nullptr;
-  if (picture_ != nullptr) picture_->Detach();
-}
-
-void ControlView::RefreshAll() {
-  if (control_ == nullptr || widget_ == nullptr) return;
-  ApplyCaption();
-  ApplyValue();
-  widget_->setToolTip(Q(control_->tooltip()));
-  widget_->setEnabled(control_->enabled());
-  widget_->setVisible(control_->visible());
-  binding_.PlaceControl(*this);
-  if (picture_ != nullptr) picture_->MarkFullRepaint();
-}
-
-void ControlView::Update(Prop what) {
-  if (what == Prop::kGone) {
-    Detach(false);
-    return;
-  }
-  if (control_ == nullptr || widget_ == nullptr) return;
-  switch (what) {
-    case Prop::kDrawing:
-      if (picture_ != nullptr) picture_->MarkDirty();
-      break;
-    case Prop::kCaption:
-      ApplyCaption();
-      break;
-    case Prop::kValue:
-      ApplyValue();
-      break;
-    case Prop::kVisible:
-      widget_->setVisible(control_->visible());
-      if (strip) binding_.RelayoutStrips();
-      break;
-    case Prop::kEnabled:
-      widget_->setEnabled(control_->enabled());
-      break;
-    case Prop::kGeometry:
-      if (control_->kind() == Kind::kFrame) ApplyCaption();  // border on or off
-      binding_.PlaceControl(*this);
-      if (picture_ != nullptr) picture_->MarkDirty();  // the flush sees a new scale
-      break;
-    case Prop::kToolTip:
-      widget_->setToolTip(Q(control_->tooltip()));
-      break;
-    default:
-      break;
-  }
-}
-
-void ControlView::MirrorValue() {
-  if (control_ != nullptr && widget_ != nullptr) ApplyValue();
-}
-
-void ControlView::ApplyCaption() {
-  const QString text = Q(control_->caption());
-  switch (control_->kind()) {
-    case Kind::kLabel: {
-      auto* label = static_cast<QLabel*>(widget_.data());
-      label->setText(text);
-      label->setAlignment(ToQtAlign(control_->alignment()));
-      break;
-    }
-    case Kind::kTextBox: {
-      auto* edit = static_cast<QLineEdit*>(widget_.data());
-      if (edit->text() != text) edit->setText(text);
-      edit->setAlignment(ToQtAlign(control_->alignment()) & Qt::AlignHorizontal_Mask);
-      break;
-    }
-    case Kind::kButton: {
-      auto* button = static_cast<IconButton*>(widget_.data());
-      const Icon& icon = static_cast<Button*>(control_)->icon();
-      if (icon.empty()) {
-        button->setText(text);
-        button->SetIcon({});
-      } else {
-        button->setText(QString());
-        button->SetIcon(icon);
-        // What the face shows, for screen readers ("STOP").
-        QStringList shown;
-        for (const Icon::Text& t : icon.texts) shown << Q(t.text);
-        button->setAccessibleName(text.isEmpty() ? shown.join(' ') : text);
-      }
-      break;
-    }
-    case Kind::kCheckBox:
-    case Kind::kOptionButton:
-      static_cast<QAbstractButton*>(widget_.data())->setText(text);
-      break;
-    case Kind::kComboBox: {
-      auto* combo = static_cast<QComboBox*>(widget_.data());
-      if (combo->currentText() != text) combo->setEditText(text);
-      break;
-    }
-    case Kind::kFrame: {
-      auto* frame = static_cast<FrameWidget*>(widget_.data());
-      const bool border = static_cast<Frame*>(control_)->border();
-      frame->SetBorder(border);
-      frame->setTitle(border ? text : QString());
-      break;
-    }
-    default:
-      break;
-  }
-}
-
-void ControlView::ApplyValue() {
-  switch (control_->kind()) {
-    case Kind::kCheckBox: {
-      auto* box = static_cast<QCheckBox*>(widget_.data());
-      const int16_t v = static_cast<CheckBox*>(control_)->value();
-      box->setCheckState(v == 0 ? Qt::Unchecked : v == 2 ? Qt::PartiallyChecked : Qt::Checked);
-      break;
-    }
-    case Kind::kOptionButton:
-      static_cast<QRadioButton*>(widget_.data())
-          ->setChecked(static_cast<OptionButton*>(control_)->value());
-      break;
-    case Kind::kComboBox: {
-      auto* combo = static_cast<QComboBox*>(widget_.data());
-      const auto* model = static_cast<ComboBox*>(control_);
-      QStringList items;
-      for (const std::string& s : model->items()) items << Q(s);
-      QSignalBlocker block(combo);
-      bool same = combo->count() == items.size();
-      for (int i = 0; same && i < combo->count(); ++i) same = combo->itemText(i) == items[i];
-      if (!same) {
-        combo->clear();
-        combo->addItems(items);
-      }
-      combo->setCurrentIndex(model->list_index());
-      const QString text = Q(model->text());
-      if (combo->currentText() != text) combo->setEditText(text);
-      break;
-    }
-    default:
-      break;
-  }
-}
-
-QPointF ControlView::ToModel(QObject* watched, QPointF p) const {
-  if (watched != widget_.data()) p = static_cast<QWidget*>(watched)->mapTo(widget_.data(), p);
-  if (picture_ != nullptr) return picture_->ToScale(p);
-  const QPointF u = binding_.UnitsOf(control_->parent());
-  return {binding_.twips().Twips(p.x()) / u.x(), binding_.twips().Twips(p.y()) / u.y()};
-}
-
-bool ControlView::eventFilter(QObject* watched, QEvent* event) {
-  if (control_ == nullptr || widget_ == nullptr) return false;
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease: {
-      auto* me = static_cast<QMouseEvent*>(event);
-      // A move reports the button held (Qt sends moves without one only when tracking).
-      Qt::MouseButton qt_button = me->button();
-      if (event->type() == QEvent::MouseMove) {
-        qt_button = me->buttons() & Qt::LeftButton     ? Qt::LeftButton
-                    : me->buttons() & Qt::RightButton  ? Qt::RightButton
-                    : me->buttons() & Qt::MiddleButton ? Qt::MiddleButton
-                                                       : Qt::NoButton;
-      }
-      const int16_t button = VbButton(qt_button);
-      if (button == 0) return false;
-      if ((event->type() == QEvent::MouseMove && !control_->on_mouse_move) ||
-          (event->type() == QEvent::MouseButtonRelease && !control_->on_mouse_up)) {
-        return false;
-      }
-      const QPointF at = ToModel(watched, me->position());
-      const float x = static_cast<float>(at.x()), y = static_cast<float>(at.y());
-      const Kind kind = control_->kind();
-      const int16_t shift = VbShift(me->modifiers());
-      if (event->type() == QEvent::MouseButtonPress) {
-        control_->MouseDown(button, shift, x, y);
-      } else if (event->type() == QEvent::MouseMove) {
-        control_->MouseMove(button, shift, x, y);
-      } else {
-        control_->MouseUp(button, shift, x, y);
-      }
-      // These do nothing with a press themselves; keep it from reaching the container too.
-      return kind == Kind::kLabel || kind == Kind::kFrame || kind == Kind::kPicture;
-    }
-    case QEvent::Wheel: {
-      if (!control_->on_mouse_wheel) return false;
-      auto* we = static_cast<QWheelEvent*>(event);
-      // 120 eighths of a degree a notch; finer wheels add up to whole notches.
-      const QPoint delta = we->angleDelta();
-      wheel_eighths_ += delta.y() != 0 ? delta.y() : delta.x();
-      const int steps = wheel_eighths_ / 120;
-      wheel_eighths_ -= steps * 120;
-      if (steps != 0) {
-        const QPointF at = ToModel(watched, we->position());
-        control_->MouseWheel(static_cast<int16_t>(steps), VbShift(we->modifiers()),
-                             static_cast<float>(at.x()), static_cast<float>(at.y()));
-      }
-      return true;
-    }
-    case QEvent::KeyPress: {
-      auto* ke = static_cast<QKeyEvent*>(event);
-      if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) return false;  // focus moves
-      const int16_t code = VbKeyCode(ke->key(), ke->modifiers());
-      if (code != 0) control_->KeyDown(code, VbShift(ke->modifiers()));
-      return false;
-    }
-    default:
-      return false;
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-
-MenuView::MenuView(Menu& menu, QAction* action) : menu_(&menu), action_(action) {}
-
-void MenuView::Update(Prop what) {
-  switch (what) {
-    case Prop::kGone:
-      menu_ = nullptr;
-      break;
-    case Prop::kCaption:
-    case Prop::kChecked:
-    case Prop::kVisible:
-    case Prop::kEnabled:
-      Refresh();
-      break;
-    default:
-      break;
-  }
-}
-
-void MenuView::Refresh() {
-  if (menu_ == nullptr || action_ == nullptr) return;
-  action_->setText(Q(menu_->caption()));  // "&" marks the access key for Qt as well
-  // Only a checked item is checkable, so unchecked items show no empty box.
-  action_->setCheckable(menu_->checked());
-  action_->setChecked(menu_->checked());
-  action_->setVisible(menu_->visible());
-  action_->setEnabled(menu_->enabled());
-}
-
-void MenuView::Detach(bool model_alive) {
-  if (model_alive && menu_ != nullptr && menu_->view() == this) menu_->SetView(nullptr);
-  menu_ = nullptr;
 }
 
 }  // namespace tk::qt
