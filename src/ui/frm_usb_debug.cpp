@@ -77,31 +77,18 @@ void frmUSBdebug::cmdExit_Click() { Hide(); }
 void frmUSBdebug::SelectNone() { optUsbPort(kNoneOption).SetValue(true); }
 
 void frmUSBdebug::cmdFindEzUsb_Click() {
-  ProgramState& s = p_.state;
-  for (int slot = 0; slot < kUsbSlots; ++slot) {
-    txtUsbPort(slot).SetText("None");
-    optUsbPort(slot).SetEnabled(false);
-    txtDescript0(slot).SetText("");
-    txtDescript1(slot).SetText("");
-    txtDriverRev(slot).SetText("");
-    txtSpeed(slot).SetText("");
-  }
-  UsbSelectAdapter(p_);
-  for (int slot = 0; slot < kUsbSlots; ++slot) {
-    // Read afresh each pass: selecting an option talks to the card and may change the state.
-    const UsbAdapterInfo& info = s.UsbAdapterTable[static_cast<size_t>(slot)];
-    if (!info.Present) continue;
-    // No request fills the byte after the board kind: the column always shows it as 0.
-    txtUsbPort(slot).SetText(info.BoardKind + " - 0");
-    optUsbPort(slot).SetEnabled(true);
-    if (s.UsbAdapterIndex == slot) optUsbPort(slot).SetValue(true);
-    txtDescript0(slot).SetText(info.Descriptor1);
-    txtDescript1(slot).SetText(info.Descriptor2);
-    txtDriverRev(slot).SetText(Format(info.FirmwareRev, "0.0"));
-    txtSpeed(slot).SetText(Format(LeadingNumber(info.BusSpeed), "0.0"));
-  }
-  if (s.UsbAdapterIndex == -1) SelectNone();
-  lblScanStatus.SetCaption(frmUSBselect::NoCardReason(p_));
+  // The console's list has two more columns: the board kind and descriptor 2.
+  ScanAdapterList(
+      p_, *this,
+      [this](int slot) {
+        txtUsbPort(slot).SetText("None");
+        txtDescript1(slot).SetText("");
+      },
+      [this](int slot, const UsbAdapterInfo& info) {
+        // No request fills the byte after the board kind: the column always shows it as 0.
+        txtUsbPort(slot).SetText(info.BoardKind + " - 0");
+        txtDescript1(slot).SetText(info.Descriptor2);
+      });
 }
 
 void frmUSBdebug::optUsbPort_Click(int16_t index) {

@@ -35,27 +35,8 @@ void frmUSBselect::Form_QueryUnload(int16_t& cancel, int16_t unload_mode) {
 }
 
 void frmUSBselect::cmdFindEzUsb_Click() {
-  ProgramState& s = p_.state;
-  for (int slot = 0; slot < kUsbSlots; ++slot) {
-    optUsbPort(slot).SetEnabled(false);
-    txtDescript0(slot).SetText("");
-    txtDriverRev(slot).SetText("");
-    txtSpeed(slot).SetText("");
-  }
-  UsbSelectAdapter(p_);
-  for (int slot = 0; slot < kUsbSlots; ++slot) {
-    // Read afresh each pass: selecting an option sends to the card, and a failure there may
-    // change the state.
-    const UsbAdapterInfo& info = s.UsbAdapterTable[static_cast<size_t>(slot)];
-    if (!info.Present) continue;
-    optUsbPort(slot).SetEnabled(true);
-    if (s.UsbAdapterIndex == slot) optUsbPort(slot).SetValue(true);
-    txtDescript0(slot).SetText(info.Descriptor1);
-    txtDriverRev(slot).SetText(Format(info.FirmwareRev, "0.0"));
-    txtSpeed(slot).SetText(Format(LeadingNumber(info.BusSpeed), "0.0"));
-  }
-  if (s.UsbAdapterIndex == -1) optUsbPort(kNoneOption).SetValue(true);
-  lblScanStatus.SetCaption(NoCardReason(p_));
+  ScanAdapterList(
+      p_, *this, [](int) {}, [](int, const UsbAdapterInfo&) {});
 }
 
 void frmUSBselect::optUsbPort_Click(int16_t index) {

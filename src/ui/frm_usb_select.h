@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/format.h"
+#include "core/program.h"
 #include "forms/frm_usb_select.h"
-
-struct Program;
+#include "links/usb_select.h"
 
 namespace ui {
 
@@ -36,5 +37,38 @@ class frmUSBselect final : public forms::frmUSBselect {
 
 // The window with its handlers: every frmUSBselect the program makes is this class.
 inline frmUSBselect& Handlers(forms::frmUSBselect& w) { return static_cast<frmUSBselect&>(w); }
+
+// The adapter list both USB dialogs show, a row per card slot: every row cleared and its option
+// disabled, the slots scanned again, each card found given its row (descriptor, firmware
+// revision, bus speed) and its option back, the chosen card's option selected ("None" when none
+// is chosen), and below the list the reason when no card is usable. `clear_row(slot)` and
+// `fill_row(slot, info)` do the columns only one of the dialogs has; `fill_row` runs before the
+// card's option is enabled and selected.
+template <typename Dialog, typename ClearRow, typename FillRow>
+void ScanAdapterList(Program& p, Dialog& d, ClearRow clear_row, FillRow fill_row) {
+  ProgramState& s = p.state;
+  for (int slot = 0; slot < kUsbSlots; ++slot) {
+    clear_row(slot);
+    d.optUsbPort(slot).SetEnabled(false);
+    d.txtDescript0(slot).SetText("");
+    d.txtDriverRev(slot).SetText("");
+    d.txtSpeed(slot).SetText("");
+  }
+  UsbSelectAdapter(p);
+  for (int slot = 0; slot < kUsbSlots; ++slot) {
+    // Read afresh each pass: selecting an option sends to the card, and a failure there may
+    // change the state.
+    const UsbAdapterInfo& info = s.UsbAdapterTable[static_cast<size_t>(slot)];
+    if (!info.Present) continue;
+    fill_row(slot, info);
+    d.optUsbPort(slot).SetEnabled(true);
+    if (s.UsbAdapterIndex == slot) d.optUsbPort(slot).SetValue(true);
+    d.txtDescript0(slot).SetText(info.Descriptor1);
+    d.txtDriverRev(slot).SetText(Format(info.FirmwareRev, "0.0"));
+    d.txtSpeed(slot).SetText(Format(LeadingNumber(info.BusSpeed), "0.0"));
+  }
+  if (s.UsbAdapterIndex == -1) d.optUsbPort(Dialog::kNoneOption).SetValue(true);
+  d.lblScanStatus.SetCaption(frmUSBselect::NoCardReason(p));
+}
 
 }  // namespace ui
