@@ -1,23 +1,16 @@
 #include "links/ezusb_trace.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 
-#include "platform/named_files.h"
 #include "platform/tracing_port_io.h"
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-
 void AppendHex(std::string& s, const uint8_t* data, size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    s.push_back(kHexDigits[data[i] >> 4]);
-    s.push_back(kHexDigits[data[i] & 0xF]);
+    s.push_back(platform::kTraceHexDigits[data[i] >> 4]);
+    s.push_back(platform::kTraceHexDigits[data[i] & 0xF]);
   }
 }
 
@@ -28,25 +21,19 @@ void AppendDecimal(std::string& s, int64_t v) {
 }
 
 void AppendHex32(std::string& s, uint32_t v, int digits) {
-  for (int i = digits - 1; i >= 0; --i) s.push_back(kHexDigits[(v >> (4 * i)) & 0xF]);
+  for (int i = digits - 1; i >= 0; --i) {
+    s.push_back(platform::kTraceHexDigits[(v >> (4 * i)) & 0xF]);
+  }
 }
 
 }  // namespace
 
-TracingEzUsb::TracingEzUsb(const std::string& path, platform::EzUsbDriver* inner) : inner_(inner) {
-  // Only a plain file: a link is not followed, a FIFO does not block the start.
-  const platform::OpenedFile f =
-      platform::OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
-  fd_ = f.fd;
-  if (!f.ok()) open_failure_ = f.Reason();
+TracingEzUsb::TracingEzUsb(const std::string& path, platform::EzUsbDriver* inner)
+    : file_(path), inner_(inner) {
   // Room for the longest line and a few handles, so tracing a request allocates nothing.
   line_.reserve(512);
   stamped_.reserve(512);
   names_.reserve(8);
-}
-
-TracingEzUsb::~TracingEzUsb() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 void TracingEzUsb::AppendName(std::string& s, int32_t handle) const {
@@ -118,7 +105,7 @@ platform::EzUsbOpenError TracingEzUsb::LastOpenError() const {
 }
 
 void TracingEzUsb::Write(const std::string& line) {
-  if (fd_ < 0) return;
+  if (!file_.is_open()) return;
   const std::string* out = &line;
   if (clock_ != nullptr) {
     char buf[24];
@@ -127,8 +114,5 @@ void TracingEzUsb::Write(const std::string& line) {
     stamped_ += line;
     out = &stamped_;
   }
-  ssize_t n;
-  do {
-    n = ::write(fd_, out->data(), out->size());
-  } while (n < 0 && errno == EINTR);
+  file_.WriteLine(out->data(), out->size());
 }

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/ezusb_driver.h"
+#include "platform/tracing_port_io.h"
 
 // Writes every EZ-USB driver call to a text file as it happens, one line each:
 //   open Ezusb-0 3
@@ -21,18 +22,17 @@ class TracingEzUsb final : public platform::EzUsbDriver {
  public:
   // Appends to `path`, creating it if needed. `inner` (not owned) may be null: nothing attached.
   TracingEzUsb(const std::string& path, platform::EzUsbDriver* inner);
-  ~TracingEzUsb() override;
   TracingEzUsb(const TracingEzUsb&) = delete;
   TracingEzUsb& operator=(const TracingEzUsb&) = delete;
 
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return file_.is_open(); }
   // As TracingPortIo::SetTimes: each line starts with the microseconds since `start`.
   void SetTimes(platform::Clock* clock, double start) {
     clock_ = clock;
     start_ = start;
   }
   // Why the file could not be opened, as a sentence; empty when open.
-  const std::string& open_failure() const { return open_failure_; }
+  const std::string& open_failure() const { return file_.open_failure(); }
 
   int32_t Open(const std::string& device_name) override;
   bool IoControl(int32_t handle, uint32_t code, const uint8_t* in, size_t in_len, uint8_t* out,
@@ -45,8 +45,7 @@ class TracingEzUsb final : public platform::EzUsbDriver {
   void AppendName(std::string& s, int32_t handle) const;
   std::vector<std::pair<int32_t, std::string>>::const_iterator FindName(int32_t handle) const;
 
-  int fd_ = -1;
-  std::string open_failure_;
+  platform::TraceFile file_;
   platform::EzUsbDriver* inner_;
   std::vector<std::pair<int32_t, std::string>> names_;  // the device name of each open handle
   std::string line_;     // the line being written, its room kept from line to line

@@ -13,17 +13,33 @@ namespace platform {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-
 char* PutHex(char* at, uint32_t v, int digits) {
   for (int i = digits - 1; i >= 0; --i) {
-    at[i] = kHexDigits[v & 0xF];
+    at[i] = kTraceHexDigits[v & 0xF];
     v >>= 4;
   }
   return at + digits;
 }
 
 }  // namespace
+
+TraceFile::TraceFile(const std::string& path) {
+  const OpenedFile f = OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  fd_ = f.fd;
+  if (!f.ok()) open_failure_ = f.Reason();
+}
+
+TraceFile::~TraceFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void TraceFile::WriteLine(const char* data, size_t len) const {
+  if (fd_ < 0) return;
+  ssize_t n;
+  do {
+    n = ::write(fd_, data, len);
+  } while (n < 0 && errno == EINTR);
+}
 
 char* PutMicroseconds(char* at, double seconds) {
   const double us = std::floor(seconds * 1e6);
@@ -39,17 +55,7 @@ char* PutMicroseconds(char* at, double seconds) {
   return at;
 }
 
-TracingPortIo::TracingPortIo(const std::string& path, PortIo* inner) : inner_(inner) {
-  // Only a plain file: a link is not followed, a FIFO does not block the start.
-  const platform::OpenedFile f =
-      platform::OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
-  fd_ = f.fd;
-  if (!f.ok()) open_failure_ = f.Reason();
-}
-
-TracingPortIo::~TracingPortIo() {
-  if (fd_ >= 0) ::close(fd_);
-}
+TracingPortIo::TracingPortIo(const std::string& path, PortIo* inner) : file_(path), inner_(inner) {}
 
 void TracingPortIo::Out(uint16_t port, uint8_t value) {
   if (inner_ != nullptr) inner_->Out(port, value);
@@ -63,7 +69,7 @@ uint8_t TracingPortIo::Inp(uint16_t port) {
 }
 
 void TracingPortIo::Line(const char* verb, size_t verb_len, uint16_t port, uint8_t value) {
-  if (fd_ < 0) return;
+  if (!file_.is_open()) return;
   char buf[48];
   char* at = buf;
   if (clock_ != nullptr) at = PutMicroseconds(at, clock_->MonotonicSeconds() - start_);
@@ -72,12 +78,7 @@ void TracingPortIo::Line(const char* verb, size_t verb_len, uint16_t port, uint8
   *at++ = ' ';
   at = PutHex(at, value, 2);
   *at++ = '\n';
-  const size_t len = static_cast<size_t>(at - buf);
-  // A short line is not worth a retry loop for a trace, but an interrupted call is.
-  ssize_t n;
-  do {
-    n = ::write(fd_, buf, len);
-  } while (n < 0 && errno == EINTR);
+  file_.WriteLine(buf, static_cast<size_t>(at - buf));
 }
 
 PortIo* TracingPortAccess::Acquire(uint16_t base, PortAccessStatus& status) {

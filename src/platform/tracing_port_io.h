@@ -9,6 +9,31 @@
 
 namespace platform {
 
+// The file a trace writes to: opened for appending, created if needed, and only a plain file (a
+// link is not followed, a FIFO does not block the start). Each line is one write(2), retried
+// only when a signal interrupts it (a short line is not worth a retry loop for a trace), so a
+// crash loses nothing already done and two traces can share one file and keep their order.
+class TraceFile {
+ public:
+  explicit TraceFile(const std::string& path);
+  ~TraceFile();
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+
+  // False when the file could not be opened; writes then go nowhere.
+  bool is_open() const { return fd_ >= 0; }
+  // Why the file could not be opened, as a sentence; empty when open.
+  const std::string& open_failure() const { return open_failure_; }
+  void WriteLine(const char* data, size_t len) const;
+
+ private:
+  int fd_ = -1;
+  std::string open_failure_;
+};
+
+// The lower-case hex digits both traces write.
+inline constexpr char kTraceHexDigits[] = "0123456789abcdef";
+
 // Writes every port access to a text file as it happens, one line each: "out 0378 3c",
 // "in 0379 7f" (address 4 hex digits, byte 2, lower case). Each line is one write(2) on a file
 // opened for appending, so a crash loses nothing that was already done on the port.
@@ -17,14 +42,13 @@ class TracingPortIo final : public PortIo {
   // Appends to `path`, creating it if needed. `inner` (not owned) may be null: nothing
   // attached, writes go nowhere and status reads 0xff.
   TracingPortIo(const std::string& path, PortIo* inner);
-  ~TracingPortIo() override;
   TracingPortIo(const TracingPortIo&) = delete;
   TracingPortIo& operator=(const TracingPortIo&) = delete;
 
   // False when the file could not be opened; the port still works, untraced.
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return file_.is_open(); }
   // Why the file could not be opened, as a sentence; empty when open.
-  const std::string& open_failure() const { return open_failure_; }
+  const std::string& open_failure() const { return file_.open_failure(); }
   void set_inner(PortIo* inner) { inner_ = inner; }
   // Starts every line with the whole microseconds since `start` on `clock` (not owned) and a
   // space; null: no times.
@@ -40,8 +64,7 @@ class TracingPortIo final : public PortIo {
  private:
   void Line(const char* verb, size_t verb_len, uint16_t port, uint8_t value);
 
-  int fd_ = -1;
-  std::string open_failure_;
+  TraceFile file_;
   PortIo* inner_;
   Clock* clock_ = nullptr;
   double start_ = 0;
