@@ -1,6 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "platform/clock.h"
 
@@ -19,6 +23,20 @@ class NoWaitClock final : public platform::Clock {
  private:
   platform::SystemClock real_;
 };
+
+using Steady = std::chrono::steady_clock;
+
+inline double Seconds(Steady::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Resident memory in kB, from /proc/self/status; -1 where it cannot be read.
+inline long ResidentKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
 
 // Heap allocations of the process so far; counted by bench/allocation_counter.cpp, which the
 // benchmark links.

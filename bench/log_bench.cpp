@@ -48,19 +48,9 @@
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
-
-double Seconds(Steady::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// Resident memory in kB, from /proc/self/status.
-long ResidentKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return -1;
-}
+using bench::ResidentKb;
+using bench::Seconds;
+using bench::Steady;
 
 struct Options {
   double seconds = 60;

@@ -72,11 +72,10 @@
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
+using bench::Seconds;
+using bench::Steady;
 
 constexpr int32_t kSamples = 32768;
-
-double Seconds(Steady::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // Counts the paint events of one widget.
 class PaintCounter final : public QObject {

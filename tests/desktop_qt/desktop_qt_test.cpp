@@ -25,6 +25,8 @@
 
 #include "core/fake_clock.h"
 #include "core/program.h"
+#include "program_rig.h"
+#include "toolkit_qt/box_closer.h"
 #include "toolkit_qt/qt_test_env.h"
 #include "ui/frm_data.h"
 #include "ui/frm_log_setup.h"
@@ -57,25 +59,6 @@ QString AccessibleName(QWidget* w) {
 // Runs `step` once the event loop runs again (inside a modal dialog or a pop-up menu).
 void Later(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
 
-// Every message box that comes up is recorded and closed.
-class BoxCloser {
- public:
-  BoxCloser() {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        texts.push_back(box->text().toStdString());
-        box->done(QMessageBox::Ok);
-      }
-    });
-    timer_.start();
-  }
-  std::vector<std::string> texts;
-
- private:
-  QTimer timer_;
-};
-
 // The program started on the Qt backend with a parallel link and a QV7730 saved.
 class DesktopQtTest : public testing::Test {
  protected:
@@ -94,9 +77,7 @@ class DesktopQtTest : public testing::Test {
     os.clock = &clock_;
     os.sysinfo = &sysinfo_;
     os.program_folder = QCoreApplication::applicationDirPath().toStdString();
-    p_ = std::make_unique<Program>(app(), os);
-    p_->windows = std::make_unique<ui::ProgramWindows>(*p_);
-    Main(*p_);
+    test::StartProgram(p_, app(), os);
     Pump();
   }
   void TearDown() override {

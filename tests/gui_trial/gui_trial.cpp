@@ -35,6 +35,7 @@
 #include "sim/bench.h"
 #include "sim/bench_config.h"
 #include "toolkit/qt/qt_app.h"
+#include "toolkit_qt/box_closer.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
 #include "ui/main_sequence.h"
@@ -64,25 +65,6 @@ bool WaitFor(const std::function<bool()>& done, int timeout_ms = 30000) {
   }
   return true;
 }
-
-// Every message box that comes up is recorded and closed.
-class BoxCloser {
- public:
-  BoxCloser() {
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        texts.push_back(box->text().toStdString());
-        box->done(QMessageBox::Ok);
-      }
-    });
-    timer_.start();
-  }
-  std::vector<std::string> texts;
-
- private:
-  QTimer timer_;
-};
 
 class GuiTrial : public testing::Test {
  protected:
@@ -235,7 +217,7 @@ class GuiTrial : public testing::Test {
   std::unique_ptr<sim::Bench> bench_;
   std::unique_ptr<sim::SimPortAccess> port_;
   std::unique_ptr<Program> p_;
-  BoxCloser closer_;
+  BoxCloser closer_{20};  // the whole program runs on a real display: a slower poll
   QString shots_, name_;
 };
 

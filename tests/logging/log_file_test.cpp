@@ -152,6 +152,20 @@ INSTANTIATE_TEST_SUITE_P(Controls, LogFlagTest,
                                          FlagCase{"QV7790", "pos", "Pos Self Test On\r\n",
                                                   "\tGyro\r\nSample\tDgr/S\t\r\n", "70.08547"}));
 
+// The file of a continuous QV2410 log of 128 samples stopped at sample 10 of its third run: one
+// header, two whole blocks and the part of the third.
+const std::string kXAccelLogStoppedInItsThirdRun = [] {
+  auto row = [](int k) { return std::to_string(k) + "\t0.25\r\n"; };
+  return std::string(
+             "QV2410\tDate\t12/22/2026\r\n"
+             "Temperature\t25  dgrC\r\n"
+             "Num Samples\t128\r\n"
+             "Loop Delay\t0 mS\r\n"
+             "\tX accel\r\n"
+             "Sample\tG\t\r\n") +
+         Rows(1, 128, row) + Rows(1, 128, row) + Rows(1, 10, row);
+}();
+
 TEST_F(LogFileTest, ContinuousLogStoppedInItsThirdRun) {
   DeviceBench b;
   b.UseParallel();
@@ -175,16 +189,7 @@ TEST_F(LogFileTest, ContinuousLogStoppedInItsThirdRun) {
 
   b.w().cmdLogData.Click();
 
-  const std::string header =
-      "QV2410\tDate\t12/22/2026\r\n"
-      "Temperature\t25  dgrC\r\n"
-      "Num Samples\t128\r\n"
-      "Loop Delay\t0 mS\r\n"
-      "\tX accel\r\n"
-      "Sample\tG\t\r\n";
-  auto row = [](int k) { return std::to_string(k) + "\t0.25\r\n"; };
-  EXPECT_EQ(ReadFile(dir() / "Datalog_1.txt"),
-            header + Rows(1, 128, row) + Rows(1, 128, row) + Rows(1, 10, row));
+  EXPECT_EQ(ReadFile(dir() / "Datalog_1.txt"), kXAccelLogStoppedInItsThirdRun);
   EXPECT_TRUE(cleared);
   EXPECT_EQ(s.SampleCount, 10);
   EXPECT_TRUE(s.StopRequest);
@@ -669,16 +674,7 @@ TEST_P(NestedRunTest, ClicksInsideAContinuousLogLeaveItsBlocksWhole) {
 
   b.w().cmdLogData.Click();
 
-  const std::string header =
-      "QV2410\tDate\t12/22/2026\r\n"
-      "Temperature\t25  dgrC\r\n"
-      "Num Samples\t128\r\n"
-      "Loop Delay\t0 mS\r\n"
-      "\tX accel\r\n"
-      "Sample\tG\t\r\n";
-  auto row = [](int k) { return std::to_string(k) + "\t0.25\r\n"; };
-  EXPECT_EQ(ReadFile(dir() / "Datalog_1.txt"),
-            header + Rows(1, 128, row) + Rows(1, 128, row) + Rows(1, 10, row));
+  EXPECT_EQ(ReadFile(dir() / "Datalog_1.txt"), kXAccelLogStoppedInItsThirdRun);
   EXPECT_FALSE(std::filesystem::exists(dir() / "Datalog_2.txt"));
   EXPECT_EQ(b.w().txtFileIndex.text(), "2");
   EXPECT_TRUE(disabled_during);

@@ -39,6 +39,7 @@
 #include "plots/time_plot.h"
 #include "program_rig.h"
 #include "toolkit/qt/help_window.h"
+#include "toolkit_qt/box_closer.h"
 #include "toolkit_qt/qt_test_env.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
@@ -68,25 +69,6 @@ void CopyHelp(const QString& folder) {
     ASSERT_TRUE(QFile::copy(source.filePath(f), QDir(folder).filePath(f))) << f.toStdString();
   }
 }
-
-// Every message box that comes up is recorded and closed, so a test never waits for a person.
-class BoxCloser {
- public:
-  BoxCloser() {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        texts.push_back(box->text().toStdString());
-        box->done(QMessageBox::Ok);
-      }
-    });
-    timer_.start();
-  }
-  std::vector<std::string> texts;
-
- private:
-  QTimer timer_;
-};
 
 // The program started on the Qt backend, in a working directory whose settings name a parallel
 // link and a QV7730, so that the start shows no message.
