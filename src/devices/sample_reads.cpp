@@ -98,11 +98,10 @@ constexpr SampleRead kSampleReads[] = {
     {ReadQV7720Parallel, ReadQV7720Usb},  // kQv7720
 };
 
-int32_t ReadSampleCode(Program& p, int16_t input) {
+int32_t ReadSampleCode(Program& p, const Model* m, int16_t input) {
   ProgramState& s = p.state;
   s.AddrBit0 = (input & 1) != 0 ? 4 : 0;
   s.AddrBit1 = (input & 2) != 0 ? 4 : 0;
-  const Model* m = FindModel(s.DeviceModel);
   if (m == nullptr) return 0;
   const SampleRead& read = kSampleReads[static_cast<size_t>(m->kind)];
   if (s.LinkKind == Link::kParallel) return read.parallel(p);
@@ -113,8 +112,10 @@ int32_t ReadSampleCode(Program& p, int16_t input) {
 }  // namespace
 
 int32_t ReadSample(Program& p, int16_t input) {
-  const int32_t code = ReadSampleCode(p, input);
-  WatchSample(p.state, code);
+  // One look-up of the model a sample, for the read and the watch.
+  const Model* m = FindModel(p.state.DeviceModel);
+  const int32_t code = ReadSampleCode(p, m, input);
+  WatchSample(p.state, m, code);
   return code;
 }
 

@@ -17,17 +17,18 @@ constexpr char kNotMeasured[] = "no data";
 
 }  // namespace
 
-SilentCodes SilentCodesFor(std::string_view model) {
+SilentCodes SilentCodesFor(const Model* model) {
   // Gyro and accelerometer frames keep 12 bits; the QV7720's ADC gives 14 (parallel port) and
   // its adapter reply carries them shifted up one bit, which the read takes off again.
-  const Model* m = FindModel(model);
-  if (m == nullptr) return {0, 0};
-  return {0, m->full_code};
+  if (model == nullptr) return {0, 0};
+  return {0, model->full_code};
 }
 
-void WatchSample(ProgramState& s, int32_t code) {
+SilentCodes SilentCodesFor(std::string_view model) { return SilentCodesFor(FindModel(model)); }
+
+void WatchSample(ProgramState& s, const Model* model, int32_t code) {
   if (s.LinkKind != Link::kParallel && s.LinkKind != Link::kUsb) return;
-  const SilentCodes silent = SilentCodesFor(s.DeviceModel);
+  const SilentCodes silent = SilentCodesFor(model);
   if (silent.high == 0) return;  // a model no read knows: nothing was asked of a board
   ProgramState::SilenceWatch& w = s.Silence;
   ++w.reads;

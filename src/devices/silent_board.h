@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/models.h"
 #include "core/state.h"
 
 struct Program;
@@ -17,10 +18,13 @@ struct SilentCodes {
 };
 // The codes for `model` ("QV2410" ... "QV7790"); low and high both 0 for an unknown model.
 SilentCodes SilentCodesFor(std::string_view model);
+// The same for a model from the table; both 0 for none.
+SilentCodes SilentCodesFor(const Model* model);
 
-// Counts one sample read of `code` on the current link toward the run's watch. Reads with no
-// link or of an unknown model are not counted: nothing was asked of a board.
-void WatchSample(ProgramState& s, int32_t code);
+// Counts one sample read of `code` from `model` (the one the read looked up) on the current link
+// toward the run's watch. Reads with no link or of an unknown model are not counted: nothing was
+// asked of a board.
+void WatchSample(ProgramState& s, const Model* model, int32_t code);
 // Starts the watch of a run. `new_command` (Plot Data, Log Data, Run Test) also allows the
 // notice again: a continuous loop shows it once, not per block.
 void BeginSilenceWatch(ProgramState& s, bool new_command);
