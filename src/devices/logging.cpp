@@ -199,14 +199,16 @@ std::string LogHeader(const ProgramState& s, const std::string& date, float temp
 
 bool LogRun(Program& p) {
   ProgramState& s = p.state;
-  const DelayChunks delay = SplitReadDelay(s.ReadDelayMs);
+  RunPlan plan;
+  plan.delay = SplitReadDelay(s.ReadDelayMs);
+  plan.plots = s.PlotWhileLogging;
+  plan.ts_general = true;
 
   s.PlotX = 0.0f;
   s.SampleIndex = 0;
   ReadTemperature(p);  // the display, and the pipeline on the selected input
   if (ProgramEnding(p)) return false;
 
-  const double t0 = p.os.clock->MonotonicSeconds();
   const int16_t plotted = s.InputSelect;
   bool abandoned = false;
 
@@ -224,10 +226,8 @@ bool LogRun(Program& p) {
   int32_t raw = 0;  // the plotted input's code of the row; 0 while that input is not logged
   std::string row;
   row.reserve(160);
-  s.SampleCount = 0;
-  BeginSilenceWatch(s, false);
 
-  const RunEnd end = RunSamples(p, delay, s.PlotWhileLogging, [&](int32_t& i, int32_t& kept) {
+  const RunEnd end = RunSamples(p, plan, [&](int32_t& i, int32_t& kept) {
     row = General(i + 1);
     if (s.LogInputCount == 1) {
       const int32_t code = ReadSample(p, s.InputSelect);
@@ -284,19 +284,12 @@ bool LogRun(Program& p) {
   if (end == RunEnd::kEnding) return false;
   bool completed = end == RunEnd::kCompleted;
 
-  if (TimeRun(p, t0)) {
-    p.windows->frmData().lblTsample.SetCaption(General(s.SamplePeriodS * 1000.0f));
-  }
-  UpdateStatistics(p, s.SampleCount);
-  if (ProgramEnding(p)) return false;
   if (const int error = file.Close(); error != 0 && !abandoned) {
     AbandonLog(p, std::strerror(error));
     completed = false;
   }
   s.InputSelect = plotted;
-  if (completed && s.FftOn) RunSpectrum(p);
-  if (!ReportSilentBoard(p)) return false;
-  if (p.run_ended) p.run_ended(p, completed);
+  if (!FinishRun(p, completed)) return false;
   return completed;
 }
 

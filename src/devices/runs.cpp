@@ -39,6 +39,10 @@ int32_t RunLength(const ProgramState& s, bool keeps_codes) {
 
 bool AdapterFailed(const ProgramState& s) { return s.LinkKind == Link::kUsb && !s.UsbReady; }
 
+namespace {
+
+// The read delay after a sample: each piece after a yield. False when the program is ending
+// (Exit or the close box in a yield), which ends the run at once, not after a minute of delay.
 bool WaitReadDelay(Program& p, const DelayChunks& delay) {
   for (int32_t k = 0; k < delay.chunks; ++k) {
     p.app.DoEvents();
@@ -48,6 +52,9 @@ bool WaitReadDelay(Program& p, const DelayChunks& delay) {
   return !ProgramEnding(p);
 }
 
+// The run's timing since t0 (the monotonic clock): SamplePeriodS and SampleRateHz over
+// SampleCount samples, everything done per sample included. False, and both left as they
+// were, when no sample was taken.
 bool TimeRun(Program& p, double t0) {
   ProgramState& s = p.state;
   const double elapsed = RunElapsedS(p, t0);
@@ -57,9 +64,9 @@ bool TimeRun(Program& p, double t0) {
   return true;
 }
 
-RunEnd RunSamples(Program& p, const DelayChunks& delay, bool plot, SampleStep& step) {
+RunEnd TakeSamples(Program& p, const RunPlan& plan, SampleStep& step) {
   ProgramState& s = p.state;
-  while (s.SampleIndex < RunLength(s)) {
+  while (s.SampleIndex < RunLength(s, plan.keeps_codes)) {
     int32_t i = s.SampleIndex;
     int32_t code = 0;
     switch (step.Take(i, code)) {
@@ -72,15 +79,19 @@ RunEnd RunSamples(Program& p, const DelayChunks& delay, bool plot, SampleStep& s
     }
     s.SampleIndex = i + 1;
     s.SampleCount = s.SampleIndex;
-    s.CodeBuf[static_cast<size_t>(s.SampleIndex)] = code;
+    if (plan.keeps_codes) s.CodeBuf[static_cast<size_t>(s.SampleIndex)] = code;
 
-    p.app.DoEvents();
-    if (ProgramEnding(p)) return RunEnd::kEnding;
-    if (plot && s.PlotX + s.PlotXStep < p.windows->frmData().pic1.scale_width()) {
+    if (plan.yields) {
+      p.app.DoEvents();
+      if (ProgramEnding(p)) return RunEnd::kEnding;
+    }
+    if (plan.plots && s.PlotX + s.PlotXStep < p.windows->frmData().pic1.scale_width()) {
       PlotSample(p, code);
     }
-    if (!WaitReadDelay(p, delay)) return RunEnd::kEnding;
+    step.Kept(s.SampleCount);
+    if (plan.delay.chunks > 0 && !WaitReadDelay(p, plan.delay)) return RunEnd::kEnding;
 
+    if (!plan.stoppable) continue;
     if (AdapterFailed(s)) s.StopRequest = true;
     if (s.StopRequest) {
       s.SampleIndex = s.PlotSamples;
@@ -88,6 +99,34 @@ RunEnd RunSamples(Program& p, const DelayChunks& delay, bool plot, SampleStep& s
     }
   }
   return RunEnd::kCompleted;
+}
+
+}  // namespace
+
+RunEnd RunSamples(Program& p, const RunPlan& plan, SampleStep& step) {
+  ProgramState& s = p.state;
+  s.SampleCount = 0;
+  // On the monotonic clock in double: a float of seconds since midnight steps 7.8 ms in the
+  // evening, which would be the resolution of the period, the rate and the spectrum's axis.
+  const double t0 = p.os.clock->MonotonicSeconds();
+  BeginSilenceWatch(s, false);
+  const RunEnd end = TakeSamples(p, plan, step);
+  if (end == RunEnd::kEnding) return end;
+
+  if (TimeRun(p, t0)) {
+    const float ms = s.SamplePeriodS * 1000.0f;
+    p.windows->frmData().lblTsample.SetCaption(plan.ts_general ? General(ms) : Format(ms, "0.00"));
+  }
+  UpdateStatistics(p, s.SampleCount);
+  if (ProgramEnding(p)) return RunEnd::kEnding;
+  return end;
+}
+
+bool FinishRun(Program& p, bool completed) {
+  if (completed && p.state.FftOn) RunSpectrum(p);
+  if (!ReportSilentBoard(p)) return false;
+  if (p.run_ended) p.run_ended(p, completed);
+  return true;
 }
 
 void DropFailedLink(Program& p) {
@@ -124,7 +163,8 @@ bool SetupOK(Program& p) {
 
 bool Sweep(Program& p) {
   ProgramState& s = p.state;
-  const DelayChunks delay = SplitReadDelay(s.ReadDelayMs);
+  RunPlan plan;
+  plan.delay = SplitReadDelay(s.ReadDelayMs);
 
   s.PlotX = 0.0f;
   s.SampleIndex = 0;
@@ -134,16 +174,12 @@ bool Sweep(Program& p) {
   ReadSample(p, s.InputSelect);  // primes the chip's pipeline with the selected input
   if (ProgramEnding(p)) return false;
 
-  s.SampleCount = 0;
-  // On the monotonic clock in double: a float of seconds since midnight steps 7.8 ms in the
-  // evening, which would be the resolution of the period, the rate and the spectrum's axis.
-  const double t0 = p.os.clock->MonotonicSeconds();
-  BeginSilenceWatch(s, false);
-  const RunEnd end = RunSamples(p, delay, true, [&p, &s](int32_t& i, int32_t& code) {
+  const RunEnd end = RunSamples(p, plan, [&p, &s](int32_t& i, int32_t& code) {
     code = ReadSample(p, s.InputSelect);
+    if (ProgramEnding(p)) return SampleStep::Result::kEnding;
     // The read may have yielded; whatever ran then may have moved the index or the length.
     i = s.SampleIndex;
-    if (i < 0 || i >= RunLength(s) || ProgramEnding(p)) return SampleStep::Result::kStopped;
+    if (i < 0 || i >= RunLength(s)) return SampleStep::Result::kStopped;
     // A failed transfer read nothing (the code is the last good one): the sample is not kept,
     // and the run ends as stopped.
     if (AdapterFailed(s)) {
@@ -156,16 +192,9 @@ bool Sweep(Program& p) {
   if (end == RunEnd::kEnding) return false;
   const bool completed = end == RunEnd::kCompleted;
 
-  if (TimeRun(p, t0)) {
-    p.windows->frmData().lblTsample.SetCaption(Format(s.SamplePeriodS * 1000.0f, "0.00"));
-  }
-  UpdateStatistics(p, s.SampleCount);
-  if (ProgramEnding(p)) return false;
   ReadTemperature(p);  // the display, and the pipeline back on the selected input
   if (ProgramEnding(p)) return false;
-  if (completed && s.FftOn) RunSpectrum(p);
-  if (!ReportSilentBoard(p)) return false;
-  if (p.run_ended) p.run_ended(p, completed);
+  if (!FinishRun(p, completed)) return false;
   return completed;
 }
 

@@ -55,20 +55,29 @@ DelayChunks SplitReadDelay(float read_delay_ms);
 int32_t RunLength(const ProgramState& s, bool keeps_codes = true);
 // The USB adapter failed a transfer: the reads since returned nothing new.
 bool AdapterFailed(const ProgramState& s);
-// The read delay after a sample: each piece after a yield. False when the program is ending
-// (Exit or the close box in a yield), which ends the run at once, not after a minute of delay.
-bool WaitReadDelay(Program& p, const DelayChunks& delay);
-// The run's timing since t0 (the monotonic clock): SamplePeriodS and SampleRateHz over
-// SampleCount samples, everything done per sample included. False, and both left as they
-// were, when no sample was taken.
-bool TimeRun(Program& p, double t0);
 // After a run: an adapter that failed during it leaves the program with no link.
 void DropFailedLink(Program& p);
 
-// The loop of a sweep and of a log run. Each pass the step reads one sample and stores its value
-// (ValueBuf), and names the sample's index and the code to keep; the loop keeps the code
-// (CodeBuf), counts the sample, yields, draws it on the time plot while the plot has room (when
-// `plot`), waits the read delay and checks Stop and the adapter.
+// How a run takes its samples.
+struct RunPlan {
+  // The read delay after each sample; no chunks: none (the self-test run waits none).
+  DelayChunks delay{0, 0.0f};
+  // Each sample's code is kept in CodeBuf (from index 1, as a replot reads them). The self-test
+  // run keeps none, and may then fill ValueBuf to its last index.
+  bool keeps_codes = true;
+  // Each sample is drawn on the time plot while the trace has room.
+  bool plots = true;
+  // The loop yields after each sample, before it draws it. A step that yields in its own read,
+  // before the sample is counted, has the loop yield no more.
+  bool yields = true;
+  // Stop, or an adapter that failed a transfer, ends the run after the sample.
+  bool stoppable = true;
+  // How Ts (the sample period in ms) is shown at the end: "0.00", or in general form.
+  bool ts_general = false;
+};
+
+// One run's per-sample step. Take reads one sample and stores its value (ValueBuf), and names
+// the sample's index and the code to keep; Kept runs once the sample is counted and drawn.
 class SampleStep {
  public:
   enum class Result {
@@ -77,20 +86,39 @@ class SampleStep {
     kEnding,   // the program is ending: the run returns at once
   };
   virtual Result Take(int32_t& index, int32_t& code) = 0;
+  virtual void Kept(int32_t /*count*/) {}
 
  protected:
   ~SampleStep() = default;
 };
 enum class RunEnd { kCompleted, kStopped, kEnding };
-RunEnd RunSamples(Program& p, const DelayChunks& delay, bool plot, SampleStep& step);
 
-// The same with the step as a callable: SampleStep::Result take(int32_t& index, int32_t& code).
-template <typename F>
-RunEnd RunSamples(Program& p, const DelayChunks& delay, bool plot, F take) {
+// The skeleton every run (sweep, log run, self-test run) shares. It counts from 0, starts the
+// run's clock and the silent-board watch, and then each pass: the step takes a sample; the loop
+// counts it (SampleIndex, SampleCount), keeps its code, yields, draws it while the plot has
+// room, runs the step's Kept, waits the read delay and checks Stop and the adapter, as the plan
+// says. At the end, unless the program is ending, Ts shows the time per sample and the
+// statistics panel the run's samples.
+RunEnd RunSamples(Program& p, const RunPlan& plan, SampleStep& step);
+
+// The same with the step as callables: SampleStep::Result take(int32_t& index, int32_t& code),
+// and void kept(int32_t count).
+struct NothingMore {
+  void operator()(int32_t) const {}
+};
+template <typename TakeFn, typename KeptFn = NothingMore>
+RunEnd RunSamples(Program& p, const RunPlan& plan, TakeFn take, KeptFn kept = {}) {
   struct Step final : SampleStep {
-    explicit Step(F& f) : f_(f) {}
-    Result Take(int32_t& index, int32_t& code) override { return f_(index, code); }
-    F& f_;
-  } step(take);
-  return RunSamples(p, delay, plot, static_cast<SampleStep&>(step));
+    Step(TakeFn& t, KeptFn& k) : take_(t), kept_(k) {}
+    Result Take(int32_t& index, int32_t& code) override { return take_(index, code); }
+    void Kept(int32_t count) override { kept_(count); }
+    TakeFn& take_;
+    KeptFn& kept_;
+  } step(take, kept);
+  return RunSamples(p, plan, static_cast<SampleStep&>(step));
 }
+
+// What every run of a Plot Data or Log Data command does once its samples are in and shown: the
+// spectrum of a completed run when FFT is on, the silent-board notice, and the end-of-run hook.
+// False when the program is ending.
+bool FinishRun(Program& p, bool completed);

@@ -1,11 +1,9 @@
 #include "ui/self_test_run.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "analysis/statistics.h"
 #include "core/channels.h"
 #include "core/format.h"
 #include "core/models.h"
@@ -88,32 +86,35 @@ void SelfTestRun(Program& p) {
 
   s.StopRequest = false;
   ClearStatistics(p);
-  const double t0 = p.os.clock->MonotonicSeconds();
   BeginSilenceWatch(s, true);
-  s.SampleCount = 0;
 
-  // Stop does not end the test; only the end of the program does.
-  while (s.SampleIndex < TestLength(s)) {
-    const int32_t code = ReadSample(p, s.InputSelect);
-    p.app.DoEvents();
-    if (ProgramEnding(p)) return;
-    // Whatever ran in the yield (another run started from a menu) may have moved the index.
-    const int32_t i = s.SampleIndex;
-    if (i < 0 || i >= TestLength(s)) break;
-    s.ValueBuf[static_cast<size_t>(i)] = CodeToUnits(s, s.InputSelect, code);
-    if (i < s.PlotRange - 1) {
-      PlotSample(p, code);
-      if (ProgramEnding(p)) return;
-    }
-    // The index is this sample's, as read before the plot's yields.
-    s.SampleIndex = i + 1;
-    s.SampleCount = s.SampleIndex;
-    SwitchPhase(p, s.SampleIndex);
-  }
-
-  if (TimeRun(p, t0)) data.lblTsample.SetCaption(Format(s.SamplePeriodS * 1000.0f, "0.00"));
-  UpdateStatistics(p, s.SampleCount);
-  if (ProgramEnding(p)) return;
+  // Stop does not end the test, no read delay is waited, and no code is kept: the trace keeps
+  // its own. The read yields at once, before the sample is stored and counted, and the phase
+  // switches once it is.
+  RunPlan plan;
+  plan.keeps_codes = false;
+  plan.plots = false;
+  plan.yields = false;
+  plan.stoppable = false;
+  const RunEnd end = RunSamples(
+      p, plan,
+      [&p, &s](int32_t& i, int32_t& code) {
+        code = ReadSample(p, s.InputSelect);
+        p.app.DoEvents();
+        if (ProgramEnding(p)) return SampleStep::Result::kEnding;
+        // Whatever ran in the yield may have moved the index.
+        i = s.SampleIndex;
+        if (i < 0 || i >= TestLength(s)) return SampleStep::Result::kStopped;
+        s.ValueBuf[static_cast<size_t>(i)] = CodeToUnits(s, s.InputSelect, code);
+        // The first PlotRange - 1 samples, from the left edge.
+        if (i < s.PlotRange - 1) {
+          PlotSample(p, code);
+          if (ProgramEnding(p)) return SampleStep::Result::kEnding;
+        }
+        return SampleStep::Result::kTaken;
+      },
+      [&p](int32_t count) { SwitchPhase(p, count); });
+  if (end == RunEnd::kEnding) return;
   if (s.FftOn) RunSpectrum(p);
 
   Calc_Test_Stats(p);
