@@ -481,6 +481,25 @@ TEST_F(ClosingTest, ExitDuringALongReadDelayEndsTheRunAtTheNextPiece) {
   }
 }
 
+// Exit from the adapter's error box, shown inside a sample's read: the run returns without its
+// timing and statistics tail, which would make the data window anew.
+TEST_F(ClosingTest, ExitFromTheAdaptersErrorBoxInARead) {
+  for (const bool log : {false, true}) {
+    SCOPED_TRACE(log ? "Log Data" : "Plot Data");
+    DeviceBench b;
+    b.UseParallel();
+    b.Choose("QV7730");
+    b.UseUsb();
+    b.p.state.PlotSamples = 256;
+    b.usb.card(0)->UnplugAfter(20);
+    b.app.on_message = [&](const tk::HeadlessApp::Message&) { b.w().mnuExit.Click(); };
+    (log ? b.w().cmdLogData : b.w().cmdSingleSweep).Click();
+    EXPECT_GT(b.p.state.SampleCount, 0);
+    EXPECT_TRUE(b.p.windows->LoadedForms().empty()) << "no window made anew";
+    EXPECT_TRUE(std::filesystem::exists("ZephrinEval.cfg"));
+  }
+}
+
 // The run's period comes from the monotonic clock in double: at 21:00 a float of seconds since
 // midnight steps 7.8 ms, which over 256 samples would be 30 us of error per sample.
 TEST(RunClock, SamplePeriodAtNinePmIsExactToTheMicrosecond) {
