@@ -13,9 +13,9 @@
 #include "devices/models.h"
 #include "devices/sample_reads.h"
 #include "links/ezusb.h"
+#include "links/scripted_ezusb.h"
 #include "program_rig.h"
 #include "ui/program_windows.h"
-#include "usb/scripted_ezusb.h"
 
 namespace {
 

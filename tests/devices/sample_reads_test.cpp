@@ -11,7 +11,7 @@
 #include "devices/devices.h"
 #include "devices/models.h"
 #include "links/ezusb.h"
-#include "usb/scripted_ezusb.h"
+#include "links/scripted_ezusb.h"
 
 namespace {
 

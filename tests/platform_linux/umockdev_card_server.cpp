@@ -1,4 +1,4 @@
-#include "usb/umockdev_card_server.h"
+#include "platform_linux/umockdev_card_server.h"
 
 #include <errno.h>
 #include <linux/usbdevice_fs.h>

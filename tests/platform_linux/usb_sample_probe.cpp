@@ -16,10 +16,10 @@
 #include "links/usb_spi.h"
 #include "platform/clock.h"
 #include "platform/linux/libusb_ezusb.h"
+#include "platform_linux/umockdev_card_server.h"
 #include "sim/bench.h"
 #include "sim/usb_bench_target.h"
 #include "toolkit/headless.h"
-#include "usb/umockdev_card_server.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/plot_fixture.h"
 #include "core/format.h"
+#include "plots/plot_fixture.h"
 #include "plots/statistics_panel.h"
 #include "toolkit/color.h"
 

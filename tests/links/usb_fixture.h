@@ -4,8 +4,8 @@
 
 #include "core/program.h"
 #include "links/ezusb.h"
+#include "links/scripted_ezusb.h"
 #include "toolkit/headless.h"
-#include "usb/scripted_ezusb.h"
 
 namespace usbtest {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "devices/device_fixture.h"
-#include "logging/log_fixture.h"
+#include "devices/log_fixture.h"
 #include "ui/frm_data.h"
 #include "ui/frm_log_setup.h"
 #include "ui/frm_port.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ui_usb/ui_usb_fixture.h"
+#include "ui/usb_window_fixture.h"
 
 namespace uiusb {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "core/format.h"
 #include "devices/device_fixture.h"
+#include "devices/log_fixture.h"
 #include "devices/logging.h"
-#include "logging/log_fixture.h"
 #include "special_files.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "core/fake_clock.h"
+#include "links/usb_fixture.h"
 #include "links/usb_spi.h"
 #include "platform/tracing_port_io.h"
-#include "usb/usb_fixture.h"
 
 namespace {
 

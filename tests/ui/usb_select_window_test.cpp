@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "links/scripted_ezusb.h"
 #include "toolkit/headless.h"
 #include "ui/frm_data.h"
 #include "ui/mdi_analyzer.h"
-#include "ui_usb/ui_usb_fixture.h"
-#include "usb/scripted_ezusb.h"
+#include "ui/usb_window_fixture.h"
 
 namespace uiusb {
 namespace {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_fixture.h"
 #include "core/format.h"
 #include "temp_working_dir.h"
+#include "ui/batch_fixture.h"
 #include "ui/batch_options.h"
 #include "ui/command_line.h"
 #include "ui/frm_log_setup.h"

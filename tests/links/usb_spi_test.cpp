@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "usb/usb_fixture.h"
+#include "links/usb_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "usb/usb_fixture.h"
+#include "links/usb_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "soak/live_allocations.h"
+#include "live_allocations.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "usb/usb_fixture.h"
+#include "links/usb_fixture.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include "links/ezusb.h"
 #include "links/usb_select.h"
 #include "links/usb_spi.h"
+#include "live_allocations.h"
 #include "platform/clock.h"
 #include "platform/linux/libusb_ezusb.h"
+#include "platform_linux/umockdev_card_server.h"
 #include "sim/bench.h"
 #include "sim/usb_bench_target.h"
-#include "soak/live_allocations.h"
 #include "toolkit/headless.h"
-#include "usb/umockdev_card_server.h"
 
 namespace {
 
