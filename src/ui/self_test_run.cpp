@@ -102,6 +102,9 @@ void SelfTestRun(Program& p) {
         code = ReadSample(p, s.InputSelect);
         p.app.DoEvents();
         if (ProgramEnding(p)) return SampleStep::Result::kEnding;
+        // A failed transfer read nothing (the code is the last good one), and the reads after
+        // it would repeat it: the test ends here.
+        if (AdapterFailed(s)) return SampleStep::Result::kStopped;
         // Whatever ran in the yield may have moved the index.
         i = s.SampleIndex;
         if (i < 0 || i >= TestLength(s)) return SampleStep::Result::kStopped;
@@ -115,15 +118,20 @@ void SelfTestRun(Program& p) {
       },
       [&p](int32_t count) { SwitchPhase(p, count); });
   if (end == RunEnd::kEnding) return;
-  if (s.FftOn) RunSpectrum(p);
-
-  Calc_Test_Stats(p);
-  if (!ReportSilentBoard(p)) return;
+  // After a failed transfer the phases were not all read: no spectrum and no report, whose
+  // figures would look like a result. The adapter's message has said what failed.
+  const bool failed = AdapterFailed(s);
+  if (!failed) {
+    if (s.FftOn) RunSpectrum(p);
+    Calc_Test_Stats(p);
+    if (!ReportSilentBoard(p)) return;
+  }
 
   s.PowerDownBits = saved_power_down;
   s.InputSelect = saved_input;
   SetSelfTestNeg(p, saved_neg);
   SetSelfTestPos(p, saved_pos);
+  if (failed) DropFailedLink(p);
 }
 
 void Calc_Test_Stats(Program& p) {

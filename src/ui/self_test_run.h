@@ -15,7 +15,8 @@ struct ProgramState;
 // The QV7720 follows the second plan (its board has neither power-down nor input 1, so the last
 // two phases read the rate as it is) and reports in the gyro layout. Stop does not shorten the
 // run and no read delay is waited. InputSelect and the self-test and power-down bits are back
-// as they were at the end; the Part Setup boxes are never touched.
+// as they were at the end; the Part Setup boxes are never touched. A failed transfer on the USB
+// adapter ends the test without a report and leaves the program with no link, as Plot Data does.
 void SelfTestRun(Program& p);
 
 // Averages the middle half (shifted by one sample) of each phase of ValueBuf into

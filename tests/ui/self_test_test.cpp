@@ -228,6 +228,27 @@ TEST(SelfTestRun, RefusedWithoutLinkAndEmptyReportForAnUnknownModel) {
   EXPECT_EQ(b.Messages(), std::vector<std::string>{""});
 }
 
+// A failed transfer ends the test: no report made of the last good value repeated over the
+// phases still to come, the controls back as they were, and no link, as after Plot Data.
+TEST(SelfTestRun, AdapterFailureEndsItWithoutAReport) {
+  DeviceBench b;
+  b.Start("QV7790", 2);
+  ProgramState& s = b.p.state;
+  s.FftOn = true;
+  b.usb.card(0)->UnplugAfter(600);
+  b.w().mnuTest.Click();
+  EXPECT_EQ(b.Messages(), std::vector<std::string>{"Error Writing SPI"});
+  EXPECT_GT(s.SampleCount, 0);
+  EXPECT_LT(s.SampleCount, 2048);
+  EXPECT_EQ(s.SelfTestPosBits, 0);
+  EXPECT_EQ(s.SelfTestNegBits, 0);
+  EXPECT_EQ(s.InputSelect, 0);
+  EXPECT_EQ(s.LinkKind, Link::kNone);
+  EXPECT_EQ(b.w().txtInterface.text(), "None");
+  EXPECT_FALSE(b.p.windows->IsLoaded("frmFFT"));
+  EXPECT_TRUE(b.w().mnuTest.enabled());
+}
+
 // Phase k is averaged over (k - 1) N/4 + N/16 + 1 .. (k - 1) N/4 + N/16 + N/8.
 TEST(CalcTestStats, AveragesTheMiddleOfEachPhase) {
   struct Case {
