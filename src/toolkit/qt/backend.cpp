@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include "toolkit/form.h"
 #include "toolkit/qt/accessibility.h"
 #include "toolkit/qt/binding_util.h"
+#include "toolkit/qt/form_binding.h"
 #include "toolkit/qt/widgets.h"
 
 namespace tk::qt {
@@ -128,6 +130,8 @@ QIcon Backend::WindowIcon() const {
   blank.fill(Qt::transparent);
   return QIcon(blank);
 }
+
+bool Backend::has_shell() const { return shell_.window != nullptr; }
 
 MainShell& Backend::Shell() {
   if (shell_.window != nullptr) return shell_;

@@ -9,8 +9,8 @@
 #include <cstddef>
 
 #include "toolkit/picture.h"
-#include "toolkit/qt/backend.h"
 #include "toolkit/qt/binding_util.h"
+#include "toolkit/qt/control_view.h"
 #include "toolkit/qt/widgets.h"
 
 namespace tk::qt {

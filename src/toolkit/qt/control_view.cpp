@@ -1,10 +1,14 @@
+#include "toolkit/qt/control_view.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-#include "toolkit/qt/backend.h"
+#include "toolkit/control.h"
 #include "toolkit/qt/binding_util.h"
 #include "toolkit/qt/control_kinds.h"
+#include "toolkit/qt/form_binding.h"
+#include "toolkit/qt/qt_util.h"
 #include "toolkit/qt/widgets.h"
 
 namespace tk::qt {
@@ -13,6 +17,8 @@ ControlView::ControlView(FormBinding& binding, Control& control, QWidget* widget
     : binding_(binding), control_(&control), widget_(widget) {
   if (control.kind() == Kind::kPicture) picture_ = static_cast<PictureWidget*>(widget);
 }
+
+PictureWidget* ControlView::picture() const { return picture_; }
 
 void ControlView::Watch(QWidget* w) { w->installEventFilter(this); }
 

@@ -1,3 +1,5 @@
+#include "toolkit/qt/form_binding.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -20,7 +22,10 @@
 #include "toolkit/qt/backend.h"
 #include "toolkit/qt/binding_util.h"
 #include "toolkit/qt/control_kinds.h"
+#include "toolkit/qt/control_view.h"
 #include "toolkit/qt/help_window.h"
+#include "toolkit/qt/menu_view.h"
+#include "toolkit/qt/qt_util.h"
 #include "toolkit/qt/widgets.h"
 
 namespace tk::qt {
@@ -86,6 +91,8 @@ FormBinding::FormBinding(Backend& backend, Form& form)
 }
 
 FormBinding::~FormBinding() = default;
+
+TwipsScale& FormBinding::twips() const { return backend_.twips; }
 
 void FormBinding::InstallHelpKey() {
   // F1 anywhere in the window (a highlighted menu item takes it first): the topic of the window

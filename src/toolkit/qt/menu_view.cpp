@@ -1,8 +1,9 @@
+#include "toolkit/qt/menu_view.h"
+
 #include <QAction>
 
-#include "toolkit/qt/backend.h"
+#include "toolkit/menu.h"
 #include "toolkit/qt/binding_util.h"
-#include "toolkit/qt/widgets.h"
 
 namespace tk::qt {
 

@@ -33,7 +33,10 @@
 #include "toolkit/menu.h"
 #include "toolkit/picture.h"
 #include "toolkit/qt/backend.h"
+#include "toolkit/qt/control_view.h"
+#include "toolkit/qt/form_binding.h"
 #include "toolkit/qt/help_window.h"
+#include "toolkit/qt/menu_view.h"
 #include "toolkit/qt/widgets.h"
 
 namespace tk::qt {
