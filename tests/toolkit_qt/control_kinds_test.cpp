@@ -1,4 +1,5 @@
-// The table of control kinds: each kind's widget, and where a mouse press on it stops.
+// The table of control kinds: each kind's widget, how it is placed, and where a mouse press on it
+// stops.
 #include "toolkit/qt/control_kinds.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -108,6 +110,23 @@ TEST_F(ControlKindsTest, EachKindGetsItsWidget) {
   EXPECT_EQ(static_cast<QLabel*>(W(form_.lbl))->text(), QStringLiteral("Label"));
   EXPECT_EQ(static_cast<QPushButton*>(W(form_.cmd))->text(), QStringLiteral("Go"));
   EXPECT_EQ(static_cast<QGroupBox*>(W(form_.fraOuter))->title(), QStringLiteral("Outer"));
+}
+
+// 15 twips a pixel on the test screen. A line shape is placed by its ends, not by its box; a label
+// wraps once it is two lines high and clips below that.
+TEST_F(ControlKindsTest, ALineIsPlacedByItsEndsAndALabelWrapsFromTwoLinesHigh) {
+  form_.lin.SetEnds(120, 600, 1500, 900);
+  Pump();
+  EXPECT_EQ(W(form_.lin)->geometry(), QRect(8, 40, 94, 22));
+
+  auto* label = static_cast<QLabel*>(W(form_.lbl));
+  const int line_px = label->fontMetrics().height();
+  form_.lbl.Move(150, 300, 1500, 2.0f * line_px * 15);
+  Pump();
+  EXPECT_TRUE(label->wordWrap());
+  form_.lbl.Move(150, 300, 1500, (2.0f * line_px - 1) * 15);
+  Pump();
+  EXPECT_FALSE(label->wordWrap());
 }
 
 // A label, a picture and a frame do nothing with a press themselves: it reaches their own

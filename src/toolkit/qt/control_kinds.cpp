@@ -5,12 +5,14 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
 #include "toolkit/picture.h"
 #include "toolkit/qt/binding_util.h"
 #include "toolkit/qt/control_view.h"
+#include "toolkit/qt/qt_util.h"
 #include "toolkit/qt/widgets.h"
 
 namespace tk::qt {
@@ -44,7 +46,23 @@ void WireClickAndMirror(ControlView& view, QWidget* w) {
   });
 }
 
+// The control's box: edges rounded and sizes taken as their differences, so controls that share
+// an edge in twips share it in pixels.
+void PlaceBox(const Control& c, QWidget* w, const TwipsScale& tw, QPointF u) {
+  const double l = c.left() * u.x(), t = c.top() * u.y();
+  const int x = tw.Px(l), y = tw.Px(t);
+  const int r = tw.Px(l + c.width() * u.x()), b = tw.Px(t + c.height() * u.y());
+  w->setGeometry(x, y, std::max(0, r - x), std::max(0, b - y));
+}
+
 // ---- label
+
+void PlaceLabel(const Control& c, QWidget* w, const TwipsScale& tw, QPointF u) {
+  PlaceBox(c, w, tw, u);
+  // Labels wrap when they are at least two lines high, and clip otherwise.
+  auto* label = static_cast<QLabel*>(w);
+  label->setWordWrap(label->height() >= 2 * label->fontMetrics().height());
+}
 
 QWidget* CreateLabel(Backend&, Control&, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -184,24 +202,36 @@ void CaptionFrame(const Control& c, QWidget* w) {
 
 QWidget* CreateLine(Backend&, Control&, QWidget* parent) { return new LineWidget(parent); }
 
+// From its ends rather than its box: the widget covers the pixels between them.
+void PlaceLine(const Control& c, QWidget* w, const TwipsScale& tw, QPointF u) {
+  const auto& line = static_cast<const Line&>(c);
+  const QPoint a(tw.Px(line.x1() * u.x()), tw.Px(line.y1() * u.y()));
+  const QPoint b(tw.Px(line.x2() * u.x()), tw.Px(line.y2() * u.y()));
+  const QRect box = QRect(a, b).normalized().adjusted(0, 0, 1, 1);
+  w->setGeometry(box);
+  static_cast<LineWidget*>(w)->SetLine(QLineF(a - box.topLeft(), b - box.topLeft()),
+                                       ToQColor(line.color()));
+}
+
 QWidget* CreatePicture(Backend& backend, Control& c, QWidget* parent) {
   return new PictureWidget(backend, static_cast<Picture&>(c), parent);
 }
 
 // In the order of `Kind`.
 constexpr std::array<ControlKind, 9> kKinds{{
-    // kind, create, wire, caption, value, keeps_mouse, caption_follows_geometry
-    {Kind::kLabel, CreateLabel, nullptr, CaptionLabel, nullptr, true, false},
-    {Kind::kTextBox, CreateTextBox, WireTextBox, CaptionTextBox, nullptr, false, false},
-    {Kind::kButton, CreateButton, WireButton, CaptionButton, nullptr, false, false},
-    {Kind::kCheckBox, CreateCheckBox, WireClickAndMirror, CaptionToggle, ValueCheckBox, false,
-     false},
-    {Kind::kOptionButton, CreateOptionButton, WireClickAndMirror, CaptionToggle, ValueOptionButton,
+    // kind, create, wire, caption, value, place, keeps_mouse, caption_follows_geometry
+    {Kind::kLabel, CreateLabel, nullptr, CaptionLabel, nullptr, PlaceLabel, true, false},
+    {Kind::kTextBox, CreateTextBox, WireTextBox, CaptionTextBox, nullptr, PlaceBox, false, false},
+    {Kind::kButton, CreateButton, WireButton, CaptionButton, nullptr, PlaceBox, false, false},
+    {Kind::kCheckBox, CreateCheckBox, WireClickAndMirror, CaptionToggle, ValueCheckBox, PlaceBox,
      false, false},
-    {Kind::kComboBox, CreateComboBox, WireComboBox, CaptionComboBox, ValueComboBox, false, false},
-    {Kind::kFrame, CreateFrame, nullptr, CaptionFrame, nullptr, true, true},
-    {Kind::kLine, CreateLine, nullptr, nullptr, nullptr, false, false},
-    {Kind::kPicture, CreatePicture, nullptr, nullptr, nullptr, true, false},
+    {Kind::kOptionButton, CreateOptionButton, WireClickAndMirror, CaptionToggle, ValueOptionButton,
+     PlaceBox, false, false},
+    {Kind::kComboBox, CreateComboBox, WireComboBox, CaptionComboBox, ValueComboBox, PlaceBox, false,
+     false},
+    {Kind::kFrame, CreateFrame, nullptr, CaptionFrame, nullptr, PlaceBox, true, true},
+    {Kind::kLine, CreateLine, nullptr, nullptr, nullptr, PlaceLine, false, false},
+    {Kind::kPicture, CreatePicture, nullptr, nullptr, nullptr, PlaceBox, true, false},
 }};
 
 constexpr bool InKindOrder() {
@@ -211,6 +241,15 @@ constexpr bool InKindOrder() {
   return kKinds.size() == static_cast<std::size_t>(Kind::kPicture) + 1;
 }
 static_assert(InKindOrder(), "one row per control kind, in the order of Kind");
+
+// The binder calls these for every control without looking.
+constexpr bool EveryRowMakesAndPlaces() {
+  for (const ControlKind& row : kKinds) {
+    if (row.create == nullptr || row.place == nullptr) return false;
+  }
+  return true;
+}
+static_assert(EveryRowMakesAndPlaces(), "every row makes its widget and places it");
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointF>
+
 #include "toolkit/control.h"
 
 class QWidget;
@@ -8,6 +10,7 @@ namespace tk::qt {
 
 class Backend;
 class ControlView;
+class TwipsScale;
 
 // What the binder does differently for one kind of control, in one row: a new kind is a new row
 // of the table in control_kinds.cpp and nothing else.
@@ -22,6 +25,9 @@ struct ControlKind {
   void (*caption)(const Control& control, QWidget* widget);
   // The model's value to the widget; null where the kind has none.
   void (*value)(const Control& control, QWidget* widget);
+  // Gives the widget the control's geometry, `units` twips a unit of its container's scale.
+  // `create` and `place` are never null.
+  void (*place)(const Control& control, QWidget* widget, const TwipsScale& twips, QPointF units);
   // The widget does nothing with a mouse press itself: the press stops there and does not reach
   // the container too.
   bool keeps_mouse;

@@ -14,9 +14,10 @@
 namespace tk::qt {
 
 ControlView::ControlView(FormBinding& binding, Control& control, QWidget* widget)
-    : binding_(binding), control_(&control), widget_(widget) {
-  if (control.kind() == Kind::kPicture) picture_ = static_cast<PictureWidget*>(widget);
-}
+    : binding_(binding),
+      control_(&control),
+      widget_(widget),
+      picture_(dynamic_cast<PictureWidget*>(widget)) {}
 
 PictureWidget* ControlView::picture() const { return picture_; }
 

@@ -6,11 +6,11 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QKeySequence>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -208,8 +208,9 @@ void FormBinding::BuildDialog() {
   InstallHelpKey();
   // Return presses the OK button, unless the focused control handles the key itself.
   for (ControlView* v : controls_) {
-    if (v->control()->kind() == Kind::kButton && v->control()->caption() == "OK") {
-      dialog->default_button = static_cast<QPushButton*>(v->widget());
+    auto* button = qobject_cast<QPushButton*>(v->widget());
+    if (button != nullptr && v->control()->caption() == "OK") {
+      dialog->default_button = button;
       break;
     }
   }
@@ -248,8 +249,9 @@ ControlView* FormBinding::BuildControl(Control& c, QWidget* parent) {
   view->Watch(w);
   if (kind.wire != nullptr) kind.wire(*view, w);
 
+  const auto* frame = dynamic_cast<const Frame*>(&c);
   if (kind_ == FormKind::kMdiParent && &c.parent() == static_cast<Container*>(form_) &&
-      c.kind() == Kind::kFrame && static_cast<Frame&>(c).align_top()) {
+      frame != nullptr && frame->align_top()) {
     view->strip = true;
     w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     strip_layout_->insertWidget(strip_count_++, new StripArea(w, w->parentWidget()));
@@ -257,8 +259,8 @@ ControlView* FormBinding::BuildControl(Control& c, QWidget* parent) {
   controls_.push_back(view);
   c.SetView(view);
   view->RefreshAll();
-  if (c.kind() == Kind::kFrame) {
-    BuildControls(static_cast<Frame&>(c), w);
+  if (auto* container = dynamic_cast<Container*>(&c)) {  // a frame
+    BuildControls(*container, w);
     LinkCaptionLabels(w);  // placed by now: each box finds the label beside or above it
   }
   return view;
@@ -342,25 +344,7 @@ void FormBinding::PlaceControl(ControlView& view) {
     RelayoutStrips();
     return;
   }
-  if (c->kind() == Kind::kLine) {
-    const auto* line = static_cast<const Line*>(c);
-    const QPoint a(tw.Px(line->x1() * u.x()), tw.Px(line->y1() * u.y()));
-    const QPoint b(tw.Px(line->x2() * u.x()), tw.Px(line->y2() * u.y()));
-    const QRect box = QRect(a, b).normalized().adjusted(0, 0, 1, 1);
-    w->setGeometry(box);
-    static_cast<LineWidget*>(w)->SetLine(QLineF(a - box.topLeft(), b - box.topLeft()),
-                                         ToQColor(line->color()));
-    return;
-  }
-  const double l = c->left() * u.x(), t = c->top() * u.y();
-  const int x = tw.Px(l), y = tw.Px(t);
-  const int r = tw.Px(l + c->width() * u.x()), b = tw.Px(t + c->height() * u.y());
-  w->setGeometry(x, y, std::max(0, r - x), std::max(0, b - y));
-  if (c->kind() == Kind::kLabel) {
-    // Labels wrap when they are at least two lines high, and clip otherwise.
-    auto* label = static_cast<QLabel*>(w);
-    label->setWordWrap(label->height() >= 2 * label->fontMetrics().height());
-  }
+  KindOf(c->kind()).place(*c, w, tw, u);
 }
 
 void FormBinding::PlaceChildren(const Container& container) {
