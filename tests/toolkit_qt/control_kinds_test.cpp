@@ -118,6 +118,12 @@ TEST_F(ControlKindsTest, ALineIsPlacedByItsEndsAndALabelWrapsFromTwoLinesHigh) {
   form_.lin.SetEnds(120, 600, 1500, 900);
   Pump();
   EXPECT_EQ(W(form_.lin)->geometry(), QRect(8, 40, 94, 22));
+  form_.lin.SetEnds(1500, 900, 120, 600);  // the same line drawn the other way
+  Pump();
+  EXPECT_EQ(W(form_.lin)->geometry(), QRect(8, 40, 94, 22));
+  form_.lin.SetEnds(120, 900, 1500, 600);  // rising
+  Pump();
+  EXPECT_EQ(W(form_.lin)->geometry(), QRect(8, 40, 94, 22));
 
   auto* label = static_cast<QLabel*>(W(form_.lbl));
   const int line_px = label->fontMetrics().height();

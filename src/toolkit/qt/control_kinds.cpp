@@ -207,7 +207,11 @@ void PlaceLine(const Control& c, QWidget* w, const TwipsScale& tw, QPointF u) {
   const auto& line = static_cast<const Line&>(c);
   const QPoint a(tw.Px(line.x1() * u.x()), tw.Px(line.y1() * u.y()));
   const QPoint b(tw.Px(line.x2() * u.x()), tw.Px(line.y2() * u.y()));
-  const QRect box = QRect(a, b).normalized().adjusted(0, 0, 1, 1);
+  // The box from the smaller to the larger end whichever way round the ends are given
+  // (QRect::normalized would shift a reversed box by a pixel and cut off its first end).
+  const QRect box = QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                          QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
+                        .adjusted(0, 0, 1, 1);
   w->setGeometry(box);
   static_cast<LineWidget*>(w)->SetLine(QLineF(a - box.topLeft(), b - box.topLeft()),
                                        ToQColor(line.color()));
