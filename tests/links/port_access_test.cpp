@@ -151,7 +151,7 @@ struct ReadCase {
   const char* text;
 };
 void PrintTo(const ReadCase& c, std::ostream* os) {
-  *os << "type " << c.type << ": \"" << c.text << '"';
+  *os << "type " << c.type << ", " << c.data.size() << " bytes: \"" << c.text << '"';
 }
 
 class RegistryRead : public testing::TestWithParam<ReadCase> {};

@@ -243,7 +243,7 @@ struct RateCase {
   float period_s;
   std::string text;
 };
-void PrintTo(const RateCase& c, std::ostream* os) { *os << c.text; }
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.period_s << " s: " << c.text; }
 
 class RateReadout : public PlotTest, public testing::WithParamInterface<RateCase> {};
 

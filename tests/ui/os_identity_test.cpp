@@ -13,7 +13,11 @@ struct OsCase {
   test::FakeSysInfo sysinfo;
   std::string os_name;
 };
-void PrintTo(const OsCase& c, std::ostream* os) { *os << c.os_name; }
+void PrintTo(const OsCase& c, std::ostream* os) {
+  const test::FakeSysInfo& i = c.sysinfo;
+  *os << i.name << " platform " << i.platform << " version " << i.version << " build " << i.build
+      << ": " << c.os_name;
+}
 
 class IdentifyOsTest : public testing::TestWithParam<OsCase> {};
 
