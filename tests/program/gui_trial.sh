@@ -39,28 +39,46 @@ wait_for() {
   return 1
 }
 
+# Xvfb for one screen size and openbox on it; sets display. A busy machine can lose a start (a
+# server that never answers, a window manager that dies while it connects): each is tried on a
+# fresh server up to three times, and what openbox said is shown when the last one fails.
+start_servers() {
+  size=$1
+  wm_log=$(mktemp)
+  for attempt in 1 2 3; do
+    numfile=$(mktemp)
+    # -displayfd: the server picks a free display and writes its number, so parallel runs never
+    # share one.
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    if ! wait_for test -s "$numfile"; then
+      echo "gui_trial: Xvfb did not start for $size (attempt $attempt)"
+      rm -f "$numfile"
+      stop_servers
+      continue
+    fi
+    display=":$(head -n1 "$numfile")"
+    rm -f "$numfile"
+    DISPLAY=$display openbox >"$wm_log" 2>&1 &
+    wm_pid=$!
+    # openbox announces itself on the root window once it manages windows.
+    if DISPLAY=$display wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+    then
+      rm -f "$wm_log"
+      return 0
+    fi
+    echo "gui_trial: openbox did not start on $display (attempt $attempt)"
+    stop_servers
+  done
+  sed 's/^/  openbox: /' "$wm_log"
+  rm -f "$wm_log"
+  return 1
+}
+
 failed=0
 for size in $sizes; do
-  numfile=$(mktemp)
-  # -displayfd: the server picks a free display and writes its number, so parallel runs never
-  # share one.
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  if ! wait_for test -s "$numfile"; then
-    echo "gui_trial: Xvfb did not start for $size"
+  if ! start_servers "$size"; then
     failed=1
-    stop_servers
-    continue
-  fi
-  display=":$(head -n1 "$numfile")"
-  rm -f "$numfile"
-  DISPLAY=$display openbox >/dev/null 2>&1 &
-  wm_pid=$!
-  # openbox announces itself on the root window once it manages windows.
-  if ! DISPLAY=$display wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
-    echo "gui_trial: openbox did not start on $display"
-    failed=1
-    stop_servers
     continue
   fi
   for scale in $scales; do
