@@ -39,3 +39,11 @@ struct Program {
   // set StopRequest to end a continuous loop after this run. Empty in the window.
   std::function<void(Program&, bool completed)> run_ended;
 };
+
+// True once the main window has unloaded while a run was still going (the unload sets
+// StopRequest): the program is ending, and a run that comes back from a yield touches no window
+// any more, since referring to one would make it anew.
+bool ProgramEnding(Program& p);
+// Seconds since `t0` on the monotonic clock, at least 0.001 s (a run shorter than that has no
+// meaningful period, and the period must not divide by zero).
+double RunElapsedS(Program& p, double t0);

@@ -1,6 +1,5 @@
 #include "devices/sample_reads.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "core/format.h"
@@ -12,7 +11,6 @@
 #include "links/frames.h"
 #include "links/m7720.h"
 #include "links/usb_spi.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -68,14 +66,6 @@ int32_t ReadQV7720Parallel(Program& p) {
 }
 
 }  // namespace
-
-bool ProgramEnding(Program& p) {
-  return p.state.StopRequest && !p.windows->IsLoaded("mdiAnalyzer");
-}
-
-double RunElapsedS(Program& p, double t0) {
-  return std::max(p.os.clock->MonotonicSeconds() - t0, 0.001);
-}
 
 float GyroTemperature(int32_t code) {
   return static_cast<float>(((code & 0xFFF) - 2048) / 6.88 + 25.0);

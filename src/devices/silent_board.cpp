@@ -5,7 +5,6 @@
 #include "core/format.h"
 #include "core/models.h"
 #include "core/program.h"
-#include "devices/devices.h"
 #include "forms/frm_data.h"
 #include "forms/mdi_analyzer.h"
 #include "toolkit/app.h"
