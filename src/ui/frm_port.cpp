@@ -5,7 +5,7 @@
 #include "core/format.h"
 #include "core/hex.h"
 #include "core/program.h"
-#include "links/port_access.h"
+#include "links/port_driver.h"
 #include "ui/dialog_placement.h"
 #include "ui/frm_data.h"
 #include "ui/mdi_analyzer.h"

@@ -8,7 +8,7 @@
 #include "core/format.h"
 #include "core/program.h"
 #include "devices/chip_controls.h"
-#include "links/port_access.h"
+#include "links/port_driver.h"
 #include "toolkit/control.h"
 #include "ui/frm_port.h"
 #include "ui/mdi_analyzer.h"

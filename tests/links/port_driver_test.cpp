@@ -1,4 +1,4 @@
-#include "links/port_access.h"
+#include "links/port_driver.h"
 
 #include <gtest/gtest.h>
 
