@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "core/startup.h"
+#include "core/state.h"
 #include "platform/clock.h"
 
 namespace bench {
@@ -36,6 +38,22 @@ inline long ResidentKb() {
     if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
   }
   return -1;
+}
+
+// The state a benchmark's program starts from, as the settings file and the calibration leave
+// it: `model` saved on the parallel port at `base`, `samples` a run, and the busy-wait
+// calibrated at 100 loops per 10 us (the no-wait clock spins nothing anyway).
+inline void SavedOnParallel(ProgramState& s, const std::string& model, uint16_t base,
+                            int32_t samples) {
+  SetStartValues(s);
+  s.DeviceModel = model;
+  s.LinkKind = Link::kParallel;
+  s.PortAddress = static_cast<int16_t>(base);
+  s.PlotSamples = samples;
+  SettlePlotSamples(s);
+  s.DelayCalibrated = true;
+  s.DelayLoops = 100;
+  s.MinDelayMs = static_cast<float>(40.0 / s.DelayLoops * 0.01);
 }
 
 // Heap allocations of the process so far; counted by bench/allocation_counter.cpp, which the

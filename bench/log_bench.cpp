@@ -93,16 +93,7 @@ bool Parse(int argc, char** argv, Options& o) {
 // saved on the parallel port.
 struct Rig {
   Rig(const Options& o) : bench(clock, Config()), port_access(bench), p(app, Services()) {
-    ProgramState& s = p.state;
-    SetStartValues(s);
-    s.DeviceModel = o.model;
-    s.LinkKind = Link::kParallel;
-    s.PortAddress = static_cast<int16_t>(bench.base());
-    s.PlotSamples = o.samples;
-    SettlePlotSamples(s);
-    s.DelayCalibrated = true;
-    s.DelayLoops = 100;
-    s.MinDelayMs = static_cast<float>(40.0 / s.DelayLoops * 0.01);
+    bench::SavedOnParallel(p.state, o.model, bench.base(), o.samples);
     bench.SetModelSource([this] { return std::string_view(p.state.DeviceModel); });
     p.windows = std::make_unique<ui::ProgramWindows>(p);
     p.windows->mdiAnalyzer().Show();

@@ -103,15 +103,7 @@ struct Rig {
         usb(AdapterVendorId(), &target, sim::UsbCardConfig()),
         p(app, Services(o.trace)) {
     ProgramState& s = p.state;
-    SetStartValues(s);
-    s.DeviceModel = o.model;
-    s.LinkKind = Link::kParallel;
-    s.PortAddress = static_cast<int16_t>(bench.base());
-    s.PlotSamples = o.samples;
-    SettlePlotSamples(s);
-    s.DelayCalibrated = true;
-    s.DelayLoops = 100;
-    s.MinDelayMs = static_cast<float>(40.0 / s.DelayLoops * 0.01);
+    bench::SavedOnParallel(s, o.model, bench.base(), o.samples);
     bench.SetModelSource([this] { return std::string_view(p.state.DeviceModel); });
     target.SetModelSource([this] { return std::string_view(p.state.DeviceModel); });
     p.windows = std::make_unique<ui::ProgramWindows>(p);

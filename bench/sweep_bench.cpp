@@ -96,16 +96,7 @@ struct Rig {
         p(app_in, Services()),
         headless(headless_in),
         qt(qt_in) {
-    ProgramState& s = p.state;
-    SetStartValues(s);
-    s.DeviceModel = "QV7730";
-    s.LinkKind = Link::kParallel;
-    s.PortAddress = static_cast<int16_t>(bench.base());
-    s.PlotSamples = kSamples;
-    SettlePlotSamples(s);
-    s.DelayCalibrated = true;
-    s.DelayLoops = 100;
-    s.MinDelayMs = static_cast<float>(40.0 / s.DelayLoops * 0.01);
+    bench::SavedOnParallel(p.state, "QV7730", bench.base(), kSamples);
     bench.SetModelSource([this] { return std::string_view(p.state.DeviceModel); });
     p.windows = std::make_unique<ui::ProgramWindows>(p);
     p.windows->mdiAnalyzer().Show();

@@ -125,4 +125,16 @@ class DeviceBench {
   Program p;
 };
 
+// The runs a continuous command has begun since the first, counted at its yields: the sample
+// index falls back when the next run starts.
+struct RunCounter {
+  int runs = 0;
+  int32_t last_index = 0;
+  int Seen(int32_t index) {
+    if (index < last_index) ++runs;
+    last_index = index;
+    return runs;
+  }
+};
+
 }  // namespace devtest

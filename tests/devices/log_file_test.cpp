@@ -173,12 +173,10 @@ TEST_F(LogFileTest, ContinuousLogStoppedInItsThirdRun) {
   b.w().chkContinuous.Click();
   ProgramState& s = b.p.state;
   s.PlotSamples = 128;
-  int runs = 0;
-  int32_t last_index = 0;
+  devtest::RunCounter counter;
   bool cleared = false;
   b.app.on_yield = [&] {
-    if (s.SampleIndex < last_index) ++runs;
-    last_index = s.SampleIndex;
+    const int runs = counter.Seen(s.SampleIndex);
     // Clearing the box does not end the log; Stop does.
     if (runs == 0 && s.SampleIndex == 5 && !cleared) {
       cleared = true;
@@ -582,12 +580,9 @@ TEST_F(LogFileTest, FileThatFillsUpDuringAContinuousLog) {
   small.rlim_cur = limit;
   auto* old_handler = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  int runs = 0;
-  int32_t last_index = 0;
+  devtest::RunCounter counter;
   b.app.on_yield = [&] {
-    if (s.SampleIndex < last_index) ++runs;
-    last_index = s.SampleIndex;
-    if (runs > 5) b.w().cmdStop.Click();  // a log that would not stop
+    if (counter.Seen(s.SampleIndex) > 5) b.w().cmdStop.Click();  // a log that would not stop
   };
   b.w().cmdLogData.Click();
   setrlimit(RLIMIT_FSIZE, &old_limit);
@@ -655,13 +650,11 @@ TEST_P(NestedRunTest, ClicksInsideAContinuousLogLeaveItsBlocksWhole) {
   b.w().chkContinuous.Click();
   ProgramState& s = b.p.state;
   s.PlotSamples = 128;
-  int runs = 0;
-  int32_t last_index = 0;
+  devtest::RunCounter counter;
   bool disabled_during = true;
   bool started = false;
   b.app.on_yield = [&] {
-    if (s.SampleIndex < last_index) ++runs;
-    last_index = s.SampleIndex;
+    const int runs = counter.Seen(s.SampleIndex);
     disabled_during = disabled_during && !b.w().cmdSingleSweep.enabled() &&
                       !b.w().cmdLogData.enabled() && !b.w().mnuTest.enabled();
     if (runs == 1 && s.SampleIndex == 29 && !started) {

@@ -272,15 +272,12 @@ TEST(PlotData, ContinuousRunSweepsUntilStop) {
   b.w().chkContinuous.Click();
   ProgramState& s = b.p.state;
   s.PlotSamples = 128;
-  int sweeps = 0;
-  int32_t last_index = 0;
+  devtest::RunCounter sweeps;
   b.app.on_yield = [&] {
-    if (s.SampleIndex < last_index) ++sweeps;
-    last_index = s.SampleIndex;
-    if (sweeps == 3 && s.SampleIndex == 10) b.w().cmdStop.Click();
+    if (sweeps.Seen(s.SampleIndex) == 3 && s.SampleIndex == 10) b.w().cmdStop.Click();
   };
   b.w().cmdSingleSweep.Click();
-  EXPECT_EQ(sweeps, 3);
+  EXPECT_EQ(sweeps.runs, 3);
   EXPECT_TRUE(s.StopRequest);
   EXPECT_EQ(s.SampleCount, 10) << "the run ends after the sample it was stopped in";
   EXPECT_EQ(b.app.focus, &b.w().cmdStop);

@@ -25,6 +25,7 @@
 
 #include "core/fake_clock.h"
 #include "core/program.h"
+#include "program/qt_program_fixture.h"
 #include "program_rig.h"
 #include "toolkit_qt/box_closer.h"
 #include "toolkit_qt/qt_test_env.h"
@@ -59,44 +60,10 @@ QString AccessibleName(QWidget* w) {
 // Runs `step` once the event loop runs again (inside a modal dialog or a pop-up menu).
 void Later(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
 
-// The program started on the Qt backend with a parallel link and a QV7730 saved.
-class DesktopQtTest : public testing::Test {
+class DesktopQtTest : public QtProgramTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    old_dir_ = QDir::currentPath();
-    QDir::setCurrent(dir_.path());
-    QFile settings(dir_.filePath(QStringLiteral("ZephrinEval.cfg")));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(
-        "Device = QV7730\r\nInterface =  1 \r\nPlot Samples =  2048 \r\n"
-        "Port Address =  888 \r\n");
-    settings.close();
-    clock_.record = false;
-    platform::Services os;
-    os.clock = &clock_;
-    os.sysinfo = &sysinfo_;
-    os.program_folder = QCoreApplication::applicationDirPath().toStdString();
-    test::StartProgram(p_, app(), os);
-    Pump();
-  }
-  void TearDown() override {
-    if (p_->windows->IsLoaded("mdiAnalyzer")) p_->windows->mdiAnalyzer().Unload();
-    Pump();
-    p_.reset();
-    Pump();
-    QDir::setCurrent(old_dir_);
-  }
-
-  ui::mdiAnalyzer& w() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
+  ui::mdiAnalyzer& w() { return main_window(); }
   QWidget* Widget(const tk::Control& c) { return app().ControlWidget(c); }
-
-  QTemporaryDir dir_;
-  QString old_dir_;
-  test::FakeClock clock_;
-  test::FakeSysInfo sysinfo_{"Linux", 0, 6.01f, 0};
-  std::unique_ptr<Program> p_;
-  BoxCloser closer_;
 };
 
 TEST_F(DesktopQtTest, TextBoxesAreNamedByTheirCaptionLabels) {

@@ -37,6 +37,7 @@
 #include "core/program.h"
 #include "plots/statistics_panel.h"
 #include "plots/time_plot.h"
+#include "program/qt_program_fixture.h"
 #include "program_rig.h"
 #include "toolkit/qt/help_window.h"
 #include "toolkit_qt/box_closer.h"
@@ -70,41 +71,18 @@ void CopyHelp(const QString& folder) {
   }
 }
 
-// The program started on the Qt backend, in a working directory whose settings name a parallel
-// link and a QV7730, so that the start shows no message.
-class QtPrintHelpTest : public testing::Test {
+class QtPrintHelpTest : public QtProgramTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    old_dir_ = QDir::currentPath();
-    QDir::setCurrent(dir_.path());
-    QFile settings(dir_.filePath(QStringLiteral("ZephrinEval.cfg")));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(
-        "Device = QV7730\r\nInterface =  1 \r\nPlot Samples =  2048 \r\n"
-        "Port Address =  888 \r\n");
-    settings.close();
-
-    clock_.record = false;
-    platform::Services os;
-    os.clock = &clock_;
-    os.sysinfo = &sysinfo_;
-    os.program_folder = QCoreApplication::applicationDirPath().toStdString();
-    test::StartProgram(p_, app(), os);
-    Pump();
+    QtProgramTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(closer_.texts.empty()) << closer_.texts[0];
   }
   void TearDown() override {
     app().SetPrinterDialogHook(nullptr);
     if (HelpWindow* h = FindHelpWindow()) h->close();
-    if (p_->windows->IsLoaded("mdiAnalyzer")) p_->windows->mdiAnalyzer().Unload();
-    Pump();
-    p_.reset();
-    Pump();
-    QDir::setCurrent(old_dir_);
+    QtProgramTest::TearDown();
   }
-
-  ui::mdiAnalyzer& main_window() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
 
   // Prints through the main window's command into a PDF; its page count, -1 without a file.
   int PrintToPdfPages() {
@@ -120,13 +98,6 @@ class QtPrintHelpTest : public testing::Test {
     if (!f.open(QIODevice::ReadOnly)) return -1;
     return static_cast<int>(f.readAll().count("/Type /Page\n"));
   }
-
-  BoxCloser closer_;
-  QTemporaryDir dir_;
-  QString old_dir_;
-  test::FakeClock clock_;
-  test::FakeSysInfo sysinfo_{"Linux", 0, 6.01f, 0};
-  std::unique_ptr<Program> p_;
 };
 
 TEST_F(QtPrintHelpTest, PrintsOnePdfPagePerVisiblePlotWindow) {
