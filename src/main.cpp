@@ -22,7 +22,7 @@
 #include "platform/linux/posix_processes.h"
 #include "platform/linux/ppdev_port.h"
 #include "platform/linux/uname_sysinfo.h"
-#include "platform/named_files.h"
+#include "platform/plain_files.h"
 #include "platform/services.h"
 #include "platform/tracing_port_io.h"
 #include "sim/bench.h"

@@ -7,7 +7,7 @@
 
 #include "core/format.h"
 #include "core/program.h"
-#include "platform/named_files.h"
+#include "platform/plain_files.h"
 #include "toolkit/app.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "devices/sample_reads.h"
 #include "forms/frm_data.h"
 #include "forms/mdi_analyzer.h"
-#include "links/m7720.h"
+#include "links/qv7720_mux_adc.h"
 #include "links/usb_spi.h"
 #include "toolkit/app.h"
 

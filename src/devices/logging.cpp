@@ -25,7 +25,7 @@
 #include "forms/frm_data.h"
 #include "forms/frm_fft.h"
 #include "forms/mdi_analyzer.h"
-#include "platform/named_files.h"
+#include "platform/plain_files.h"
 #include "plots/spectrum_plot.h"
 #include "plots/statistics_panel.h"
 #include "plots/time_plot.h"

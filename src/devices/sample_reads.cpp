@@ -9,7 +9,7 @@
 #include "devices/silent_board.h"
 #include "forms/mdi_analyzer.h"
 #include "links/frames.h"
-#include "links/m7720.h"
+#include "links/qv7720_mux_adc.h"
 #include "links/usb_spi.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/named_files.h"
+#include "platform/plain_files.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include "core/program.h"
 #include "devices/chip_controls.h"
 #include "devices/models.h"
-#include "links/m7720.h"
+#include "links/qv7720_mux_adc.h"
 #include "ui/mdi_analyzer.h"
 
 namespace ui {

@@ -13,7 +13,7 @@
 #include "core/channels.h"
 #include "core/format.h"
 #include "core/program.h"
-#include "platform/named_files.h"
+#include "platform/plain_files.h"
 #include "toolkit/app.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "devices/device_fixture.h"
-#include "links/m7720.h"
+#include "links/qv7720_mux_adc.h"
 
 namespace {
 

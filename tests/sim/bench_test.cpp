@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "links/frames.h"
-#include "links/m7720.h"
+#include "links/qv7720_mux_adc.h"
 #include "sim/bench_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "links/m7720.h"
+#include "links/qv7720_mux_adc.h"
 
 #include "core/hex.h"
 #include "core/program.h"

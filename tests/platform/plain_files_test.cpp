@@ -1,7 +1,7 @@
 // Opening the program's own files by name: only plain files, never through a link, never
 // blocking, never reading a device without end.
 
-#include "platform/named_files.h"
+#include "platform/plain_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 namespace {
 
 TEST(OpenRegularFile, RefusesADeviceAndOpensAPlainFile) {
-  TempWorkingDir dir("ze_named_files");
+  TempWorkingDir dir("ze_plain_files");
   for (const char* device : {"/dev/zero", "/dev/null"}) {
     const platform::OpenedFile f = platform::OpenRegularFile(device, O_RDONLY);
     EXPECT_FALSE(f.ok()) << device;
@@ -49,7 +49,7 @@ class InPlaceTest : public testing::TestWithParam<test::InPlaceCase> {};
 // Each kind refused for reading, for writing and for replacing, with its name.
 TEST_P(InPlaceTest, IsRefusedEveryWay) {
   const test::InPlaceCase& c = GetParam();
-  TempWorkingDir dir("ze_named_files");
+  TempWorkingDir dir("ze_plain_files");
   const std::filesystem::path target = dir.path() / "elsewhere" / "precious.txt";
   std::filesystem::create_directory(target.parent_path());
   ASSERT_TRUE(test::MakeInPlace(c.what, "name.txt", target, "keep me\n"));
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, InPlaceTest, testing::ValuesIn(test::kInPlaceCas
                          });
 
 TEST(ReplaceRegularFile, ReplacesAPlainFileWholeAndLeavesNoTemporary) {
-  TempWorkingDir dir("ze_named_files");
+  TempWorkingDir dir("ze_plain_files");
   std::ofstream("name.txt") << "old old old\n";
   EXPECT_EQ(platform::ReplaceRegularFile("name.txt", "new\n"), "");
   std::ifstream in("name.txt", std::ios::binary);

@@ -1,4 +1,4 @@
-#include "platform/named_files.h"
+#include "platform/plain_files.h"
 
 #include <errno.h>
 #include <fcntl.h>
