@@ -3,9 +3,12 @@
 // string descriptors, firmware reply, pipe table), the transfer and setup replies and the bulk
 // transfer loop. Bytes past the count the driver returns are poisoned with 0xEE, a value the
 // driver never returns, so reading past what the device sent shows in the results.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -122,11 +125,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.CurrentUsbAdapter.DeviceName = "Ezusb-0";
   s.UsbSpiChipSelect = in.Byte();
   s.UsbDataPolarity = in.Byte() & 1;
-  uint8_t n = in.Byte();
-  for (int k = 1; k <= 16; ++k)
-    s.UsbSpiOut[static_cast<size_t>(k)] = static_cast<int32_t>(in.Word());
-  UsbSpiTransfer(p, n);
-  if (n > 16 || s.UsbSpiChipSelect < 1 || s.UsbSpiChipSelect > 5) std::abort();
+  const uint8_t asked = in.Byte();
+  std::array<int32_t, 255> words{};
+  for (int k = 0; k < 16; ++k) words[static_cast<size_t>(k)] = static_cast<int32_t>(in.Word());
+  std::array<int32_t, 16> reply{};
+  const int n = UsbSpiTransfer(p, std::span(words).first(asked), reply);
+  if (n > 16 || (s.UsbReady && n != std::min<int>(asked, 16))) std::abort();
+  if (s.UsbSpiChipSelect < 1 || s.UsbSpiChipSelect > 5) std::abort();
+  // The reply handed back is the one the state keeps, made or not.
+  for (int k = 1; k <= std::min<int>(asked, 16); ++k) {
+    if (reply[static_cast<size_t>(k - 1)] != s.UsbSpiIn[static_cast<size_t>(k)]) std::abort();
+  }
   if (s.UsbReady) {
     for (int k = 1; k <= n; ++k) {
       const int32_t w = s.UsbSpiIn[static_cast<size_t>(k)];

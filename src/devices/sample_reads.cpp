@@ -1,5 +1,7 @@
 #include "devices/sample_reads.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/format.h"
@@ -18,23 +20,20 @@ int32_t PowerDown(const ProgramState& s) { return s.PowerDownBits == 4 ? 1 : 0; 
 int32_t A0(const ProgramState& s) { return s.AddrBit0 == 4 ? 1 : 0; }
 int32_t A1(const ProgramState& s) { return s.AddrBit1 == 4 ? 1 : 0; }
 
-int32_t& Out(ProgramState& s, int k) { return s.UsbSpiOut[static_cast<size_t>(k)]; }
-int32_t In(const ProgramState& s, int k) { return s.UsbSpiIn[static_cast<size_t>(k)]; }
-
-// One adapter transfer of `n` words. True when the card took the words and answered: a card
-// that is not ready, or fails on the way, leaves UsbSpiIn holding an older transfer's words.
-bool Transfer(Program& p, uint8_t n) {
-  if (!p.state.UsbReady) return false;
-  UsbSpiTransfer(p, n);
-  return p.state.UsbReady;
+// One adapter transfer of the words `out`, the reply in `in`. True when the card took the words
+// and answered: a card that is not ready, or fails on the way, leaves `in` holding an older
+// transfer's words.
+template <size_t N>
+bool Transfer(Program& p, const std::array<int32_t, N>& out, std::array<int32_t, N>& in) {
+  return UsbSpiTransfer(p, out, in) > 0;
 }
 
-// The reply word of a five-word gyro or QV7720 transfer that carries `input`: each input's
-// conversion comes back with the word after the one that selected it.
-int ReplyWordFor(int16_t input) {
-  if (input == 0) return 2;
-  if (input == 2) return 4;
-  return 5;
+// The reply word (from 0) of a five-word gyro or QV7720 transfer that carries `input`: each
+// input's conversion comes back with the word after the one that selected it.
+size_t ReplyWordFor(int16_t input) {
+  if (input == 0) return 1;
+  if (input == 2) return 3;
+  return 4;
 }
 
 // QV7720 on the parallel port: the multiplexer word for the input, then one ADC conversion, so
@@ -125,34 +124,28 @@ int32_t ReadAccelUsb(Program& p) {
   ProgramState& s = p.state;
   const int32_t pd = PowerDown(s);
   s.UsbSpiChipSelect = 1;
-  Out(s, 1) = 4 + pd;
-  Out(s, 2) = 12 + pd;
-  Out(s, 3) = 4 + pd;
-  Transfer(p, 3);
-  return (s.InputSelect == 0 ? In(s, 2) : In(s, 3)) & 0xFFF;
+  const std::array<int32_t, 3> out = {4 + pd, 12 + pd, 4 + pd};
+  std::array<int32_t, 3> in{};
+  Transfer(p, out, in);
+  return (s.InputSelect == 0 ? in[1] : in[2]) & 0xFFF;
 }
 
 int32_t ReadGyroUsb(Program& p) {
   ProgramState& s = p.state;
-  Out(s, 1) = 0x8310;
-  Out(s, 2) = 0x8710;
-  Out(s, 3) = 0x8B10;
-  Out(s, 4) = 0x8F10;
-  Out(s, 5) = 0x8310;
-  if (Transfer(p, 5)) s.Temperature = GyroTemperature(In(s, 3));
-  return In(s, ReplyWordFor(s.InputSelect)) & 0xFFF;
+  constexpr std::array<int32_t, 5> kOut = {0x8310, 0x8710, 0x8B10, 0x8F10, 0x8310};
+  std::array<int32_t, 5> in{};
+  if (Transfer(p, kOut, in)) s.Temperature = GyroTemperature(in[2]);
+  return in[ReplyWordFor(s.InputSelect)] & 0xFFF;
 }
 
 int32_t ReadQV7720Usb(Program& p) {
   ProgramState& s = p.state;
-  Out(s, 1) = 0x20;  // rate
-  Out(s, 2) = 0x10;  // temperature
-  Out(s, 3) = 0x40;  // auxiliary 1
-  Out(s, 4) = 0x80;  // auxiliary 2
-  Out(s, 5) = 0x20;  // rate
+  // The multiplexer words of rate, temperature, auxiliary 1, auxiliary 2, rate.
+  constexpr std::array<int32_t, 5> kOut = {0x20, 0x10, 0x40, 0x80, 0x20};
+  std::array<int32_t, 5> in{};
   // The reply words carry the ADC code shifted up one bit.
-  auto code = [&](int k) { return (In(s, k) / 2) & 0x3FFF; };
-  if (Transfer(p, 5)) s.Temperature = QV7720Temperature(code(3));
+  auto code = [&](size_t k) { return (in[k] / 2) & 0x3FFF; };
+  if (Transfer(p, kOut, in)) s.Temperature = QV7720Temperature(code(2));
   return code(ReplyWordFor(s.InputSelect));
 }
 
@@ -164,10 +157,11 @@ void ReadAccelTempParallel(Program& p) {
 void ReadAccelTempUsb(Program& p) {
   ProgramState& s = p.state;
   s.UsbSpiChipSelect = 2;
-  Out(s, 1) = 0x400;
-  if (!Transfer(p, 1)) return;
+  const std::array<int32_t, 1> out = {0x400};
+  std::array<int32_t, 1> in{};
+  if (!Transfer(p, out, in)) return;
   // The card answers the sensor's count as 9-bit two's complement in bits 13..5.
-  int32_t v = RoundHalfEven(In(s, 1) / 32.0);
+  int32_t v = RoundHalfEven(in[0] / 32.0);
   if (v > 255) v -= 512;
   s.Temperature = static_cast<float>(v * 0.25);
 }

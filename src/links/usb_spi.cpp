@@ -1,5 +1,6 @@
 #include "links/usb_spi.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/program.h"
@@ -7,6 +8,9 @@
 #include "toolkit/app.h"
 
 namespace {
+
+// The state keeps a transfer's words from entry 1.
+static_assert(kUsbWords == kUsbMaxWords + 1);
 
 constexpr int16_t kCommandPipe = 0;
 constexpr int16_t kReplyPipe = 1;
@@ -36,41 +40,49 @@ void Fail(Program& p, const char* message) {
 
 }  // namespace
 
-void UsbSpiTransfer(Program& p, uint8_t& n) {
+int UsbSpiTransfer(Program& p, std::span<const int32_t> out, std::span<int32_t> in) {
   ProgramState& s = p.state;
-  if (!s.UsbReady) return;
+  const size_t n = std::min<size_t>(out.size(), kUsbMaxWords);
+  // Through a copy: `out` may be the state's own words of the last transfer.
+  std::array<int32_t, kUsbMaxWords> words{};
+  std::copy_n(out.begin(), n, words.begin());
+  std::copy_n(words.begin(), n, s.UsbSpiOut.begin() + 1);
+  // The reply of this transfer, or when none is made the last one's words.
+  const auto answer = [&](int made) {
+    const size_t shown = std::min(in.size(), n);
+    for (size_t k = 0; k < shown; ++k) in[k] = s.UsbSpiIn[k + 1];
+    return made;
+  };
+  if (!s.UsbReady) return answer(0);
   if (s.UsbSpiChipSelect < 1) s.UsbSpiChipSelect = 1;
   if (s.UsbSpiChipSelect > 5) s.UsbSpiChipSelect = 5;
-  if (n > kUsbMaxWords) n = kUsbMaxWords;
-  s.UsbSpiWordCount = n;
-  if (n == 0) return;
-  const int32_t packet_length = 2 * n + 3;
+  s.UsbSpiWordCount = static_cast<uint8_t>(n);
+  if (n == 0) return 0;
+  const auto packet_length = static_cast<int32_t>(2 * n + 3);
 
   const int32_t handle = EzUsbOpen(p, s.CurrentUsbAdapter.DeviceName);
   std::array<uint8_t, kUsbPacketSize> packet{};
   packet[0] = s.UsbDataPolarity ? kUsbCmdTransferPos : kUsbCmdTransferNeg;
   packet[1] = s.UsbSpiChipSelect;
-  packet[2] = n;
-  for (int k = 1; k <= n; ++k) {
-    const uint32_t word = static_cast<uint32_t>(s.UsbSpiOut[static_cast<size_t>(k)]);
-    packet[static_cast<size_t>(2 * k + 1)] = static_cast<uint8_t>(word >> 8);
-    packet[static_cast<size_t>(2 * k + 2)] = static_cast<uint8_t>(word);
+  packet[2] = static_cast<uint8_t>(n);
+  for (size_t k = 1; k <= n; ++k) {
+    const auto word = static_cast<uint32_t>(words[k - 1]);
+    packet[2 * k + 1] = static_cast<uint8_t>(word >> 8);
+    packet[2 * k + 2] = static_cast<uint8_t>(word);
   }
   if (!Send(p, handle, packet, packet_length)) {
     Fail(p, "Error Writing SPI");
     EzUsbClose(p, handle);
-    return;
+    return answer(0);
   }
-  if (!Receive(p, handle, packet, 2 * n)) {
+  if (!Receive(p, handle, packet, static_cast<int32_t>(2 * n))) {
     Fail(p, "Error Reading SPI");
     EzUsbClose(p, handle);
-    return;
+    return answer(0);
   }
-  for (int k = 1; k <= n; ++k) {
-    s.UsbSpiIn[static_cast<size_t>(k)] =
-        packet[static_cast<size_t>(2 * k - 2)] * 256 + packet[static_cast<size_t>(2 * k - 1)];
-  }
+  for (size_t k = 1; k <= n; ++k) s.UsbSpiIn[k] = packet[2 * k - 2] * 256 + packet[2 * k - 1];
   EzUsbClose(p, handle);
+  return answer(static_cast<int>(n));
 }
 
 void UsbSpiSetStaticBits(Program& p, uint8_t& bits) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 struct Program;
 
@@ -17,9 +18,13 @@ inline constexpr int kUsbPacketSize = 41;  // bytes 0..40
 // The four operations on CurrentUsbAdapter. Each does nothing while UsbReady is false; each
 // opens the card, sends, reads and closes it; a failure shows its message and clears UsbReady.
 
-// Sends UsbSpiOut(1..n) on UsbSpiChipSelect and fills UsbSpiIn(1..n). n above 16 is limited to
-// 16 (in the caller's variable too); a transfer of 0 words sends nothing.
-void UsbSpiTransfer(Program& p, uint8_t& n);
+// Sends the words of `out` on UsbSpiChipSelect (at most 16; bits above 15 are not sent) and
+// puts the words read back into `in`, as many as it holds. The state keeps the last transfer's
+// words for the debug console: UsbSpiOut(1..n) the words given, UsbSpiIn(1..n) the reply,
+// UsbSpiWordCount n. When no transfer is made (not ready, a failure) `in` gets the words the
+// last one read, as UsbSpiIn still holds them. Returns the number of words transferred: 0 when
+// none was, also for no words.
+int UsbSpiTransfer(Program& p, std::span<const int32_t> out, std::span<int32_t> in);
 // Command 12; records the bits in UsbStaticBits.
 void UsbSpiSetStaticBits(Program& p, uint8_t& bits);
 // Command 11; a delay of 0 becomes 1 (in the caller's variable too); records it in UsbWordDelay.

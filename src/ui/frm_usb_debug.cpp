@@ -1,7 +1,9 @@
 #include "ui/frm_usb_debug.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 
 #include "core/format.h"
@@ -202,17 +204,19 @@ void frmUSBdebug::cmdWriteSpi_Click() {
   s.UsbSpiWordCount = static_cast<uint8_t>(count);
   txtNumWords.SetText(std::to_string(count));
 
+  std::array<int32_t, frmUSBdebug::kWordFields> words{};
   for (int k = 1; k <= count; ++k) {
     const std::string& text = txtWriteSpi(k).text();
-    int32_t& word = s.UsbSpiOut[static_cast<size_t>(k)];
+    int32_t& word = words[static_cast<size_t>(k - 1)];
     word = text.empty() ? 0 : HexToLong(text);
     txtWriteSpi(k).SetText(Hex(word));
   }
   for (int k = count + 1; k <= frmUSBdebug::kWordFields; ++k) txtWriteSpi(k).SetText("");
   for (int k = 1; k <= frmUSBdebug::kWordFields; ++k) txtReadSpi(k).SetText("");
 
-  uint8_t n = static_cast<uint8_t>(count);
-  UsbSpiTransfer(p_, n);
+  // The state keeps the words sent and read back (UsbSpiOut, UsbSpiIn) for the loop and the
+  // readback fields.
+  UsbSpiTransfer(p_, std::span(words).first(static_cast<size_t>(count)), {});
   // After a failure the fields show what the last good transfer read.
   if (!s.UsbReady) SelectNone();
   ShowReadback(count);
@@ -234,8 +238,10 @@ void frmUSBdebug::cmdLoop_Click() {
   // The words and the count are read from the fields once, here.
   cmdWriteSpi_Click();
   while (!s.StopRequest) {
-    uint8_t n = s.UsbSpiWordCount;
-    UsbSpiTransfer(p_, n);
+    // The words of the last Write, as the state keeps them: a Write pressed during the loop
+    // changes what the next pass sends.
+    const int n = std::min<int>(s.UsbSpiWordCount, frmUSBdebug::kWordFields);
+    UsbSpiTransfer(p_, std::span(s.UsbSpiOut).subspan(1, static_cast<size_t>(n)), {});
     if (!s.UsbReady) {
       s.StopRequest = true;
       SelectNone();

@@ -48,9 +48,8 @@ TEST_F(TraceTest, OneLinePerCallWithTheBytesBothWays) {
   p.state.CurrentUsbAdapter.DeviceName = "Ezusb-0";
   p.state.UsbSpiChipSelect = 1;
   p.state.UsbDataPolarity = true;
-  p.state.UsbSpiOut[1] = 0x8310;
-  uint8_t n = 1;
-  UsbSpiTransfer(p, n);
+  const int32_t word[] = {0x8310};
+  UsbSpiTransfer(p, word, {});
   EXPECT_EQ(p.state.UsbSpiIn[1], 2652);
 
   const std::string zeros(2 * 356, '0');

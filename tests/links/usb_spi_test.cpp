@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "links/usb_fixture.h"
 
 namespace {
@@ -32,10 +35,13 @@ TEST_F(UsbSpiTest, GyroWordsTravelAsThe13BytePacketAndTheReplyIsReadBack) {
   s.UsbSpiChipSelect = 1;
   s.UsbDataPolarity = true;
   const int32_t words[] = {33552, 34576, 35600, 36624, 33552};
-  for (int k = 0; k < 5; ++k) s.UsbSpiOut[static_cast<size_t>(k + 1)] = words[k];
   card_.reads = {{true, {0x0A, 0x5C, 0x08, 0x00, 0x01, 0x02, 0x0F, 0xFF, 0xFF, 0xFF}}};
-  uint8_t n = 5;
-  UsbSpiTransfer(p_, n);
+  std::array<int32_t, 5> in{};
+  EXPECT_EQ(UsbSpiTransfer(p_, words, in), 5);
+  EXPECT_THAT(in, ElementsAre(2652, 0x0800, 0x0102, 0x0FFF, 0xFFFF));
+  // The state keeps the transfer's words for the debug console.
+  EXPECT_THAT(s.UsbSpiOut,
+              ElementsAre(0, 33552, 34576, 35600, 36624, 33552, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
 
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_THAT(Sent()[0], ElementsAre(0x0D, 0x01, 0x05, 0x83, 0x10, 0x87, 0x10, 0x8B, 0x10, 0x8F,
@@ -73,9 +79,8 @@ TEST_F(UsbSpiTest, ChipSelectPolarityAndWordBitsInThePacketHeader) {
     card_.reads = {{true, {0, 0}}};
     p_.state.UsbSpiChipSelect = c.chip_select;
     p_.state.UsbDataPolarity = c.polarity;
-    p_.state.UsbSpiOut[1] = c.word;
-    uint8_t n = 1;
-    UsbSpiTransfer(p_, n);
+    const int32_t word[] = {c.word};
+    UsbSpiTransfer(p_, word, {});
     ASSERT_EQ(Sent().size(), 1u);
     EXPECT_EQ(Sent()[0], c.packet) << int(c.chip_select);
     EXPECT_EQ(p_.state.UsbSpiChipSelect, c.chip_select_after);
@@ -84,17 +89,21 @@ TEST_F(UsbSpiTest, ChipSelectPolarityAndWordBitsInThePacketHeader) {
 
 TEST_F(UsbSpiTest, WordCountIsLimitedTo16AndZeroSendsNothing) {
   card_.reads = {{true, std::vector<uint8_t>(32, 1)}};
-  uint8_t n = 20;
-  UsbSpiTransfer(p_, n);
+  const std::vector<int32_t> twenty(20, 0x1234);
+  std::vector<int32_t> in(20, -1);
+  int n = UsbSpiTransfer(p_, twenty, in);
   EXPECT_EQ(n, 16);
+  // Only the words that came back are written: the caller's room beyond them stays as it was.
+  EXPECT_EQ(in[15], 0x0101);
+  EXPECT_EQ(in[16], -1);
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Sent()[0].size(), 35u);
   EXPECT_EQ(Sent()[0][2], 16);
   EXPECT_EQ(p_.state.UsbSpiIn[16], 0x0101);
 
   usb_.calls.clear();
-  n = 0;
-  UsbSpiTransfer(p_, n);
+  n = UsbSpiTransfer(p_, {}, in);
+  EXPECT_EQ(n, 0);
   EXPECT_TRUE(usb_.calls.empty());
   EXPECT_TRUE(p_.state.UsbReady);
 }
@@ -137,8 +146,11 @@ TEST_P(UsbSpiFailureTest, ShowsTheMessageAndClearsUsbReady) {
 }
 
 void Transfer(Program& p) {
-  uint8_t n = 2;
-  UsbSpiTransfer(p, n);
+  const int32_t words[] = {0x8310, 0x8710};
+  std::array<int32_t, 2> in{};
+  // A failed transfer hands back the words the last one read, as the state keeps them.
+  EXPECT_EQ(UsbSpiTransfer(p, words, in), 0);
+  EXPECT_EQ(in[0], 777);
 }
 void SetBits(Program& p) {
   uint8_t bits = 0x70;
@@ -222,8 +234,11 @@ TEST_F(UsbSpiTest, NotReadyDoesNothing) {
   s.UsbSpiIn[1] = 5;
   s.UsbStaticBits = 0x60;
   s.UsbWordDelay = 10;
-  uint8_t n = 1, bits = 0x70, delay = 0;
-  UsbSpiTransfer(p_, n);
+  uint8_t bits = 0x70, delay = 0;
+  const int32_t word[] = {0x400};
+  int32_t in[1] = {};
+  EXPECT_EQ(UsbSpiTransfer(p_, word, in), 0);
+  EXPECT_EQ(in[0], 5);
   UsbSpiSetStaticBits(p_, bits);
   UsbSpiSetWordDelay(p_, delay);
   UsbSpiReadSetup(p_);

@@ -81,10 +81,9 @@ class LibUsbUmockdevTest : public ::testing::Test {
   // One sample as the gyro read over USB does it: five words, the rate in the second reply.
   int32_t GyroSample() {
     const int32_t words[] = {0x8310, 0x8710, 0x8B10, 0x8F10, 0x8310};
-    for (int k = 0; k < 5; ++k) P().state.UsbSpiOut[static_cast<size_t>(k + 1)] = words[k];
-    uint8_t n = 5;
-    UsbSpiTransfer(P(), n);
-    return P().state.UsbSpiIn[2] & 0xFFF;
+    int32_t in[5] = {};
+    UsbSpiTransfer(P(), words, in);
+    return in[1] & 0xFFF;
   }
   std::vector<std::string> Messages() const {
     std::vector<std::string> v;

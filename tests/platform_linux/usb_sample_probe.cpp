@@ -64,11 +64,8 @@ int main(int argc, char** argv) {
     if (!p.state.UsbReady) return 1;
     p.state.UsbSpiChipSelect = 1;
     const int32_t words[] = {0x8310, 0x8710, 0x8B10, 0x8F10, 0x8310};
-    for (int i = 0; i < n; ++i) {
-      for (int k = 0; k < 5; ++k) p.state.UsbSpiOut[static_cast<size_t>(k + 1)] = words[k];
-      uint8_t count = 5;
-      UsbSpiTransfer(p, count);
-    }
+    int32_t in[5] = {};
+    for (int i = 0; i < n; ++i) UsbSpiTransfer(p, words, in);
     const auto& c = driver.counters();
     std::printf("driver: enumerations %lld connects %lld transfers %lld control %lld\n",
                 static_cast<long long>(c.enumerations), static_cast<long long>(c.connects),

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,11 +68,8 @@ class UsbCardTest : public ::testing::Test {
   }
   void SetStatic(uint8_t bits) { UsbSpiSetStaticBits(p_, bits); }
   std::array<int32_t, 6> Transfer(std::vector<int32_t> words) {
-    for (size_t k = 0; k < words.size(); ++k) p_.state.UsbSpiOut[k + 1] = words[k];
-    uint8_t n = static_cast<uint8_t>(words.size());
-    UsbSpiTransfer(p_, n);
     std::array<int32_t, 6> in{};
-    for (size_t k = 1; k < in.size(); ++k) in[k] = p_.state.UsbSpiIn[k];
+    UsbSpiTransfer(p_, words, std::span(in).subspan(1));
     return in;
   }
   std::vector<std::string> Messages() const {
@@ -381,12 +379,10 @@ TEST(UsbCardTiming, EachBulkRequestTakesTheTimeOfTheCardsSpeed) {
     ASSERT_TRUE(p.state.UsbReady);
     EXPECT_EQ(p.state.CurrentUsbAdapter.BusSpeed, c.bus_speed);
     p.state.UsbSpiChipSelect = 1;
-    p.state.UsbSpiOut[1] = 0x8310;
+    const int32_t word[] = {0x8310};
+    int32_t reply[1] = {};
     const double t0 = clock.MonotonicSeconds();
-    for (int k = 0; k < 10; ++k) {
-      uint8_t words = 1;
-      UsbSpiTransfer(p, words);
-    }
+    for (int k = 0; k < 10; ++k) UsbSpiTransfer(p, word, reply);
     EXPECT_TRUE(p.state.UsbReady);
     EXPECT_NEAR((clock.MonotonicSeconds() - t0) / 10, c.seconds_per_sample, 1e-9);
   }
