@@ -5,26 +5,20 @@
 #include "core/format.h"
 #include "core/program.h"
 #include "devices/devices.h"
+#include "devices/link_types.h"
 #include "devices/models.h"
 #include "devices/sample_reads.h"
 #include "forms/frm_data.h"
 #include "forms/mdi_analyzer.h"
 #include "links/qv7720_mux_adc.h"
-#include "links/usb_spi.h"
 #include "toolkit/app.h"
 
 namespace {
 
 constexpr int16_t kPosBits = 16;
-constexpr int16_t kNegBitsParallel = 32;
-constexpr int16_t kNegBitsUsb = 8;
-constexpr int kStaticAlwaysOn = 32 + 64;  // the adapter's static bits 5 and 6
-
-void WriteStaticBits(Program& p) {
-  const ProgramState& s = p.state;
-  uint8_t bits = static_cast<uint8_t>(s.SelfTestNegBits + s.SelfTestPosBits + kStaticAlwaysOn);
-  UsbSpiSetStaticBits(p, bits);
-}
+// The negative drive asked for with no link: the field takes the adapter's line, as it always
+// has for anything but the parallel port; nothing drives it until a link is chosen.
+constexpr int16_t kNegBitsWithoutLink = 8;
 
 // The QV7720's self-test travels in its multiplexer word, with the rate channel selected.
 void SetRateMux(Program& p, int16_t self_test) {
@@ -35,49 +29,27 @@ void SetRateMux(Program& p, int16_t self_test) {
 
 bool DeviceFieldIsQV7720(Program& p) { return IsQv7720(p.windows->mdiAnalyzer().txtDevice.text()); }
 
-// The QV7720 board's temperature channel. On the parallel port: the multiplexer to TEMPER and
-// one conversion, when the port field names a port to send them to. Through the adapter the
-// multiplexer words travel inside the sample transfer, whose temperature word ReadQV7720Usb
-// converts. Without either no conversion is made and Temperature keeps its value.
-void ReadQV7720Temperature(Program& p) {
-  ProgramState& s = p.state;
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
-  if (s.LinkKind == Link::kParallel) {
-    const std::string& port_field = w.txtPort.text();
-    if (!PortFieldAddress(port_field)) return;
-    std::string channel = "Temper";
-    int16_t self_test = 0;
-    setMux(p, port_field, channel, self_test);
-    s.Temperature = QV7720Temperature(ReadMuxAdc(p, port_field));
-  } else if (s.LinkKind == Link::kUsb && IsQv7720(s.DeviceModel)) {
-    ReadQV7720Usb(p);
-  }
+// Puts both drives on the link's lines at once, where the link does that (the adapter's static
+// bits); the parallel frames carry them in every frame instead.
+void DriveSelfTest(Program& p) {
+  const LinkType* link = LinkTypeOf(p.state);
+  if (link != nullptr && link->drive_self_test != nullptr) link->drive_self_test(p);
 }
 
 }  // namespace
 
 float ReadTemperature(Program& p) {
   ProgramState& s = p.state;
-  const std::string& m = s.DeviceModel;
-  if (IsModelKind(m, ModelKind::kGyro)) {
-    if (s.LinkKind == Link::kUsb) {
-      ReadGyroUsb(p);  // for its temperature
-    } else if (s.LinkKind == Link::kParallel) {
-      // Address 1 is the temperature channel: the first frame selects it, the second returns it.
-      s.AddrBit0 = 4;
-      s.AddrBit1 = 0;
-      ReadGyroParallel(p);
-      s.Temperature = GyroTemperature(ReadGyroParallel(p));
-    }
-  } else if (IsAccelerometer(m)) {
-    if (s.LinkKind == Link::kUsb) {
-      ReadAccelTempUsb(p);
-    } else if (s.LinkKind == Link::kParallel) {
-      ReadAccelTempParallel(p);
+  // The board's own temperature read on the link; without a link Temperature keeps its value.
+  const LinkType* link = LinkTypeOf(s);
+  if (const Model* m = FindModel(s.DeviceModel); link != nullptr && m != nullptr) {
+    const auto kind = static_cast<size_t>(m->kind);
+    if (kind < link->temperature_reads.size() && link->temperature_reads[kind] != nullptr) {
+      link->temperature_reads[kind](p);
     }
   }
   if (ProgramEnding(p)) return s.Temperature;
-  if (DeviceFieldIsQV7720(p)) ReadQV7720Temperature(p);
+  if (DeviceFieldIsQV7720(p) && link != nullptr) link->mux_board_temperature(p);
 
   p.windows->frmData().lblTemp.SetCaption(Format(s.Temperature, "0.00"));
   // Selects InputSelect again in the chip's pipeline, so the next read returns it.
@@ -86,26 +58,16 @@ float ReadTemperature(Program& p) {
 }
 
 void SetSelfTestPos(Program& p, int16_t on) {
-  ProgramState& s = p.state;
-  s.SelfTestPosBits = 0;
-  if (on > 0) {
-    s.SelfTestPosBits = kPosBits;
-    if (s.LinkKind == Link::kParallel) return;  // held in every frame from the next one on
-  }
-  if (s.LinkKind == Link::kUsb) WriteStaticBits(p);
+  p.state.SelfTestPosBits = on > 0 ? kPosBits : 0;
+  DriveSelfTest(p);
 }
 
 void SetSelfTestNeg(Program& p, int16_t on) {
   ProgramState& s = p.state;
+  const LinkType* link = LinkTypeOf(s);
   s.SelfTestNegBits = 0;
-  if (on > 0) {
-    if (s.LinkKind == Link::kParallel) {
-      s.SelfTestNegBits = kNegBitsParallel;
-      return;
-    }
-    s.SelfTestNegBits = kNegBitsUsb;
-  }
-  if (s.LinkKind == Link::kUsb) WriteStaticBits(p);
+  if (on > 0) s.SelfTestNegBits = link != nullptr ? link->neg_self_test_bits : kNegBitsWithoutLink;
+  DriveSelfTest(p);
 }
 
 void SelfTestPosClick(Program& p) {
@@ -120,9 +82,10 @@ void SelfTestPosClick(Program& p) {
     SetSelfTestPos(p, 0);
     if (DeviceFieldIsQV7720(p)) SetRateMux(p, 0);
   }
-  // An accelerometer's temperature is refreshed through the adapter only: on any other link, or
-  // with the card not ready, there is no reading to take and Temperature stays as it was.
-  if (IsAccelerometer(s.DeviceModel) && s.LinkKind == Link::kUsb && s.UsbReady) ReadAccelTempUsb(p);
+  // What the link does after the drive changed: through the adapter an accelerometer's
+  // temperature is read again.
+  const LinkType* link = LinkTypeOf(s);
+  if (link != nullptr && link->after_self_test_pos != nullptr) link->after_self_test_pos(p);
 }
 
 void SelfTestNegClick(Program& p) {
@@ -143,7 +106,7 @@ void PowerdownClick(Program& p) {
 }
 
 void ReadTempClick(Program& p) {
-  if (p.state.LinkKind == Link::kNone) {
+  if (LinkTypeOf(p.state) == nullptr) {
     p.app.MsgBox("Please select an interface first");
   } else if (p.state.DeviceModel == "None") {
     p.app.MsgBox("Please select a device first");

@@ -19,6 +19,7 @@
 #include "core/format.h"
 #include "core/program.h"
 #include "devices/devices.h"
+#include "devices/link_types.h"
 #include "devices/models.h"
 #include "devices/runs.h"
 #include "devices/silent_board.h"
@@ -221,7 +222,7 @@ bool LogRun(Program& p) {
   // The QV7720 board sets its multiplexer and converts within one read, so each read returns the
   // input it names. The SPI chips on the parallel port return, in each frame, the conversion the
   // frame before selected: there every read selects the next logged input.
-  const bool next_input_reads = s.LinkKind == Link::kParallel && !IsQv7720(s.DeviceModel);
+  const bool next_input_reads = ReadsTrailByOne(s);
   const int16_t count = ListedCount(s);
   int32_t raw = 0;  // the plotted input's code of the row; 0 while that input is not logged
   std::string row;

@@ -6,6 +6,7 @@
 #include "core/program.h"
 #include "devices/chip_controls.h"
 #include "devices/devices.h"
+#include "devices/link_types.h"
 #include "forms/frm_data.h"
 #include "forms/frm_fft.h"
 #include "forms/mdi_analyzer.h"
@@ -80,10 +81,11 @@ bool DeviceMenuClick(Program& p, const std::string& model) {
   ProgramState& s = p.state;
   const Model* m = FindModel(model);
   if (m == nullptr) return false;
-  if (m->kind == ModelKind::kQv7720 && s.LinkKind == Link::kUsb) {
-    p.app.MsgBox(
-        "\r\nThis program cannot communicate with an QV7720 gryo using usb.\r\n\r\n"
-        "Use the Interface Menu to change the interface from USB to Parallel.");
+  // The QV7720 board's multiplexer and ADC are not reached over every link.
+  const LinkType* link = LinkTypeOf(s);
+  if (m->kind == ModelKind::kQv7720 && link != nullptr &&
+      link->mux_board_refused_by_device_menu != nullptr) {
+    p.app.MsgBox(link->mux_board_refused_by_device_menu);
     return false;
   }
   forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();

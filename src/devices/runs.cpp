@@ -10,6 +10,7 @@
 #include "core/format.h"
 #include "core/program.h"
 #include "devices/devices.h"
+#include "devices/link_types.h"
 #include "devices/silent_board.h"
 #include "forms/frm_data.h"
 #include "forms/mdi_analyzer.h"
@@ -37,7 +38,10 @@ int32_t RunLength(const ProgramState& s, bool keeps_codes) {
       s.PlotSamples, 0, std::min<int64_t>(static_cast<int64_t>(held), kBufLast)));
 }
 
-bool AdapterFailed(const ProgramState& s) { return s.LinkKind == Link::kUsb && !s.UsbReady; }
+bool AdapterFailed(const ProgramState& s) {
+  const LinkType* link = LinkTypeOf(s);
+  return link != nullptr && !link->ready(s);
+}
 
 namespace {
 
@@ -133,9 +137,10 @@ void DropFailedLink(Program& p) {
   ProgramState& s = p.state;
   if (!AdapterFailed(s)) return;
   forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  tk::Menu& item = LinkTypeOf(s)->menu_item(w);  // the link that failed
   s.LinkKind = Link::kNone;
   w.ShowNoLink(forms::mdiAnalyzer::kNoLinkAtRun);
-  w.mnuUSB.SetChecked(false);
+  item.SetChecked(false);
 }
 
 bool SetupOK(Program& p) {

@@ -3,10 +3,12 @@
 #include <cstdint>
 
 struct Program;
+struct ProgramState;
 
-// The per-device sample reads that ReadSample (devices/devices.h) dispatches to, and the
-// accelerometer boards' temperature reads. The input is InputSelect; the parallel control words
-// take the address from AddrBit0 and AddrBit1, which ReadSample sets.
+// The per-device sample reads that ReadSample (devices/devices.h) dispatches to through the
+// link's row (devices/link_types.h), and the accelerometer boards' temperature reads. Each is
+// defined with its link: devices/links/parallel/ and devices/links/usb/. The input is InputSelect;
+// the parallel control words take the address from AddrBit0 and AddrBit1, which ReadSample sets.
 //
 // The SPI sensors pipeline their conversions: the word sent in one frame selects what the next
 // frame returns. On the parallel port each call is one frame, so it returns the input the
@@ -34,6 +36,10 @@ void ReadAccelTempParallel(Program& p);
 // The same sensor through the adapter, chip select 2 (left selected until the next
 // accelerometer read). Temperature stays as it was when no transfer was made.
 void ReadAccelTempUsb(Program& p);
+
+// 1 when PowerDownBits asks the accelerometer to power down, else 0: the bit each link's control
+// word carries.
+int32_t PowerDownBit(const ProgramState& s);
 
 // The QV7720 board's temperature channel converted to degrees C (its ADC reads kelvin at
 // 0.033908420138 per code, referred to 25 degrees).

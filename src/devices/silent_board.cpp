@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/models.h"
 #include "core/program.h"
+#include "devices/link_types.h"
 #include "forms/frm_data.h"
 #include "forms/mdi_analyzer.h"
 #include "toolkit/app.h"
@@ -26,7 +27,7 @@ SilentCodes SilentCodesFor(const Model* model) {
 SilentCodes SilentCodesFor(std::string_view model) { return SilentCodesFor(FindModel(model)); }
 
 void WatchSample(ProgramState& s, const Model* model, int32_t code) {
-  if (s.LinkKind != Link::kParallel && s.LinkKind != Link::kUsb) return;
+  if (LinkTypeOf(s) == nullptr) return;
   const SilentCodes silent = SilentCodesFor(model);
   if (silent.high == 0) return;  // a model no read knows: nothing was asked of a board
   ProgramState::SilenceWatch& w = s.Silence;
@@ -44,8 +45,10 @@ void BeginSilenceWatch(ProgramState& s, bool new_command) {
 bool RunFoundSilentBoard(const ProgramState& s) {
   const ProgramState::SilenceWatch& w = s.Silence;
   if (w.reads == 0 || !(w.all_low || w.all_high)) return false;
-  // A failed adapter has said so already, and its last words are not the board's.
-  if (s.LinkKind == Link::kUsb && !s.UsbReady) return false;
+  // A failed adapter has said so already, and its last words are not the board's; a link given
+  // up during the run has no board left to name.
+  const LinkType* link = LinkTypeOf(s);
+  if (link == nullptr || !link->ready(s)) return false;
   // A powered-down accelerometer answers 0 on purpose.
   return !(s.PowerDownBits > 0 && IsAccelerometer(s.DeviceModel));
 }
@@ -61,19 +64,8 @@ bool ReportSilentBoard(Program& p) {
   const SilentCodes silent = SilentCodesFor(s.DeviceModel);
   const std::string code = General(w.all_low ? silent.low : silent.high);
   const std::string where = p.windows->mdiAnalyzer().txtPort.text();
-  std::string text;
-  if (s.LinkKind == Link::kParallel) {
-    text = "No answer from the " + s.DeviceModel + " board on the parallel port at " + where +
-           ": every sample of the run read " + code +
-           ", the code of a data line that never changes.\r\n\r\nCheck that the board is "
-           "powered, that the cable is plugged in at both ends, and that the board at this "
-           "address is the device chosen.";
-  } else {
-    text = "No answer from the " + s.DeviceModel + " board on the USB adapter " + where +
-           ": every sample of the run read " + code +
-           ", the code of an SPI data line that never changes.\r\n\r\nCheck that the board is "
-           "powered, that it is plugged into the adapter card, and that it is the device chosen.";
-  }
+  // RunFoundSilentBoard found the link in use.
+  std::string text = LinkTypeOf(s)->silent_notice(s.DeviceModel, where, code);
   text += " The values of this run are not measurements.";
   p.app.MsgBox(text);
   return !ProgramEnding(p);

@@ -32,10 +32,10 @@ void PreparePortAccess(Program& p);
 // The second line of the message box when the parallel port could not be opened on Linux.
 std::string PortAccessAdvice(const platform::PortAccessStatus& status);
 
-// What the windows call when the parallel link is restored at start-up and on the port
-// dialog's OK. NT family ("WinXP", "WinNT"): PreparePortAccess and giveio, once per process
-// (PortAccessPrepared). Linux: opens and claims the port at PortAddress and puts it in
-// p.os.port; a failure shows the driver message with advice. Claiming again is asked for each
-// time (the address may have changed), and holding the port already makes it a no-op.
-// The 9x family needs nothing.
+// What the parallel link (its row, devices/links/parallel/) calls when it is restored at
+// start-up and when it is chosen (the port dialog's OK, the address pop-up). NT family ("WinXP",
+// "WinNT"): PreparePortAccess and giveio, once per process (PortAccessPrepared). Linux: opens and
+// claims the port at PortAddress and puts it in p.os.port; a failure shows the driver message with
+// advice. Claiming again is asked for each time (the address may have changed), and holding the
+// port already makes it a no-op. The 9x family needs nothing.
 void PrepareLinkAccess(Program& p);

@@ -11,6 +11,7 @@
 #include "core/format.h"
 #include "core/program.h"
 #include "core/settings.h"
+#include "devices/link_types.h"
 #include "devices/silent_board.h"
 #include "toolkit/headless.h"
 #include "ui/frm_data.h"
@@ -26,12 +27,10 @@ namespace ui {
 namespace {
 
 using Action = BatchOptions::Action;
-using Link = BatchOptions::Link;
 
 constexpr int kDone = 0;
 constexpr int kMeasurementFailed = 1;
 constexpr int kBadOptions = 2;
-constexpr int16_t kDefaultPort = 0x378;
 constexpr double kProgressAfterS = 1.0;
 constexpr double kProgressEveryS = 0.5;
 constexpr int kYieldsPerClockLook = 64;
@@ -163,7 +162,7 @@ class Batch {
     if (o_.device && s_.DeviceModel != *o_.device) return Refused("the device was not chosen");
     if (const int status = ApplyRunSettings(); status != kDone) return status;
 
-    if (s_.LinkKind == ::Link::kNone || s_.DeviceModel == "None") {
+    if (s_.LinkKind == Link::kNone || s_.DeviceModel == "None") {
       // The command itself says what is missing, as in the window.
       StartAction();
       return kBadOptions;
@@ -197,43 +196,17 @@ class Batch {
   // runs the model's device handler.
   void OverrideSavedChoices(ProgramState& s) {
     if (o_.device) s.DeviceModel = *o_.device;
-    if (o_.link == Link::kParallel) {
-      if (o_.port_address) {
-        s.PortAddress = *o_.port_address;
-      } else if (s.PortAddress == 0) {
-        s.PortAddress = kDefaultPort;
-      }
-      s.LinkKind = ::Link::kParallel;
-    } else if (o_.link == Link::kUsb) {
-      s.LinkKind = ::Link::kUsb;
-    }
+    if (o_.link != nullptr) o_.link->batch_preset(s, o_.link_where);
     asked_link_ = s.LinkKind;
   }
 
-  static std::string SlotName(int slot) { return "Ezusb-" + std::to_string(slot); }
-
   // The link the options or the settings asked for is open, on the card asked for.
   int CheckLink() {
-    if (asked_link_ == ::Link::kParallel) {
-      const std::string port = Hex(static_cast<uint16_t>(s_.PortAddress));
-      if (s_.LinkKind != ::Link::kParallel ||
-          (p_.os.port_access != nullptr && p_.os.port == nullptr)) {
-        return Failed("the parallel port at " + port + " could not be opened");
-      }
-    } else if (asked_link_ == ::Link::kUsb) {
-      if (s_.LinkKind == ::Link::kUsb && o_.usb_slot &&
-          s_.CurrentUsbAdapter.DeviceName != SlotName(*o_.usb_slot)) {
-        w_->mnuUSB.Click();  // the selection dialog, answered with the slot asked for
-      }
-      if (s_.LinkKind != ::Link::kUsb || !s_.UsbReady) {
-        std::string reason = p_.windows->frmUSBselect().lblScanStatus.caption();
-        if (reason.empty() && o_.usb_slot)
-          reason = "no card in slot " + std::to_string(*o_.usb_slot);
-        return Failed("no USB adapter card could be used" + (reason.empty() ? "" : ": " + reason));
-      }
-      if (o_.usb_slot && s_.CurrentUsbAdapter.DeviceName != SlotName(*o_.usb_slot)) {
-        return Failed("no usable USB adapter card in slot " + std::to_string(*o_.usb_slot));
-      }
+    const LinkType* asked = FindLinkType(asked_link_);
+    if (asked == nullptr) return kDone;
+    const std::optional<int32_t> where = o_.link == asked ? o_.link_where : std::nullopt;
+    if (const std::string failure = asked->batch_check(p_, where); !failure.empty()) {
+      return Failed(failure);
     }
     return kDone;
   }
@@ -307,7 +280,7 @@ class Batch {
             if (!report_shown_) break;  // refused: the program has said why
           } else {
             w_->mnuReadTemp.Click();
-            if (s_.LinkKind == ::Link::kNone || s_.DeviceModel == "None") break;
+            if (s_.LinkKind == Link::kNone || s_.DeviceModel == "None") break;
           }
           ++runs_;
           // The self-test watches its samples; a temperature read is no run.
@@ -326,9 +299,10 @@ class Batch {
   void AnswerDialog(tk::Form& form) {
     if (form.name() == "frmUSBselect") {
       frmUSBselect& d = Handlers(p_.windows->frmUSBselect());
-      if (o_.usb_slot && d.optUsbPort(*o_.usb_slot).enabled()) {
-        d.optUsbPort(*o_.usb_slot).SetValue(true);
-      }
+      // The card slot of --interface usb:SLOT (0 to 3, as the option was read).
+      const std::optional<int32_t> slot =
+          o_.link == FindLinkType(Link::kUsb) ? o_.link_where : std::nullopt;
+      if (slot && d.optUsbPort(*slot).enabled()) d.optUsbPort(*slot).SetValue(true);
       d.cmdOK.Click();
     } else if (form.name() == "frmLogSetup" && o_.log_inputs) {
       frmLogSetup& d = Handlers(p_.windows->frmLogSetup());
@@ -391,14 +365,9 @@ class Batch {
   }
 
   std::string InterfaceText() const {
-    if (s_.LinkKind == ::Link::kParallel)
-      return "parallel:" + Hex(static_cast<uint16_t>(s_.PortAddress));
-    if (s_.LinkKind == ::Link::kUsb) {
-      const std::string& name = s_.CurrentUsbAdapter.DeviceName;
-      const size_t dash = name.rfind('-');
-      return "usb:" + (dash == std::string::npos ? name : name.substr(dash + 1));
-    }
-    return "none";
+    const LinkType* link = LinkTypeOf(s_);
+    if (link == nullptr) return "none";
+    return std::string(link->name) + ":" + link->batch_where(s_);
   }
 
   const ChannelInfo* Channel() const { return SelectedChannel(s_); }
@@ -490,7 +459,7 @@ class Batch {
     if (HasRunFigures() && runs_ == 0 && !Signalled()) {
       return kMeasurementFailed;  // the run did not start: the program has said why
     }
-    if (asked_link_ != ::Link::kNone && s_.LinkKind != asked_link_) {
+    if (asked_link_ != Link::kNone && s_.LinkKind != asked_link_) {
       return Failed("the link dropped during the run");
     }
     if (run_failed_) return kMeasurementFailed;
@@ -518,7 +487,7 @@ class Batch {
   BatchStreams& io_;
   mdiAnalyzer* w_ = nullptr;
 
-  ::Link asked_link_ = ::Link::kNone;
+  Link asked_link_ = Link::kNone;
   int64_t runs_ = 0;
   bool run_failed_ = false;
   bool stopped_after_runs_ = false;

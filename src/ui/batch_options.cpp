@@ -6,6 +6,7 @@
 
 #include "core/format.h"
 #include "core/models.h"
+#include "devices/link_types.h"
 
 namespace ui {
 
@@ -39,39 +40,27 @@ bool WholeIn(std::string_view text, int64_t low, int64_t high, int64_t& value) {
   return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
 }
 
-// A port address as the port dialog takes it: hexadecimal, 1 to 4 digits, "0x" allowed; not 0.
-bool PortAddressFrom(std::string_view text, int16_t& address) {
-  if (text.substr(0, 2) == "0x" || text.substr(0, 2) == "0X") text.remove_prefix(2);
-  if (text.empty() || text.size() > 4) return false;
-  uint32_t v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, 16);
-  if (ec != std::errc() || end != text.data() + text.size() || v == 0) return false;
-  address = static_cast<int16_t>(static_cast<uint16_t>(v));
+// NAME or NAME:WHERE, NAME a link's batch name; WHERE is read by that link.
+bool ParseInterface(std::string_view v, BatchOptions& o) {
+  const size_t colon = v.find(':');
+  const LinkType* link = FindLinkTypeNamed(v.substr(0, colon));
+  if (link == nullptr) return false;
+  o.link = link;
+  if (colon == std::string_view::npos) return true;
+  int32_t where = 0;
+  if (!link->parse_batch_where(v.substr(colon + 1), where)) return false;
+  o.link_where = where;
   return true;
 }
 
-bool ParseInterface(std::string_view v, BatchOptions& o) {
-  const size_t colon = v.find(':');
-  const std::string_view kind = v.substr(0, colon);
-  const bool has_arg = colon != std::string_view::npos;
-  const std::string_view arg = has_arg ? v.substr(colon + 1) : std::string_view();
-  if (kind == "parallel") {
-    o.link = BatchOptions::Link::kParallel;
-    if (!has_arg) return true;
-    int16_t address = 0;
-    if (!PortAddressFrom(arg, address)) return false;
-    o.port_address = address;
-    return true;
+// What --interface takes, from every link: "parallel[:ADDRESS] (hex) or usb[:SLOT] (0 to 3)".
+std::string InterfaceExpected() {
+  std::string text;
+  for (const LinkType* link : LinkTypes()) {
+    if (!text.empty()) text += " or ";
+    text += link->batch_expected;
   }
-  if (kind == "usb") {
-    o.link = BatchOptions::Link::kUsb;
-    if (!has_arg) return true;
-    int64_t slot = 0;
-    if (!WholeIn(arg, 0, 3, slot)) return false;
-    o.usb_slot = static_cast<int>(slot);
-    return true;
-  }
-  return false;
+  return text;
 }
 
 // "0,2,3,temp": input codes 0..3, each once, and optionally the temperature column.
@@ -122,7 +111,7 @@ bool Apply(std::string_view name, const std::string& value, BatchOptions& o, std
     if (!IsModel(value)) return bad("QV2410, QV2450, QV7720, QV7730 or QV7790");
     o.device = value;
   } else if (name == "--interface") {
-    if (!ParseInterface(value, o)) return bad("parallel[:ADDRESS] (hex) or usb[:SLOT] (0 to 3)");
+    if (!ParseInterface(value, o)) return bad(InterfaceExpected());
   } else if (name == "--input") {
     if (!WholeIn(value, 0, 3, n)) return bad("an input from 0 to 3");
     o.input = static_cast<int16_t>(n);
@@ -230,7 +219,7 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o, st
     error = "--log-inputs needs --log";
     return false;
   }
-  if (o.device && IsQv7720(*o.device) && o.link == BatchOptions::Link::kUsb) {
+  if (o.device && IsQv7720(*o.device) && o.link != nullptr && !ReachesMuxBoard(*o.link)) {
     error = "the QV7720 board is reached over the parallel port only";
     return false;
   }
@@ -238,15 +227,14 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o, st
 }
 
 std::string BatchUsageText() {
+  std::string interfaces;
+  for (const LinkType* link : LinkTypes()) interfaces += link->batch_usage;
   return "Batch mode: zephrin-eval --batch [--simulate[=...]] [OPTION]... ACTION\n"
          "The same measurements without a window or a display; the results on standard\n"
          "output, every message on standard error with its title.\n"
          "\n"
-         "  --device MODEL             QV2410, QV2450, QV7720, QV7730 or QV7790\n"
-         "  --interface parallel[:ADDRESS]\n"
-         "                             the parallel port at ADDRESS (hex, default the saved\n"
-         "                             one, else 378)\n"
-         "  --interface usb[:SLOT]     the USB adapter card in SLOT 0..3 (default the first)\n"
+         "  --device MODEL             QV2410, QV2450, QV7720, QV7730 or QV7790\n" +
+         interfaces +
          "  --input N                  the plotted input (accelerometers 0, 1; gyros 0, 2, 3)\n"
          "  --samples N                samples per run, 1 to 65540 (the Samples list offers\n"
          "                             256 to 32768)\n"

@@ -6,18 +6,20 @@
 #include <string_view>
 #include <vector>
 
+struct LinkType;
+
 namespace ui {
 
 // What `zephrin-eval --batch ...` is asked to measure. Every choice left unset keeps what the
 // settings file (or the program's start-up) gives.
 struct BatchOptions {
   enum class Action { kNone, kPlot, kLog, kSelfTest, kSpectrum, kReadTemp };
-  enum class Link { kSaved, kParallel, kUsb };
 
   std::optional<std::string> device;  // QV2410, QV2450, QV7720, QV7730 or QV7790
-  Link link = Link::kSaved;
-  std::optional<int16_t> port_address;  // parallel[:ADDRESS]
-  std::optional<int> usb_slot;          // usb[:SLOT], 0..3
+  // --interface NAME[:WHERE]: the row of the link named (devices/link_types.h), nullptr for the
+  // saved one; and WHERE as that link reads it (parallel:ADDRESS, usb:SLOT).
+  const LinkType* link = nullptr;
+  std::optional<int32_t> link_where;
   std::optional<int16_t> input;
   std::optional<int32_t> samples;         // 1..65540
   std::optional<std::string> read_delay;  // milliseconds, as typed into the Read Delay field

@@ -5,7 +5,7 @@
 #include "core/format.h"
 #include "core/hex.h"
 #include "core/program.h"
-#include "links/port_driver.h"
+#include "devices/link_types.h"
 #include "ui/dialog_placement.h"
 #include "ui/frm_data.h"
 #include "ui/mdi_analyzer.h"
@@ -46,11 +46,10 @@ void frmPort::Form_QueryUnload(int16_t& cancel, int16_t unload_mode) {
 
 void frmPort::cmdOK_Click() {
   if (txtUser.text().empty()) return;
-  ProgramState& s = p_.state;
-  s.PortAddress = HexToInteger(txtUser.text());
-  txtUser.SetText(PortHex(s.PortAddress));
-  s.LinkKind = Link::kParallel;
-  PrepareLinkAccess(p_);
+  const int16_t address = HexToInteger(txtUser.text());
+  txtUser.SetText(PortHex(address));
+  // The parallel link at that address, its access prepared once per process.
+  FindLinkType(Link::kParallel)->choose(p_, address);
   accepted_ = true;
   Hide();
 }

@@ -8,6 +8,7 @@
 #include "core/format.h"
 #include "core/program.h"
 #include "core/settings.h"
+#include "devices/link_types.h"
 #include "toolkit/app.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
@@ -129,37 +130,14 @@ void mdiAnalyzer::MDIForm_Load() {
 
 void mdiAnalyzer::RestoreLink() {
   ProgramState& s = p_.state;
-  switch (s.LinkKind) {
-    case Link::kParallel:
-      PrepareSavedPortAccess();
-      txtInterface.SetText("Parallel");
-      // The address is a 16-bit register; show its 16-bit pattern (0x8000 and up are negative).
-      txtPort.SetText(Hex(static_cast<uint16_t>(s.PortAddress)));
-      break;
-    case Link::kUsb:
-      if (s.OsName == "Win95") {
-        p_.app.MsgBox("USB not available for Windows95");
-        s.LinkKind = Link::kNone;
-        mnuUSB.SetChecked(false);
-        mnuUSB.SetVisible(false);
-        break;
-      }
-      SelectUsbAdapterAtStart();
-      if (s.UsbReady) {
-        mnuUSB.SetChecked(true);
-        txtInterface.SetText("USB");
-        txtPort.SetText(s.CurrentUsbAdapter.DeviceName);
-      } else {
-        ShowNoLink();
-        s.LinkKind = Link::kNone;
-      }
-      break;
-    default:
-      ShowNoLink();
-      s.LinkKind = Link::kNone;
-      p_.app.MsgBox("Please select an interface before taking data");
-      break;
+  // The saved link takes itself up and shows itself (or no link, when it cannot be used).
+  if (const LinkType* link = LinkTypeOf(s)) {
+    link->restore(p_);
+    return;
   }
+  ShowNoLink();
+  s.LinkKind = Link::kNone;
+  p_.app.MsgBox("Please select an interface before taking data");
 }
 
 void mdiAnalyzer::MDIForm_Unload(int16_t& /*cancel*/) {

@@ -109,12 +109,9 @@ class mdiAnalyzer final : public forms::mdiAnalyzer {
 
  private:
   void WireHandlers();
-  void RestoreLink();
   // Load-step pieces, each beside the handlers of its area:
-  // port access for a saved parallel link (mdi_analyzer_port.cpp);
-  void PrepareSavedPortAccess();
-  // a ready adapter card for a saved USB link, else the selection dialog (mdi_analyzer_usb.cpp);
-  void SelectUsbAdapterAtStart();
+  // the saved link, taken up by its row (devices/link_types.h);
+  void RestoreLink();
   // the device handler of the saved model (mdi_analyzer_devices.cpp);
   void RunSavedDeviceHandler();
   // full Y scale and the time axis (mdi_analyzer_timeplot.cpp);

@@ -5,6 +5,7 @@
 
 #include "core/program.h"
 #include "devices/chip_controls.h"
+#include "devices/link_types.h"
 #include "devices/models.h"
 #include "links/qv7720_mux_adc.h"
 #include "ui/mdi_analyzer.h"
@@ -26,7 +27,8 @@ void mdiAnalyzer::RunSavedDeviceHandler() {
 }
 
 void mdiAnalyzer::SetMuxAtLoad() {
-  if (!IsQv7720(p_.state.DeviceModel) || p_.state.LinkKind != Link::kParallel) return;
+  const LinkType* link = LinkTypeOf(p_.state);
+  if (!IsQv7720(p_.state.DeviceModel) || link == nullptr || !ReachesMuxBoard(*link)) return;
   std::string channel = "rate";
   int16_t self_test = 0;
   setMux(p_, txtPort.text(), channel, self_test);

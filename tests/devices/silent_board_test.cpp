@@ -16,6 +16,7 @@
 #include "sim/usb_card_driver.h"
 #include "temp_working_dir.h"
 #include "ui/frm_data.h"
+#include "ui/frm_port.h"
 #include "ui/mdi_analyzer.h"
 
 namespace {
@@ -170,6 +171,30 @@ TEST(SilentRun, EachCommandSaysItAgain) {
   b.w().ChkPowerdown.Click();
   b.w().cmdSingleSweep.Click();
   EXPECT_TRUE(b.Messages().empty());
+}
+
+// The parallel link given up during the run (the port dialog's OK with address 0): the link
+// that was read from is gone, so no notice names a board on it, nor on any other link.
+TEST(SilentRun, LinkGivenUpDuringTheRunNamesNoBoard) {
+  DeviceBench b("board=off");
+  b.UseParallel();
+  b.Choose("QV7730");
+  b.p.state.PlotSamples = 256;
+  b.app.on_modal = [&](tk::Form&) {
+    ui::frmPort& port = ui::Handlers(b.p.windows->frmPort());
+    port.txtUser.SetText("0");
+    port.cmdOK.Click();
+  };
+  int yields = 0;
+  b.app.on_yield = [&] {
+    if (++yields == 20) b.w().mnuPort.Click();
+  };
+  b.w().cmdSingleSweep.Click();
+  ASSERT_EQ(b.p.state.LinkKind, Link::kNone);
+  for (const std::string& m : b.Messages()) {
+    EXPECT_EQ(m.find("No answer"), std::string::npos) << m;
+  }
+  EXPECT_FALSE(RunFoundSilentBoard(b.p.state));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/format.h"
+#include "devices/link_types.h"
 #include "temp_working_dir.h"
 #include "ui/batch_fixture.h"
 #include "ui/batch_options.h"
@@ -432,7 +433,8 @@ TEST(BatchOptionsTest, BadOptions) {
                                      "a:b:12", "--log-inputs", "3,temp,0"},
                                     o, error))
       << error;
-  EXPECT_EQ(o.port_address, 0x3BC);
+  EXPECT_EQ(o.link, FindLinkType(Link::kParallel));
+  EXPECT_EQ(o.link_where, 0x3BC);
   EXPECT_EQ(o.samples, 1000);
   EXPECT_EQ(o.log_name, "a:b");
   EXPECT_EQ(o.log_index, "12");
