@@ -99,6 +99,54 @@ TEST(LinkTypes, AKindTheRowDoesNotHoldReadsZero) {
   EXPECT_EQ(b.bench.accesses(), accesses);
 }
 
+struct WhereCase {
+  Link link;
+  const char* text;  // WHERE of --interface NAME:WHERE
+  bool ok;
+  int32_t where;
+};
+
+std::ostream& operator<<(std::ostream& os, const WhereCase& c) {
+  return os << "link " << static_cast<int>(c.link) << " '" << c.text << "'";
+}
+
+class BatchWhereTest : public testing::TestWithParam<WhereCase> {};
+
+// A port address as the port dialog takes it (hex, not 0, 16 bits); a card slot 0 to 3.
+TEST_P(BatchWhereTest, IsReadAsTheLinkTakesIt) {
+  const WhereCase& c = GetParam();
+  int32_t where = -99;
+  EXPECT_EQ(FindLinkType(c.link)->parse_batch_where(c.text, where), c.ok);
+  EXPECT_EQ(where, c.ok ? c.where : -99) << "nothing is written for a refused text";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BatchWhereTest,
+    testing::Values(
+        WhereCase{Link::kParallel, "378", true, 0x378},
+        WhereCase{Link::kParallel, "0x3BC", true, 0x3BC},
+        WhereCase{Link::kParallel, "0X278", true, 0x278},
+        WhereCase{Link::kParallel, "ffff", true, -1},  // the 16-bit pattern
+        WhereCase{Link::kParallel, "0", false, 0}, WhereCase{Link::kParallel, "0x", false, 0},
+        WhereCase{Link::kParallel, "", false, 0}, WhereCase{Link::kParallel, "10000", false, 0},
+        WhereCase{Link::kParallel, "37g", false, 0}, WhereCase{Link::kParallel, "-378", false, 0},
+        WhereCase{Link::kUsb, "0", true, 0}, WhereCase{Link::kUsb, "3", true, 3},
+        WhereCase{Link::kUsb, "03", true, 3}, WhereCase{Link::kUsb, "4", false, 0},
+        WhereCase{Link::kUsb, "-1", false, 0}, WhereCase{Link::kUsb, "", false, 0},
+        WhereCase{Link::kUsb, "1x", false, 0}, WhereCase{Link::kUsb, "99999999999", false, 0}));
+
+// The EzUsb items' slot is checked: a slot no table has changes nothing.
+TEST(LinkTypes, AUsbSlotOutsideTheTableIsNotChosen) {
+  DeviceBench b;
+  b.UseUsb();
+  const std::string card = b.p.state.CurrentUsbAdapter.DeviceName;
+  for (int32_t slot : {-1, kUsbSlots, 1000}) {
+    FindLinkType(Link::kUsb)->choose(b.p, slot);
+    EXPECT_EQ(b.p.state.CurrentUsbAdapter.DeviceName, card) << slot;
+    EXPECT_EQ(b.w().txtPort.text(), card) << slot;
+  }
+}
+
 struct TrailCase {
   const char* model;
   Link link;
