@@ -2,7 +2,6 @@
 // label pop-ups and the address pop-up's items. What the link sets up and shows is its row's
 // (devices/links/parallel/).
 
-#include <cstddef>
 #include <cstdint>
 
 #include "core/program.h"
