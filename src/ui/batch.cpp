@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/channels.h"
@@ -110,38 +112,10 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(a, b - a + 1));
 }
 
-std::vector<std::string> Split(std::string_view s, std::string_view sep) {
-  std::vector<std::string> parts;
-  while (true) {
-    const size_t at = s.find(sep);
-    parts.emplace_back(s.substr(0, at));
-    if (at == std::string_view::npos) break;
-    s.remove_prefix(at + sep.size());
-  }
-  return parts;
-}
-
-// The report's rows below its two heading lines: label, value in units, value in codes.
-struct ReportRow {
-  std::string label;
-  std::string value;
-  std::string lsb;
-};
-
-std::vector<ReportRow> ReportRows(const std::string& report) {
-  std::vector<ReportRow> rows;
-  const std::vector<std::string> lines = Split(report, "\r\n");
-  for (size_t i = 2; i < lines.size(); ++i) {
-    std::vector<std::string> f = Split(lines[i], "\t");
-    if (f.size() < 3) continue;
-    rows.push_back({Trim(f[0]), Trim(f[1]), Trim(f[2])});
-  }
-  return rows;
-}
-
-// The number a report cell shows, for JSON; null when it shows none.
-std::string ReportNumber(const std::string& cell) {
-  const std::optional<double> v = WholeNumber(cell);
+// A figure as the report shows it, for JSON: the number its pattern rounds it to; null when it
+// shows none.
+std::string ShownNumber(float value, const char* pattern) {
+  const std::optional<double> v = WholeNumber(Format(value, pattern));
   if (!v) return "null";
   return JsonNumber(static_cast<float>(*v));
 }
@@ -179,10 +153,13 @@ class Batch {
   void InstallHooks() {
     p_.live_statistics = false;  // no panel on a screen: each run's statistics at its end
     app_.on_message = [this](const tk::HeadlessApp::Message& m) {
-      if (o_.action == Action::kSelfTest && m.text == SelfTestReport(s_)) {
-        report_ = m.text;
-        report_shown_ = true;
-        return;  // the result, printed on standard output
+      if (o_.action == Action::kSelfTest) {
+        SelfTestResult result = SelfTestFigures(s_);
+        if (m.text == SelfTestReport(result)) {
+          self_test_ = std::move(result);
+          report_shown_ = true;
+          return;  // the result, printed on standard output
+        }
       }
       EndProgressLine();
       io_.err << MessageLines(m);
@@ -434,12 +411,12 @@ class Batch {
       }
       if (o_.action == Action::kSelfTest) {
         std::string rows = "[";
-        for (const ReportRow& r : ReportRows(report_)) {
+        for (const SelfTestFigure& f : self_test_.figures) {
           if (rows.size() > 1) rows += ",";
           rows += JsonObject()
-                      .Str("test", r.label)
-                      .Raw("value", ReportNumber(r.value))
-                      .Raw("lsb", ReportNumber(r.lsb))
+                      .Str("test", Trim(f.label))
+                      .Raw("value", ShownNumber(f.value, self_test_.value_pattern))
+                      .Raw("lsb", ShownNumber(f.codes, self_test_.codes_pattern))
                       .Text();
         }
         j.Raw("report", rows + "]");
@@ -463,7 +440,7 @@ class Batch {
     io_.out << "\n";
     if (o_.action == Action::kSelfTest) {
       std::string text;
-      for (char ch : report_) {
+      for (char ch : SelfTestReport(self_test_)) {
         if (ch != '\r') text += ch;
       }
       io_.out << text << (text.empty() || text.back() == '\n' ? "" : "\n");
@@ -525,7 +502,7 @@ class Batch {
   bool config_error_ = false;
   bool silent_board_ = false;
   int signal_ = 0;
-  std::string report_;
+  SelfTestResult self_test_;  // the last report shown
   bool report_shown_ = false;
 
   int64_t yields_ = 0;

@@ -153,7 +153,9 @@ void Calc_Test_Stats(Program& p) {
   p.app.MsgBox(SelfTestReport(s));
 }
 
-std::string SelfTestReport(const ProgramState& s) {
+SelfTestResult SelfTestFigures(const ProgramState& s) {
+  SelfTestResult r;
+  r.averages = s.TestAverage;
   const float a1 = s.TestAverage[1];
   const float a2 = s.TestAverage[2];
   const float a3 = s.TestAverage[3];
@@ -161,29 +163,39 @@ std::string SelfTestReport(const ProgramState& s) {
   const ChannelInfo& c0 = s.ChannelTable[0];
   const ChannelInfo& c1 = s.ChannelTable[1];
   const std::string& m = s.DeviceModel;
-  std::string r;
-  auto line = [&r](const std::string& label, const std::string& value, const std::string& codes,
-                   bool last = false) {
-    r += label + kTab + value + kTab + codes;
-    if (!last) r += kCrLf;
-  };
   if (IsAccelerometer(m)) {
-    r += std::string("Test") + kTab + kTab + "    G" + kTab + "  Lsb" + kCrLf;
-    r += std::string("---------------") + kTab + "-------" + kTab + "-------" + kCrLf;
-    line("Avg X Accel = ", Format(a1, "0.000"), Format(Codes(a1, c0), "0.0"));
-    line("Avg Y Accel = ", Format(a4, "0.000"), Format(Codes(a4, c1), "0.0"));
+    r.units = "    G";
+    r.value_pattern = "0.000";
     const float st = a2 - a1;
-    line("Self Test =", Format(st, "0.000"), Format(CodeSpan(st, c0), "0.0"));
-    line("Powerdown = ", Format(a3, "0.000"), Format(Codes(a3, c0), "0.0"));
+    r.figures = {{"Avg X Accel = ", a1, Codes(a1, c0)},
+                 {"Avg Y Accel = ", a4, Codes(a4, c1)},
+                 {"Self Test =", st, CodeSpan(st, c0)},
+                 {"Powerdown = ", a3, Codes(a3, c0)}};
   } else if (FindModel(m) != nullptr) {
-    r += std::string("Test") + kTab + kTab + " dgr/s" + kTab + "  Lsb" + kCrLf;
-    r += std::string("---------------") + kTab + "-------" + kTab + "-------" + kCrLf;
-    line("Avg Gyro =  ", Format(a1, "0.00"), Format(Codes(a1, c0), "0.0"));
+    r.units = " dgr/s";
+    r.value_pattern = "0.00";
     const float pos = a2 - a1;
-    line("+Self Test = ", Format(pos, "0.00"), Format(CodeSpan(pos, c0), "0.0"));
     const float neg = a3 - a1;
-    line(" -Self Test = ", Format(neg, "0.00"), Format(CodeSpan(neg, c0), "0.0"));
-    line("Avg Gyro =  ", Format(a4, "0.00"), Format(Codes(a4, c0), "0.0"), true);
+    r.figures = {{"Avg Gyro =  ", a1, Codes(a1, c0)},
+                 {"+Self Test = ", pos, CodeSpan(pos, c0)},
+                 {" -Self Test = ", neg, CodeSpan(neg, c0)},
+                 {"Avg Gyro =  ", a4, Codes(a4, c0)}};
+    r.last_line_break = false;
   }
   return r;
 }
+
+std::string SelfTestReport(const SelfTestResult& r) {
+  if (r.figures.empty()) return {};
+  std::string text = std::string("Test") + kTab + kTab + r.units + kTab + "  Lsb" + kCrLf;
+  text += std::string("---------------") + kTab + "-------" + kTab + "-------" + kCrLf;
+  for (size_t i = 0; i < r.figures.size(); ++i) {
+    const SelfTestFigure& f = r.figures[i];
+    text += std::string(f.label) + kTab + Format(f.value, r.value_pattern) + kTab +
+            Format(f.codes, r.codes_pattern);
+    if (i + 1 < r.figures.size() || r.last_line_break) text += kCrLf;
+  }
+  return text;
+}
+
+std::string SelfTestReport(const ProgramState& s) { return SelfTestReport(SelfTestFigures(s)); }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 struct Program;
 struct ProgramState;
@@ -23,7 +25,28 @@ void SelfTestRun(Program& p);
 // TestAverage[1..4] and shows the report in a message box.
 void Calc_Test_Stats(Program& p);
 
-// The report text for the selected model from TestAverage and channel rows 0 and 1: columns
-// separated by tabs, lines by CR LF (the gyro report's last line has none). Empty for a model
-// that names none of the five.
-std::string SelfTestReport(const ProgramState& s);
+// One line of the self-test report: what it measures, in the input's units and in codes.
+struct SelfTestFigure {
+  const char* label;  // as the report shows it, its blanks kept ("Self Test =")
+  float value;        // in the input's units
+  float codes;        // in codes (LSB)
+};
+
+// What the self-test found, as values: the phase means and the figures its report shows.
+struct SelfTestResult {
+  std::array<float, 5> averages{};  // TestAverage: phase k's mean at k, 1..4
+  const char* units = "";           // the heading of the units column ("    G", " dgr/s")
+  const char* value_pattern = "";   // how a value shows: "0.000" g, "0.00" degrees/s
+  const char* codes_pattern = "0.0";
+  std::vector<SelfTestFigure> figures;  // empty for a model that names none of the five
+  bool last_line_break = true;          // the gyro report's last line has none
+};
+
+// The figures for the selected model from TestAverage and channel rows 0 and 1, each code-unit
+// value a 32-bit float.
+SelfTestResult SelfTestFigures(const ProgramState& s);
+
+// The report text: a heading, then a figure a line, columns separated by tabs, lines by CR LF.
+// Empty when there are no figures.
+std::string SelfTestReport(const SelfTestResult& r);
+std::string SelfTestReport(const ProgramState& s);  // of SelfTestFigures(s)
