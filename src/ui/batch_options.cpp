@@ -6,6 +6,7 @@
 
 #include "core/format.h"
 #include "core/models.h"
+#include "ui/command_line.h"
 
 namespace ui {
 
@@ -119,7 +120,7 @@ bool Apply(std::string_view name, const std::string& value, BatchOptions& o, std
   };
   int64_t n = 0;
   if (name == "--device") {
-    if (!IsModel(value)) return bad("QV2410, QV2450, QV7720, QV7730 or QV7790");
+    if (!IsModel(value)) return bad(ModelNames(" or "));
     o.device = value;
   } else if (name == "--interface") {
     if (!ParseInterface(value, o)) return bad("parallel[:ADDRESS] (hex) or usb[:SLOT] (0 to 3)");
@@ -241,8 +242,9 @@ std::string BatchUsageText() {
   return "Batch mode: zephrin-eval --batch [--simulate[=...]] [OPTION]... ACTION\n"
          "The same measurements without a window or a display; the results on standard\n"
          "output, every message on standard error with its title.\n"
-         "\n"
-         "  --device MODEL             QV2410, QV2450, QV7720, QV7730 or QV7790\n"
+         "\n" +
+         WrapText("  --device MODEL             ", ModelNames(" or "), kHelpWidth,
+                  "                             ") +
          "  --interface parallel[:ADDRESS]\n"
          "                             the parallel port at ADDRESS (hex, default the saved\n"
          "                             one, else 378)\n"

@@ -14,7 +14,7 @@ struct BatchOptions {
   enum class Action { kNone, kPlot, kLog, kSelfTest, kSpectrum, kReadTemp };
   enum class Link { kSaved, kParallel, kUsb };
 
-  std::optional<std::string> device;  // QV2410, QV2450, QV7720, QV7730 or QV7790
+  std::optional<std::string> device;  // a model of the table (core/models.h)
   Link link = Link::kSaved;
   std::optional<int16_t> port_address;  // parallel[:ADDRESS]
   std::optional<int> usb_slot;          // usb[:SLOT], 0..3

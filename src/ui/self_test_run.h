@@ -12,8 +12,8 @@ struct ProgramState;
 //
 // Phases, switched when the sample index reaches PlotRange / 4, / 2 and 3 / 4 exactly (a range
 // not divisible by 4 never switches at a boundary that is not whole):
-//   QV7730, QV7790: rest on input 0 | positive self-test | negative self-test | rest again
-//   others:         rest on input 0 | positive self-test | power-down         | input 1
+//   the gyros:  rest on input 0 | positive self-test | negative self-test | rest again
+//   others:     rest on input 0 | positive self-test | power-down         | input 1
 // The QV7720 follows the second plan (its board has neither power-down nor input 1, so the last
 // two phases read the rate as it is) and reports in the gyro layout. Stop does not shorten the
 // run and no read delay is waited. InputSelect and the self-test and power-down bits are back

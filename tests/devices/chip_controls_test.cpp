@@ -161,7 +161,7 @@ TEST(SelfTestBoxes, StaticBytesOfTheGyroBoxesOnTheAdapter) {
   p.state.LinkKind = Link::kUsb;
   p.state.UsbReady = true;
   p.state.CurrentUsbAdapter.DeviceName = "Ezusb-0";
-  w.mnuQV7730.Click();
+  w.DeviceItem("QV7730")->Click();
   app.messages.clear();
 
   auto static_bytes = [&] {

@@ -235,8 +235,8 @@ TEST(DeviceMenu, QV7720IsRefusedOnTheAdapterAndNothingChanges) {
     EXPECT_EQ(s.ChannelTable[static_cast<size_t>(i)].scale,
               before.ChannelTable[static_cast<size_t>(i)].scale);
   }
-  EXPECT_TRUE(b.w().mnuQV7730.checked());
-  EXPECT_FALSE(b.w().mnuQV7720.checked());
+  EXPECT_TRUE(b.w().DeviceItem("QV7730")->checked());
+  EXPECT_FALSE(b.w().DeviceItem("QV7720")->checked());
   EXPECT_EQ(b.w().txtDevice.text(), "QV7730");
   EXPECT_EQ(b.w().optAdcIn(0).caption(), caption0);
   EXPECT_TRUE(b.w().optAdcIn(3).value());
@@ -332,7 +332,7 @@ TEST(LoadStep, SavedQV7720OnTheParallelPortGetsItsRateChannel) {
     s.LinkKind = Link::kParallel;
     s.PortAddress = 0x378;
   });
-  EXPECT_TRUE(b.w().mnuQV7720.checked()) << "the saved model's handler ran";
+  EXPECT_TRUE(b.w().DeviceItem("QV7720")->checked()) << "the saved model's handler ran";
   EXPECT_EQ(b.w().optAdcIn(0).caption(), "Gyro");
   EXPECT_EQ(b.bench.qv7720().mux_word(), 32) << "multiplexer on the rate channel";
 }

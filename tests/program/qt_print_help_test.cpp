@@ -351,8 +351,8 @@ TEST_F(QtPrintHelpTest, F1OnAHighlightedMenuItemOpensItsTopic) {
       {&w.mnuInterface, &w.mnuPort, "parallel-port.html"},
       {&w.mnuInterface, &w.mnuUSB, "usb-adapter.html"},
       {&w.mnuInterface, nullptr, "interface.html"},
-      {&w.mnuDevice, &w.mnuQV7790, "devices.html"},  // no context of its own: its menu's
-      {&w.mnuFFT, &w.mnuFFTon, "index.html"},        // none up the tree: the contents
+      {&w.mnuDevice, w.DeviceItem("QV7790"), "devices.html"},  // no context of its own: its menu's
+      {&w.mnuFFT, &w.mnuFFTon, "index.html"},                  // none up the tree: the contents
       {nullptr, &w.mnuReadTemp, "temperature.html"},
       {nullptr, &w.mnuTest, "self-test.html"},
       {nullptr, &w.mnuPrint, "printing.html"},
