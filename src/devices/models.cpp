@@ -76,9 +76,9 @@ bool DeviceMenuClick(Program& p, const std::string& model) {
   const Model* m = FindModel(model);
   if (m == nullptr) return false;
   if (m->kind == ModelKind::kQv7720 && s.LinkKind == Link::kUsb) {
-    p.app.MsgBox(
-        "\r\nThis program cannot communicate with an QV7720 gryo using usb.\r\n\r\n"
-        "Use the Interface Menu to change the interface from USB to Parallel.");
+    p.app.MsgBox("\r\nThis program cannot communicate with an " + m->name +
+                 " gryo using usb.\r\n\r\n"
+                 "Use the Interface Menu to change the interface from USB to Parallel.");
     return false;
   }
   forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();

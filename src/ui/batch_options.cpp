@@ -232,7 +232,7 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o, st
     return false;
   }
   if (o.device && IsQv7720(*o.device) && o.link == BatchOptions::Link::kUsb) {
-    error = "the QV7720 board is reached over the parallel port only";
+    error = "the " + *o.device + " board is reached over the parallel port only";
     return false;
   }
   return true;

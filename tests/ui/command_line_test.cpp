@@ -161,4 +161,21 @@ TEST(CommandLine, HelpAndDeviceNamesFollowTheModelTable) {
             "QV7799-WITH-A-LONG-EVALUATION-BOARD-NAME, not 'QV7800'");
 }
 
+// The multiplexer board hangs on the parallel port only, whichever model of that kind it is.
+TEST(CommandLine, MultiplexerBoardIsRefusedOnTheAdapterByItsName) {
+  Model mux = test::OwnGyro("QV7721");
+  mux.kind = ModelKind::kQv7720;
+  const test::RegisteredModel own(mux);
+  for (const char* model : {"QV7720", "QV7721"}) {
+    ui::BatchOptions o;
+    std::string error;
+    EXPECT_FALSE(
+        ui::ParseBatchOptions({"--device", model, "--interface", "usb", "--plot"}, o, error));
+    EXPECT_EQ(error, std::string("the ") + model + " board is reached over the parallel port only");
+    EXPECT_TRUE(
+        ui::ParseBatchOptions({"--device", model, "--interface", "parallel", "--plot"}, o, error))
+        << error;
+  }
+}
+
 }  // namespace
