@@ -13,6 +13,8 @@
 #include "core/format.h"
 #include "core/program.h"
 #include "core/settings.h"
+#include "devices/run_views.h"
+#include "devices/self_test_run.h"
 #include "devices/silent_board.h"
 #include "toolkit/headless.h"
 #include "ui/frm_data.h"
@@ -21,7 +23,6 @@
 #include "ui/frm_usb_select.h"
 #include "ui/main_sequence.h"
 #include "ui/mdi_analyzer.h"
-#include "ui/self_test_run.h"
 
 namespace ui {
 
@@ -124,6 +125,9 @@ class Batch {
  public:
   Batch(Program& p, tk::HeadlessApp& app, const BatchOptions& o, BatchStreams& io)
       : p_(p), s_(p.state), app_(app), o_(o), io_(io) {}
+  ~Batch() { p_.run_sinks.clear(); }  // the report sink goes with the batch
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
 
   int Run() {
     InstallHooks();
@@ -151,7 +155,9 @@ class Batch {
 
  private:
   void InstallHooks() {
-    p_.live_statistics = false;  // no panel on a screen: each run's statistics at its end
+    // No panel on a screen: each run's statistics at its end only, then the run's report.
+    p_.run_sinks = RunViews(/*live_statistics=*/false);
+    p_.run_sinks.push_back(&report_sink_);
     app_.on_message = [this](const tk::HeadlessApp::Message& m) {
       if (o_.action == Action::kSelfTest) {
         SelfTestResult result = SelfTestFigures(s_);
@@ -167,7 +173,6 @@ class Batch {
     };
     app_.on_yield = [this] { Yield(); };
     app_.on_modal = [this](tk::Form& form) { AnswerDialog(form); };
-    p_.run_ended = [this](Program&, bool completed) { RunEnded(completed); };
   }
 
   // The options over the settings file's choices, before the load step restores the link and
@@ -488,12 +493,26 @@ class Batch {
     return kBadOptions;
   }
 
+  // Each sweep and log run, as it ends after its statistics and spectrum: reported here, and
+  // StopRequest set to end a continuous loop after the K-th run.
+  class ReportSink final : public RunSink {
+   public:
+    explicit ReportSink(Batch& batch) : batch_(batch) {}
+    void OnEnd(Program& /*p*/, RunResult end) override {
+      batch_.RunEnded(end == RunResult::kCompleted);
+    }
+
+   private:
+    Batch& batch_;
+  };
+
   Program& p_;
   ProgramState& s_;
   tk::HeadlessApp& app_;
   const BatchOptions& o_;
   BatchStreams& io_;
   mdiAnalyzer* w_ = nullptr;
+  ReportSink report_sink_{*this};
 
   ::Link asked_link_ = ::Link::kNone;
   int64_t runs_ = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis/spectrum.h"
 #include "core/channels.h"
 #include "core/format.h"
 #include "core/program.h"
@@ -13,9 +14,6 @@
 namespace ui {
 
 namespace {
-
-// Half the 12-bit code range: a spectrum magnitude of 1.0 is this many codes peak.
-constexpr double kHalfRangeCodes = 2047.5;
 
 std::string Header(const Program& p, const char* what, const std::string& date) {
   const ProgramState& s = p.state;
@@ -60,7 +58,7 @@ std::string SpectrumDataText(const Program& p, const std::string& date) {
   for (int64_t k = 0; k < bins; ++k) {
     const auto hz = static_cast<float>(static_cast<double>(s.FftBinHz) * static_cast<double>(k));
     const auto amplitude = static_cast<float>(
-        static_cast<float>(s.FftBuffer[static_cast<size_t>(k)]) * kHalfRangeCodes * scale);
+        BinAmplitude(static_cast<float>(s.FftBuffer[static_cast<size_t>(k)]), scale));
     text += std::to_string(k) + "\t" + Exact(hz) + "\t" + Exact(amplitude) + "\n";
   }
   return text;

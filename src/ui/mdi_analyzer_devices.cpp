@@ -13,9 +13,6 @@
 namespace ui {
 
 void mdiAnalyzer::RunSavedDeviceHandler() {
-  // The time plot reaches the temperature read through these; they are in place before the
-  // first device setup draws anything.
-  InstallDeviceHooks(p_);
   // The handler of the one model whose text the saved one is; none for "None" or another text.
   // A copy: the handler writes DeviceModel.
   const std::string model = p_.state.DeviceModel;

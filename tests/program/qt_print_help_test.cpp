@@ -35,6 +35,7 @@
 #include "analysis/statistics.h"
 #include "core/fake_clock.h"
 #include "core/program.h"
+#include "devices/time_plot_sink.h"
 #include "plots/statistics_panel.h"
 #include "plots/time_plot.h"
 #include "program/qt_program_fixture.h"

@@ -1,4 +1,4 @@
-#include "ui/self_test_run.h"
+#include "devices/self_test_run.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +10,12 @@
 #include "core/program.h"
 #include "devices/chip_controls.h"
 #include "devices/devices.h"
+#include "devices/run_analyses.h"
 #include "devices/runs.h"
 #include "devices/silent_board.h"
-#include "plots/spectrum_plot.h"
+#include "forms/frm_data.h"
 #include "plots/statistics_panel.h"
-#include "plots/time_plot.h"
 #include "toolkit/app.h"
-#include "ui/frm_data.h"
 
 namespace {
 
@@ -72,7 +71,7 @@ void SelfTestRun(Program& p) {
   int16_t saved_pos = s.SelfTestPosBits;
   const int16_t saved_power_down = s.PowerDownBits;
 
-  ui::frmData& data = ui::Handlers(p.windows->frmData());
+  forms::frmData& data = p.windows->frmData();
   for (int i = 0; i < 4; ++i) data.lblTest(i).SetVisible(true);
 
   s.PlotX = 0;
@@ -89,40 +88,36 @@ void SelfTestRun(Program& p) {
   BeginSilenceWatch(s, true);
 
   // Stop does not end the test, no read delay is waited, and no code is kept: the trace keeps
-  // its own. The read yields at once, before the sample is stored and counted, and the phase
-  // switches once it is.
+  // its own. The read yields at once, before the sample is stored and counted; the trace draws
+  // the first PlotRange - 1 samples before they are counted, and the phase switches once the
+  // sample is.
   RunPlan plan;
   plan.keeps_codes = false;
-  plan.plots = false;
+  plan.plot = TracePlot::kFirstOfRange;
   plan.yields = false;
   plan.stoppable = false;
-  const RunEnd end = RunSamples(
+  const RunResult end = RunSamples(
       p, plan,
       [&p, &s](int32_t& i, int32_t& code) {
         code = ReadSample(p, s.InputSelect);
         p.app.DoEvents();
-        if (ProgramEnding(p)) return SampleStep::Result::kEnding;
+        if (ProgramEnding(p)) return RunResult::kEnding;
         // A failed transfer read nothing (the code is the last good one), and the reads after
         // it would repeat it: the test ends here.
-        if (AdapterFailed(s)) return SampleStep::Result::kStopped;
+        if (AdapterFailed(s)) return RunResult::kStopped;
         // Whatever ran in the yield may have moved the index.
         i = s.SampleIndex;
-        if (i < 0 || i >= TestLength(s)) return SampleStep::Result::kStopped;
+        if (i < 0 || i >= TestLength(s)) return RunResult::kStopped;
         s.ValueBuf[static_cast<size_t>(i)] = CodeToUnits(s, s.InputSelect, code);
-        // The first PlotRange - 1 samples, from the left edge.
-        if (i < s.PlotRange - 1) {
-          PlotSample(p, code);
-          if (ProgramEnding(p)) return SampleStep::Result::kEnding;
-        }
-        return SampleStep::Result::kTaken;
+        return RunResult::kTaken;
       },
       [&p](int32_t count) { SwitchPhase(p, count); });
-  if (end == RunEnd::kEnding) return;
+  if (end == RunResult::kEnding) return;
   // After a failed transfer the phases were not all read: no spectrum and no report, whose
   // figures would look like a result. The adapter's message has said what failed.
   const bool failed = AdapterFailed(s);
   if (!failed) {
-    if (s.FftOn) RunSpectrum(p);
+    if (!ShowRunAnalyses(p, true)) return;
     Calc_Test_Stats(p);
     if (!ReportSilentBoard(p)) return;
   }
