@@ -54,15 +54,14 @@ bool WaitReadDelay(Program& p, const DelayChunks& delay) {
 }
 
 // The run's timing since t0 (the monotonic clock): SamplePeriodS and SampleRateHz over
-// SampleCount samples, everything done per sample included. False, and both left as they
-// were, when no sample was taken.
-bool TimeRun(Program& p, double t0) {
+// SampleCount samples, everything done per sample included. Both are left as they were when no
+// sample was taken.
+void TimeRun(Program& p, double t0) {
   ProgramState& s = p.state;
   const double elapsed = RunElapsedS(p, t0);
-  if (s.SampleCount <= 0) return false;
+  if (s.SampleCount <= 0) return;
   s.SamplePeriodS = static_cast<float>(elapsed / s.SampleCount);
   s.SampleRateHz = 1.0f / s.SamplePeriodS;
-  return true;
 }
 
 // The run's own sinks, then the program's listed ones.

@@ -21,14 +21,13 @@ void ReplotSamples(Program& p);
 
 // A run's samples on the time plot, where the run's plan says (RunPlan::plot): while the trace
 // has room, after each sample is counted; or the first PlotRange - 1 samples before they are
-// counted (the self-test run, whose phase switches follow the drawing).
+// counted (the self-test run, whose phase switches follow the drawing). It notes the run's plan
+// at its start; no run starts inside another (ActiveRun), so one sink serves every run.
 class TimePlotSink final : public RunSink {
  public:
   // `live_statistics`: the statistics panel follows the trace every 250 points (the window);
   // without it each run's statistics come at its end only (the batch, which shows no panel).
   explicit constexpr TimePlotSink(bool live_statistics) : live_statistics_(live_statistics) {}
-
-  bool live_statistics() const { return live_statistics_; }
 
   void OnStart(Program& p, const RunPlan& plan) override;
   RunResult OnTaken(Program& p, const RunSample& sample) override;
