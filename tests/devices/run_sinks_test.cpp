@@ -13,7 +13,6 @@
 #include "devices/run_views.h"
 #include "devices/runs.h"
 #include "devices/self_test_run.h"
-#include "devices/time_plot_sink.h"
 
 namespace {
 
@@ -67,16 +66,13 @@ class Recorder final : public RunSink {
   RunResult samples_end = RunResult::kTaken;
   RunResult end = RunResult::kTaken;
   float period_at_end = 0.0f;
+  int64_t yields = 0;  // counted by the app's yield hook
 
  private:
   void Note(const char* what, int32_t index) {
-    events.push_back({what, index, b_.p.state.SampleCount, yields_});
+    events.push_back({what, index, b_.p.state.SampleCount, yields});
   }
 
- public:
-  int64_t yields_ = 0;
-
- private:
   DeviceBench& b_;
 };
 
@@ -89,7 +85,7 @@ class RunSinks : public testing::Test {
     b_.p.state.ReadDelayMs = 0;
     b_.p.run_sinks = RunViews();
     b_.p.run_sinks.push_back(&recorder_);
-    b_.app.on_yield = [this] { ++recorder_.yields_; };
+    b_.app.on_yield = [this] { ++recorder_.yields; };
   }
   ~RunSinks() override { b_.p.run_sinks.clear(); }
 
