@@ -30,7 +30,7 @@ std::unique_ptr<ProgramState> MakeRun(int32_t n) {
   std::mt19937 rng(1);
   std::uniform_int_distribution<int32_t> code(0, 4095);
   for (int32_t i = 1; i <= n; ++i) s->CodeBuf[static_cast<size_t>(i)] = code(rng);
-  PrepareFftArrays(*s);
+  PrepareFftArrays(s->PlotSamples, s->FftBuffer, s->FftReal, s->FftImag);
   return s;
 }
 
@@ -39,8 +39,8 @@ void BM_LoadAndComputeFft(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   auto s = MakeRun(n);
   for (auto _ : state) {
-    LoadFftInput(*s);
-    benchmark::DoNotOptimize(ComputeFft(*s));
+    LoadFftInput(s->CodeBuf, &s->ChannelTable[1], n, s->FftBuffer);
+    benchmark::DoNotOptimize(ComputeFft(n, s->FftBits, s->FftBuffer, s->FftReal, s->FftImag));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * n);
@@ -51,8 +51,15 @@ BENCHMARK(BM_LoadAndComputeFft)->Arg(kPoints)->Unit(benchmark::kMicrosecond);
 void BM_ComputeSpectrum(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   auto s = MakeRun(n);
+  SpectrumInput in;
+  in.codes = s->CodeBuf;
+  in.sample_count = n;
+  in.points = n;
+  in.channel = &s->ChannelTable[1];
+  in.bits = s->FftBits;
+  in.sample_rate_hz = s->SampleRateHz;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ComputeSpectrum(*s));
+    benchmark::DoNotOptimize(ComputeSpectrum(in, s->FftBuffer, s->FftReal, s->FftImag));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * n);
@@ -67,7 +74,7 @@ void BM_FftwRealToComplex(benchmark::State& state) {
   fftw_complex* out = fftw_alloc_complex(static_cast<size_t>(n) / 2 + 1);
   fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
   std::vector<double> magnitude(static_cast<size_t>(n) / 2);
-  const double g = 2.0 / (4096.0 * n / 2.0);
+  const double g = BinGain(12, n);
   const double g2 = g * g;
   const int32_t* code = s->CodeBuf.data() + 1;
   for (auto _ : state) {

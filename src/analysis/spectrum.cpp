@@ -16,8 +16,6 @@ namespace {
 
 // The twiddle recurrence has always started from this value of pi, not the full-precision one.
 constexpr double kFftPi = 3.14159265;
-// Half the 12-bit code range: a magnitude of 1.0 is this many codes peak.
-constexpr double kHalfRangeCodes = 2047.5;
 constexpr float kPeakStart = -9999.0f;
 constexpr float kMinYScale = 0.001f;
 
@@ -298,54 +296,57 @@ void Stage(double* xr, double* xi, int64_t n, int64_t le, int64_t le2, Twiddles 
 
 }  // namespace
 
-void PrepareFftArrays(ProgramState& s) {
-  const int32_t n = s.PlotSamples;
-  if (n <= 0 || n > kFftMaxPoints) return;
-  const size_t size = static_cast<size_t>(n) + 1;
-  s.FftBuffer.assign(size, 0.0);
-  s.FftReal.assign(size, 0.0);
-  s.FftImag.assign(size, 0.0);
+double BinGain(int32_t bits, int64_t n) {
+  return 2.0 / (std::pow(2.0, bits) * static_cast<double>(n) / 2.0);
 }
 
-bool LoadFftInput(ProgramState& s) {
-  const ChannelInfo* channel = SelectedChannel(s);
-  if (channel == nullptr || s.PlotSamples <= 0) return false;
-  const size_t n = static_cast<size_t>(s.PlotSamples);
-  // Sample k of the run sits at CodeBuf[k], k from 1.
-  const size_t codes = s.CodeBuf.empty() ? 0 : s.CodeBuf.size() - 1;
-  const size_t count = std::min({n, s.FftBuffer.size(), codes});
+void PrepareFftArrays(int32_t n, std::vector<double>& buffer, std::vector<double>& real,
+                      std::vector<double>& imag) {
+  if (n <= 0 || n > kFftMaxPoints) return;
+  const size_t size = static_cast<size_t>(n) + 1;
+  buffer.assign(size, 0.0);
+  real.assign(size, 0.0);
+  imag.assign(size, 0.0);
+}
+
+bool LoadFftInput(std::span<const int32_t> codes, const ChannelInfo* channel, int32_t points,
+                  std::span<double> buffer) {
+  if (channel == nullptr || points <= 0) return false;
+  const size_t n = static_cast<size_t>(points);
+  // Sample k of the run sits at codes[k], k from 1.
+  const size_t held = codes.empty() ? 0 : codes.size() - 1;
+  const size_t count = std::min({n, buffer.size(), held});
   // Both 32-bit integers are exact in double, and so is their difference: the same value as the
   // difference taken in 64-bit integers, in a loop that converts whole vectors at once.
   const double offset = static_cast<double>(channel->offset);
-  const int32_t* code = s.CodeBuf.data() + 1;
-  double* out = s.FftBuffer.data();
+  const int32_t* code = codes.data() + 1;
+  double* out = buffer.data();
   for (size_t i = 0; i < count; ++i) out[i] = static_cast<double>(code[i]) - offset;
   return count == n;
 }
 
-bool ComputeFft(ProgramState& s) {
-  const int32_t n32 = s.PlotSamples;
+bool ComputeFft(int32_t n32, int32_t bits, std::span<double> buffer, std::vector<double>& real,
+                std::vector<double>& imag) {
   if (n32 <= 0 || n32 > kFftMaxPoints) return false;
   const int64_t n = n32;
   // Working copies with indices 0..N; index N takes part only for lengths that are not a power
   // of two, and is zero there as a freshly sized array would be.
   const size_t size = static_cast<size_t>(n) + 1;
-  if (s.FftReal.size() != size) s.FftReal.assign(size, 0.0);
-  if (s.FftImag.size() != size) s.FftImag.assign(size, 0.0);
-  double* xr = s.FftReal.data();
-  double* xi = s.FftImag.data();
+  if (real.size() != size) real.assign(size, 0.0);
+  if (imag.size() != size) imag.assign(size, 0.0);
+  double* xr = real.data();
+  double* xi = imag.data();
   xr[n] = 0.0;
   xi[n] = 0.0;
 
   const size_t count = static_cast<size_t>(n);
-  const size_t loaded = std::min(count, s.FftBuffer.size());
+  const size_t loaded = std::min(count, buffer.size());
   if (loaded < count) {  // input shorter than the transform: copied as far as it goes
-    std::copy_n(s.FftBuffer.data(), loaded, xr);
+    std::copy_n(buffer.data(), loaded, xr);
     std::fill_n(xr + loaded, count - loaded, 0.0);
     std::fill_n(xi, count, 0.0);
     return false;
   }
-
   const int64_t half = RoundHalfEvenI64(static_cast<double>(n) / 2.0);
   const int64_t stages = RoundHalfEvenI64(std::log(static_cast<double>(n)) / std::log(2.0));
   const int64_t last = static_cast<int64_t>(size) - 1;  // highest index of the working arrays
@@ -355,9 +356,9 @@ bool ComputeFft(ProgramState& s) {
   const bool power_of_two = n >= 2 && std::has_single_bit(count);
   std::fill_n(xi, count, 0.0);
   if (power_of_two) {
-    BitReversedCopy(s.FftBuffer.data(), xr, n, stages);
+    BitReversedCopy(buffer.data(), xr, n, stages);
   } else {
-    std::copy_n(s.FftBuffer.data(), count, xr);
+    std::copy_n(buffer.data(), count, xr);
     if (!BitReverseInPlace(xr, xi, n, half, last)) return false;
   }
 
@@ -380,23 +381,23 @@ bool ComputeFft(ProgramState& s) {
   }
 
   // Peak amplitude per bin, normalised to half the code range: G = 2 / (2^bits * N / 2).
-  const double g = 2.0 / (std::pow(2.0, s.FftBits) * static_cast<double>(n) / 2.0);
+  const double g = BinGain(bits, n);
   const double g2 = g * g;
-  double* out = s.FftBuffer.data();
+  double* out = buffer.data();
   out[0] = std::sqrt((xi[0] * xi[0] + xr[0] * xr[0]) * g2) / 2.0;  // the DC bin is halved
   for (int64_t k = 1; k < half; ++k) out[k] = std::sqrt((xi[k] * xi[k] + xr[k] * xr[k]) * g2);
   return true;
 }
 
-void FindSpectrumPeak(ProgramState& s) {
-  const int32_t n = s.PlotSamples;
+SpectrumPeak FindSpectrumPeak(std::span<const double> magnitudes, int32_t n, int32_t previous_bin,
+                              const ChannelInfo* channel, float sample_rate_hz) {
   // Bins 1 to N/2 - 2: neither DC nor the last computed bin is a candidate.
   const int64_t top = std::min<int64_t>(RoundHalfEvenI64(static_cast<double>(n) / 2.0 - 2.0),
-                                        static_cast<int64_t>(s.FftBuffer.size()) - 1);
+                                        static_cast<int64_t>(magnitudes.size()) - 1);
   // The scan "if v > peak: peak = v, bin = k" from the start value ends with the largest v (a
   // value that is not a number never wins) at its first bin: found as that largest value over
   // eight interleaved running maxima, which do not wait on each other, then its first bin.
-  const double* buf = s.FftBuffer.data();
+  const double* buf = magnitudes.data();
   std::array<float, 8> lane_peak;
   lane_peak.fill(kPeakStart);
   int64_t k = 1;
@@ -412,7 +413,7 @@ void FindSpectrumPeak(ProgramState& s) {
     const float v = static_cast<float>(buf[k]);
     peak = v > peak ? v : peak;
   }
-  int32_t peak_bin = s.FftPeakBin;
+  int32_t peak_bin = previous_bin;
   if (peak > kPeakStart) {  // strictly greater: the lowest of equal bins stays
     for (int64_t j = 1; j <= top; ++j) {
       if (static_cast<float>(buf[j]) == peak) {
@@ -425,28 +426,30 @@ void FindSpectrumPeak(ProgramState& s) {
     peak = 0.0f;
     peak_bin = 0;
   }
-  s.FftPeak = peak;
-  s.FftPeakBin = peak_bin;
 
-  // Automatic Y full scale: the peak at half height, at most full scale. Never 0 or below: the
-  // plot divides by it (a transform that stopped early leaves codes, which may be negative).
-  float y_scale = 2.0f * s.FftPeak;
-  if (y_scale > 1.0f) y_scale = 1.0f;
-  if (!(y_scale > 0.0f)) y_scale = kMinYScale;
-  s.FftYScale = y_scale;
-
-  const ChannelInfo* channel = SelectedChannel(s);
+  SpectrumPeak r;
+  r.peak = peak;
+  r.peak_bin = peak_bin;
   const double scale = channel != nullptr ? channel->scale : 0.0;
-  s.FftBinHz = n != 0 ? static_cast<float>(static_cast<double>(s.SampleRateHz) / n) : 0.0f;
-  s.FftPeakUnits = static_cast<float>(scale * (static_cast<double>(s.FftPeak) * kHalfRangeCodes));
-  s.FftPeakHz = static_cast<float>(static_cast<double>(s.FftPeakBin) * s.FftBinHz);
+  r.bin_hz = n != 0 ? static_cast<float>(static_cast<double>(sample_rate_hz) / n) : 0.0f;
+  r.peak_units = static_cast<float>(BinAmplitude(static_cast<double>(r.peak), scale));
+  r.peak_hz = static_cast<float>(static_cast<double>(r.peak_bin) * r.bin_hz);
+  return r;
 }
 
-bool ComputeSpectrum(ProgramState& s) {
-  if (s.SampleCount == 0) return false;
-  if (SelectedChannel(s) == nullptr) return false;
-  LoadFftInput(s);
-  ComputeFft(s);
-  FindSpectrumPeak(s);
-  return true;
+float SpectrumAutoYScale(float peak) {
+  // A transform that stopped early leaves codes, which may be negative.
+  float y_scale = 2.0f * peak;
+  if (y_scale > 1.0f) y_scale = 1.0f;
+  if (!(y_scale > 0.0f)) y_scale = kMinYScale;
+  return y_scale;
+}
+
+std::optional<SpectrumPeak> ComputeSpectrum(const SpectrumInput& in, std::span<double> buffer,
+                                            std::vector<double>& real, std::vector<double>& imag) {
+  if (in.sample_count == 0) return std::nullopt;
+  if (in.channel == nullptr) return std::nullopt;
+  LoadFftInput(in.codes, in.channel, in.points, buffer);
+  ComputeFft(in.points, in.bits, buffer, real, imag);
+  return FindSpectrumPeak(buffer, in.points, in.previous_bin, in.channel, in.sample_rate_hz);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "core/state.h"
 
@@ -16,28 +19,76 @@
 // Longest transform accepted: no run records more samples than the code buffer holds.
 inline constexpr int32_t kFftMaxPoints = kBufLast;
 
-// Sizes FftBuffer, FftReal and FftImag to indices 0..PlotSamples, all zero. Does nothing for a
-// PlotSamples of 0, below 0 or above kFftMaxPoints.
-void PrepareFftArrays(ProgramState& s);
+// Half the 12-bit code range: a bin magnitude of 1.0 is a sinusoid of this many codes peak.
+inline constexpr double kHalfRangeCodes = 2047.5;
 
-// FftBuffer[i] = CodeBuf[i + 1] - offset of the selected input, i = 0..PlotSamples - 1. No scale,
-// no window, the mean is kept. Loads only as far as FftBuffer and CodeBuf reach; returns false
-// when it could not load all PlotSamples entries or InputSelect names no channel.
-bool LoadFftInput(ProgramState& s);
+// A bin's magnitude (1.0 = half the code range) as a peak amplitude in engineering units, with
+// `scale` the channel's units per code: the one conversion the peak readout, the Y labels, the
+// mouse readout and the exported data all use, so they agree to the bit.
+inline double BinAmplitude(double magnitude, double scale) {
+  return magnitude * kHalfRangeCodes * scale;
+}
 
-// Transforms FftBuffer in place: FftBuffer[0..N/2 - 1] become the bin magnitudes (the DC bin
-// halved); FftBuffer[N/2..N - 1] keep the input. FftReal and FftImag hold the complex bins.
-// Returns false when the transform stopped early: PlotSamples outside 1..kFftMaxPoints, FftBuffer
-// shorter than PlotSamples, or a length whose bit-reversal counter never ends (1, and every
-// length that is neither 2^m nor 2^m - 1). FftBuffer then still holds its input.
-bool ComputeFft(ProgramState& s);
+// The normalisation of the transform's bins to peak amplitudes of half the range of a
+// `bits`-bit code: G = 2 / (2^bits * N / 2).
+double BinGain(int32_t bits, int64_t n);
 
-// On the magnitudes in FftBuffer: the peak over bins 1..N/2 - 2 (the lowest bin on equal
-// magnitudes; DC and the last computed bin are never candidates), the automatic Y full scale
-// FftYScale, FftBinHz, FftPeakUnits and FftPeakHz.
-void FindSpectrumPeak(ProgramState& s);
+// Sizes the three arrays to indices 0..n, all zero. Does nothing for an n of 0, below 0 or
+// above kFftMaxPoints.
+void PrepareFftArrays(int32_t n, std::vector<double>& buffer, std::vector<double>& real,
+                      std::vector<double>& imag);
 
-// The computation of a spectrum after a run: LoadFftInput, ComputeFft, FindSpectrumPeak.
-// Returns false, changing nothing, when the last run recorded no sample (SampleCount 0) or
-// InputSelect names no channel.
-bool ComputeSpectrum(ProgramState& s);
+// buffer[i] = codes[i + 1] - the channel's offset, i = 0..n - 1 (sample k of a run is
+// codes[k], the layout of CodeBuf). No scale, no window, the mean is kept. Loads only as far as
+// the buffer and the codes reach; returns false when it could not load all n entries or there
+// is no channel.
+bool LoadFftInput(std::span<const int32_t> codes, const ChannelInfo* channel, int32_t n,
+                  std::span<double> buffer);
+
+// Transforms n points of `buffer` in place: buffer[0..n/2 - 1] become the bin magnitudes (the
+// DC bin halved, normalised by BinGain(bits, n)); buffer[n/2..n - 1] keep the input. `real`
+// and `imag` (sized to n + 1 here when they are not) hold the complex bins. Returns false when
+// the transform stopped early: n outside 1..kFftMaxPoints, a buffer shorter than n, or a length
+// whose bit-reversal counter never ends (1, and every length that is neither 2^m nor 2^m - 1).
+// The buffer then still holds its input.
+bool ComputeFft(int32_t n, int32_t bits, std::span<double> buffer, std::vector<double>& real,
+                std::vector<double>& imag);
+
+// The peak of a spectrum and what it means in hertz and engineering units.
+struct SpectrumPeak {
+  float peak = 0.0f;        // the largest magnitude among bins 1..n/2 - 2
+  int32_t peak_bin = 0;     // its bin (the lowest on equal magnitudes)
+  float bin_hz = 0.0f;      // sample rate / n
+  float peak_units = 0.0f;  // BinAmplitude of the peak with the channel's scale
+  float peak_hz = 0.0f;     // peak_bin x bin_hz
+};
+
+// On the magnitudes of a transform of n points: the peak over bins 1..n/2 - 2 (DC and the last
+// computed bin are never candidates), searched only as far as `magnitudes` reaches.
+// `previous_bin` is kept when no bin qualifies (magnitudes that are not numbers); a spectrum too
+// short for a candidate bin has a peak of 0 at bin 0.
+SpectrumPeak FindSpectrumPeak(std::span<const double> magnitudes, int32_t n, int32_t previous_bin,
+                              const ChannelInfo* channel, float sample_rate_hz);
+
+// The automatic full scale of the spectrum plot for a peak: the peak at half height, at most
+// full scale, never 0 or below (the plot divides by it).
+float SpectrumAutoYScale(float peak);
+
+// What a spectrum is computed from: the last run's codes (CodeBuf), its sample count, the
+// transform length (PlotSamples), the selected channel, the code width (FftBits), the sample
+// rate (SampleRateHz) and the peak bin of the spectrum before.
+struct SpectrumInput {
+  std::span<const int32_t> codes;
+  int32_t sample_count = 0;
+  int32_t points = 0;
+  const ChannelInfo* channel = nullptr;
+  int32_t bits = 12;
+  float sample_rate_hz = 0.0f;
+  int32_t previous_bin = 0;
+};
+
+// The computation of a spectrum after a run: LoadFftInput, ComputeFft, FindSpectrumPeak, with
+// the magnitudes left in `buffer` and the complex bins in `real` and `imag`. nullopt, touching
+// nothing, when the run recorded no sample or there is no channel.
+std::optional<SpectrumPeak> ComputeSpectrum(const SpectrumInput& in, std::span<double> buffer,
+                                            std::vector<double>& real, std::vector<double>& imag);

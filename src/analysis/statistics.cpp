@@ -3,22 +3,30 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "core/channels.h"
 #include "core/models.h"
 
-bool ComputeStatistics(ProgramState& s, int32_t n) {
-  const float first = s.ValueBuf.empty() ? 0.0f : s.ValueBuf[0];
-  s.StatSumSquares = 0.0f;
-  s.StatAverage = first;
-  s.StatMinimum = first;
-  s.StatMaximum = first;
-  if (n <= 0) return false;
-  // Sample k sits at ValueBuf[k - 1] and at CodeBuf[k]: both must reach sample n.
-  const size_t count = static_cast<size_t>(n);
-  if (count > s.ValueBuf.size() || count >= s.CodeBuf.size()) return false;
+RmsRule RmsRuleFor(std::string_view model) {
+  return IsQv7720(model) ? RmsRule::kRawCodes : RmsRule::kAboutAverage;
+}
 
-  const float* value = s.ValueBuf.data();
+StatisticsResult ComputeStatistics(std::span<const float> values, std::span<const int32_t> codes,
+                                   int32_t n, const ChannelInfo* channel, RmsRule rule) {
+  StatisticsResult r;
+  const float first = values.empty() ? 0.0f : values[0];
+  r.average = first;
+  r.minimum = first;
+  r.maximum = first;
+  if (n <= 0) return r;
+  // Sample k sits at values[k - 1] and at codes[k]: both must reach sample n.
+  const size_t count = static_cast<size_t>(n);
+  if (count > values.size() || count >= codes.size()) return r;
+  r.computed = true;
+
+  const float* value = values.data();
   float sum = first;
   float minimum = first;
   float maximum = first;
@@ -28,26 +36,24 @@ bool ComputeStatistics(ProgramState& s, int32_t n) {
     if (v < minimum) minimum = v;
     if (v > maximum) maximum = v;
   }
-  s.StatMinimum = minimum;
-  s.StatMaximum = maximum;
-  s.StatAverage = sum / static_cast<float>(n);
+  r.minimum = minimum;
+  r.maximum = maximum;
+  r.average = sum / static_cast<float>(n);
 
-  const int32_t* code = s.CodeBuf.data();
-  if (IsQv7720(s.DeviceModel)) {
-    // The multiplexer board's figure: RMS of the raw ADC codes, no offset, no scale, no mean.
+  const int32_t* code = codes.data();
+  if (rule == RmsRule::kRawCodes) {
     double squares = 0.0;
     for (size_t i = 1; i <= count; ++i) {
       const double c = code[i];
       squares += c * c;
     }
-    s.StatAcRms = static_cast<float>(std::sqrt(squares / static_cast<double>(n)));
-    return true;
+    r.ac_rms = static_cast<float>(std::sqrt(squares / static_cast<double>(n)));
+    r.has_rms = true;
+    return r;
   }
 
-  const ChannelInfo* channel = SelectedChannel(s);
-  // No channel to convert the codes with: the RMS figure stays as it was.
-  if (channel == nullptr) return true;
-  const float average = s.StatAverage;
+  if (channel == nullptr) return r;  // nothing to convert the codes with: no RMS figure
+  const float average = r.average;
   float sum_squares = 0.0f;
   for (size_t i = 1; i <= count; ++i) {
     // Re-converted from the raw code with the channel's present scale and offset.
@@ -56,8 +62,9 @@ bool ComputeStatistics(ProgramState& s, int32_t n) {
     // d * d is exact in double; the store rounds the sum to float.
     sum_squares = static_cast<float>(static_cast<double>(sum_squares) + static_cast<double>(d) * d);
   }
-  s.StatSumSquares = sum_squares;
+  r.sum_squares = sum_squares;
   const float mean_square = static_cast<float>(static_cast<double>(sum_squares) / n);
-  s.StatAcRms = static_cast<float>(std::sqrt(static_cast<double>(mean_square)));
-  return true;
+  r.ac_rms = static_cast<float>(std::sqrt(static_cast<double>(mean_square)));
+  r.has_rms = true;
+  return r;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/run_sink.h"
 #include "core/state.h"
 #include "core/windows.h"
 #include "platform/services.h"
@@ -24,20 +25,11 @@ struct Program {
   std::unique_ptr<Windows> windows;  // set by the ui layer
   std::string command_line;          // every non-option argument, joined with single spaces
 
-  // ReadTemperature of the device layer, for the procedures below it that must refresh the
-  // temperature (the time plot, when a trace runs off its right edge). The device layer sets it
-  // at start-up; while it is empty those procedures read no temperature.
-  std::function<float(Program&)> read_temperature;
-
-  // Whether a person watches the statistics panel while a run is drawn: the time plot refreshes it
-  // every 250 samples then. The batch mode, which shows no panel, clears it; the statistics of
-  // each run are computed at its end either way.
-  bool live_statistics = true;
-
-  // Called as each sweep and each log run ends, after its statistics and spectrum, with whether
-  // it took all its samples. The command-line batch mode reports every run from here, and may
-  // set StopRequest to end a continuous loop after this run. Empty in the window.
-  std::function<void(Program&, bool completed)> run_ended;
+  // The views and reports every sweep, log run and self-test run feeds, told after the run's own
+  // sinks, in this order; not owned. Empty: the window's views (time plot with the statistics
+  // panel following it, Ts, statistics panel; devices/run_views.h). The batch mode lists its own
+  // (no live panel, and its report of each run).
+  std::vector<RunSink*> run_sinks;
 };
 
 // True once the main window has unloaded while a run was still going (the unload sets

@@ -40,10 +40,11 @@ void SetStartValues(ProgramState& s) {
   s.LastFftHeight = 0;
 }
 
+bool CommandLineSelects(const Model& model) { return model.kind != ModelKind::kQv7720; }
+
 void ApplyCommandLine(ProgramState& s, const std::string& argument_text) {
-  // Every model but the QV7720, which the command line cannot select.
   const Model* m = FindModel(argument_text);
-  if (m != nullptr && m->kind != ModelKind::kQv7720) s.DeviceModel = m->name;
+  if (m != nullptr && CommandLineSelects(*m)) s.DeviceModel = m->name;
 }
 
 void SettlePlotSamples(ProgramState& s) {

@@ -122,7 +122,3 @@ void ReapplySelfTestBoxes(Program& p) {
   SetSelfTestNeg(p, neg);
   SetSelfTestPos(p, pos);
 }
-
-void InstallDeviceHooks(Program& p) {
-  p.read_temperature = [](Program& q) { return ReadTemperature(q); };
-}

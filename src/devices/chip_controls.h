@@ -34,7 +34,3 @@ void ReadTempClick(Program& p);
 // now. The link-change commands call it: a drive set up for one link would otherwise sit on the
 // other link's line (8 where the parallel port needs 32, or the reverse).
 void ReapplySelfTestBoxes(Program& p);
-
-// Connects the program-wide hooks through which lower layers reach the device layer (the time
-// plot's temperature refresh). Call once the program is built; calling again does no harm.
-void InstallDeviceHooks(Program& p);

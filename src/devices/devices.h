@@ -5,7 +5,7 @@
 struct Program;
 
 // The Part Setup panel, the adapter presets, the logging defaults and the time plot for an
-// accelerometer (QV2410, QV2450) or a gyro (every other model). The device menu's handlers
+// accelerometer or a gyro (every other model, the QV7720 too). The device menu's handlers
 // (devices/models.h) run them after filling the channel table, and so does the adapter choice.
 void SetupForAccel(Program& p);
 void SetupForGyro(Program& p);

@@ -55,11 +55,21 @@ bool ReachesMuxBoard(const LinkType& link) {
          link.mux_board_refused_by_interface_menu == nullptr;
 }
 
+std::string MuxBoardRefusal(const char* text, const std::string& model) {
+  std::string out = text;
+  constexpr std::string_view kModel = "{model}";
+  for (size_t at = out.find(kModel); at != std::string::npos; at = out.find(kModel, at)) {
+    out.replace(at, kModel.size(), model);
+    at += model.size();
+  }
+  return out;
+}
+
 bool RefuseMuxBoardLink(Program& p, const LinkType& link) {
   if (!IsQv7720(p.state.DeviceModel) || link.mux_board_refused_by_interface_menu == nullptr) {
     return false;
   }
-  p.app.MsgBox(link.mux_board_refused_by_interface_menu);
+  p.app.MsgBox(MuxBoardRefusal(link.mux_board_refused_by_interface_menu, p.state.DeviceModel));
   return true;
 }
 

@@ -51,7 +51,8 @@ struct LinkType {
   // it selected (so a read selects the input the next one returns).
   std::array<bool, kModelKinds> reads_trail_by_one;
   // The QV7720 board's multiplexer and ADC cannot be reached over this link: the Device menu's
-  // and the Interface menu's refusals (nullptr for both where the board is reached).
+  // and the Interface menu's refusals (nullptr for both where the board is reached), "{model}"
+  // standing for the model's name (MuxBoardRefusal).
   const char* mux_board_refused_by_device_menu;
   const char* mux_board_refused_by_interface_menu;
 
@@ -108,6 +109,8 @@ bool ReachesMuxBoard(const LinkType& link);
 
 // With the QV7720 chosen and a link that cannot reach its board: shows the Interface menu's
 // refusal and returns true; the link is not to be chosen.
+// A refusal text of the row with the model's name in place of "{model}".
+std::string MuxBoardRefusal(const char* text, const std::string& model);
 bool RefuseMuxBoardLink(Program& p, const LinkType& link);
 
 // Shows `link` in the main window as chosen: its fields, its Interface menu item checked and

@@ -1,9 +1,5 @@
 #include "devices/logging.h"
 
-#include <fcntl.h>
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -13,7 +9,6 @@
 #include <system_error>
 #include <vector>
 
-#include "analysis/statistics.h"
 #include "core/channels.h"
 #include "core/delay.h"
 #include "core/format.h"
@@ -26,16 +21,12 @@
 #include "forms/frm_data.h"
 #include "forms/frm_fft.h"
 #include "forms/mdi_analyzer.h"
-#include "platform/plain_files.h"
-#include "plots/spectrum_plot.h"
+#include "platform/append_file.h"
 #include "plots/statistics_panel.h"
-#include "plots/time_plot.h"
 #include "toolkit/app.h"
 
 namespace {
 
-constexpr char kCrLf[] = "\r\n";
-constexpr char kTab = '\t';
 constexpr size_t kLoggableInputs = 4;  // LogInputEnabled entries 0 to 3
 // LogInputList is used from index 1; its last index bounds the count.
 constexpr int16_t kMaxListed = 4;
@@ -45,76 +36,6 @@ int16_t ListedCount(const ProgramState& s) {
 }
 
 int16_t Listed(const ProgramState& s, int k) { return s.LogInputList[static_cast<size_t>(k)]; }
-
-// A log file, open only while the header is written or a run appends. Closed on every way out.
-class LogFile {
- public:
-  LogFile() = default;
-  LogFile(const LogFile&) = delete;
-  LogFile& operator=(const LogFile&) = delete;
-  ~LogFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  // 0, or the errno of the failure.
-  int Create(const std::string& path) {
-    return Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
-  }
-  int Append(const std::string& path) {
-    return Open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
-  }
-
-  // Writes `text` straight to the file, no buffering of our own, so each row is on its way to
-  // the disk the moment it is complete. 0 or the errno; a text only partly written is cut off
-  // again, so the file ends with the last whole line.
-  int Write(const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      const int error = n < 0 ? errno : EIO;
-      reason_ = std::strerror(error);
-      if (done > 0) {
-        const off_t end = ::lseek(fd_, 0, SEEK_END);
-        if (end >= static_cast<off_t>(done)) {
-          [[maybe_unused]] const int r = ::ftruncate(fd_, end - static_cast<off_t>(done));
-        }
-      }
-      return error;
-    }
-    return 0;
-  }
-
-  // The failure of the last Create or Append, or of a write, as a sentence.
-  const std::string& reason() const { return reason_; }
-
-  // 0 or the errno of the close (a delayed write error of some file systems).
-  int Close() {
-    if (fd_ < 0) return 0;
-    const int r = ::close(fd_);
-    fd_ = -1;
-    if (r == 0) return 0;
-    const int error = errno;
-    reason_ = std::strerror(error);
-    return error;
-  }
-
- private:
-  // Only a plain file: a link is not followed and a FIFO does not block the window thread.
-  int Open(const std::string& path, int flags) {
-    const platform::OpenedFile f = platform::OpenRegularFile(path, flags);
-    fd_ = f.fd;
-    if (!f.ok()) reason_ = f.Reason();
-    return f.ok() ? 0 : f.error;
-  }
-
-  int fd_ = -1;
-  std::string reason_;
-};
 
 void ReportFileError(Program& p, const char* what, const std::string& path,
                      const std::string& reason) {
@@ -128,14 +49,29 @@ void AbandonLog(Program& p, const std::string& reason) {
   p.state.StopRequest = true;
 }
 
-}  // namespace
+// The log file as a log run feeds it: the row the run's step built for each sample is appended
+// the moment the sample is taken, before it is counted. A row that cannot be written ends the
+// log (one message, StopRequest set) and the sample is not counted.
+class LogFileSink final : public RunSink {
+ public:
+  LogFileSink(platform::AppendFile& file, const std::string& row) : file_(file), row_(row) {}
 
-std::vector<int16_t> LoggedInputs(const ProgramState& s) {
-  if (s.LogInputCount == 1) return {s.InputSelect};
-  std::vector<int16_t> inputs;
-  for (int k = 1; k <= ListedCount(s); ++k) inputs.push_back(Listed(s, k));
-  return inputs;
-}
+  RunResult OnTaken(Program& p, const RunSample& /*sample*/) override {
+    if (file_.Write(row_) == 0) return RunResult::kTaken;
+    AbandonLog(p, file_.reason());
+    abandoned_ = true;
+    return RunResult::kStopped;
+  }
+
+  bool abandoned() const { return abandoned_; }
+
+ private:
+  platform::AppendFile& file_;
+  const std::string& row_;  // not owned: the step's row
+  bool abandoned_ = false;
+};
+
+}  // namespace
 
 void BuildLogInputList(ProgramState& s) {
   s.LogInputCount = 0;
@@ -168,41 +104,11 @@ bool LogFilePathFor(const std::string& name, const std::string& index, const std
   return true;
 }
 
-std::string LogHeader(const ProgramState& s, const std::string& date, float temperature) {
-  std::string h;
-  h += s.DeviceModel + kTab + "Date" + kTab + date + kCrLf;
-  h += "Temperature" + std::string(1, kTab) + General(temperature) + "  dgrC" + kCrLf;
-  h += "Num Samples" + std::string(1, kTab) + General(RunLength(s)) + kCrLf;
-  h += "Loop Delay" + std::string(1, kTab) + General(s.ReadDelayMs) + " mS" + kCrLf;
-  if (IsAccelerometer(s.DeviceModel)) {
-    if (s.PowerDownBits > 0) h += std::string("Powerdown on") + kCrLf;
-    if (s.SelfTestPosBits > 0) h += std::string("Self Test On") + kCrLf;
-  } else {
-    if (s.SelfTestNegBits > 0) h += std::string("Neg Self Test On") + kCrLf;
-    if (s.SelfTestPosBits > 0) h += std::string("Pos Self Test On") + kCrLf;
-  }
-  const std::vector<int16_t> inputs = LoggedInputs(s);
-  std::string names;
-  std::string units = "Sample" + std::string(1, kTab);
-  for (const int16_t input : inputs) {
-    const ChannelInfo* c = ChannelOf(s, input);
-    names += kTab + (c != nullptr ? c->name : std::string());
-    units += (c != nullptr ? c->units : std::string()) + kTab;
-  }
-  if (s.LogTemperature) {
-    names += std::string(1, kTab) + "Temp";
-    units += "DgrC";
-  }
-  h += names + kCrLf;
-  h += units + kCrLf;
-  return h;
-}
-
 bool LogRun(Program& p) {
   ProgramState& s = p.state;
   RunPlan plan;
   plan.delay = SplitReadDelay(s.ReadDelayMs);
-  plan.plots = s.PlotWhileLogging;
+  plan.plot = s.PlotWhileLogging ? TracePlot::kWhileRoom : TracePlot::kNone;
   plan.ts_general = true;
 
   s.PlotX = 0.0f;
@@ -211,9 +117,8 @@ bool LogRun(Program& p) {
   if (ProgramEnding(p)) return false;
 
   const int16_t plotted = s.InputSelect;
-  bool abandoned = false;
 
-  LogFile file;
+  platform::AppendFile file;
   if (const int error = file.Append(s.LogFilePath); error != 0) {
     AbandonLog(p, file.reason());
     return false;
@@ -227,70 +132,67 @@ bool LogRun(Program& p) {
   int32_t raw = 0;  // the plotted input's code of the row; 0 while that input is not logged
   std::string row;
   row.reserve(160);
+  LogFileSink log(file, row);
+  RunSink* const own[] = {&log};
 
-  const RunEnd end = RunSamples(p, plan, [&](int32_t& i, int32_t& kept) {
-    row = General(i + 1);
-    if (s.LogInputCount == 1) {
-      const int32_t code = ReadSample(p, s.InputSelect);
-      const float value = CodeToUnits(s, s.InputSelect, code);
-      s.ValueBuf[static_cast<size_t>(i)] = value;
-      raw = code;
-      row += kTab;
-      row += General(value);
-    } else {
-      for (int k = 1; k <= count; ++k) {
-        const int16_t input = Listed(s, k);
-        s.InputSelect = input;
-        if (next_input_reads) {
-          if (k == 1) ReadSample(p, s.InputSelect);
-          s.InputSelect = k < count ? Listed(s, k + 1) : Listed(s, 1);
-        }
-        const int32_t code = ReadSample(p, s.InputSelect);
-        const float value = CodeToUnits(s, input, code);
-        if (input == plotted) {
-          raw = code;
+  const RunResult end = RunSamples(
+      p, plan,
+      [&](int32_t& i, int32_t& kept) {
+        BeginLogRow(row, i + 1);
+        if (s.LogInputCount == 1) {
+          const int32_t code = ReadSample(p, s.InputSelect);
+          const float value = CodeToUnits(s, s.InputSelect, code);
           s.ValueBuf[static_cast<size_t>(i)] = value;
+          raw = code;
+          AppendLogValue(row, value);
+        } else {
+          for (int k = 1; k <= count; ++k) {
+            const int16_t input = Listed(s, k);
+            s.InputSelect = input;
+            if (next_input_reads) {
+              if (k == 1) ReadSample(p, s.InputSelect);
+              s.InputSelect = k < count ? Listed(s, k + 1) : Listed(s, 1);
+            }
+            const int32_t code = ReadSample(p, s.InputSelect);
+            const float value = CodeToUnits(s, input, code);
+            if (input == plotted) {
+              raw = code;
+              s.ValueBuf[static_cast<size_t>(i)] = value;
+            }
+            AppendLogValue(row, value);
+          }
+          // The plot, its statistics and the temperature read below work on the plotted input.
+          s.InputSelect = plotted;
         }
-        row += kTab;
-        row += General(value);
-      }
-      // The plot, its statistics and the temperature read below work on the plotted input.
-      s.InputSelect = plotted;
-    }
-    // A read may have yielded (an adapter's message box); whatever ran then may have ended the
-    // program or started another run.
-    if (ProgramEnding(p)) return SampleStep::Result::kEnding;
-    if (s.SampleIndex != i) return SampleStep::Result::kStopped;
-    if (s.LogTemperature && !AdapterFailed(s)) {
-      const float t = ReadTemperature(p);
-      if (ProgramEnding(p)) return SampleStep::Result::kEnding;
-      row += kTab;
-      row += General(t);
-    }
-    // A failed transfer read nothing (its value is the last good one): the row is not written,
-    // and the run ends as stopped.
-    if (AdapterFailed(s)) {
-      s.StopRequest = true;
-      return SampleStep::Result::kStopped;
-    }
-    row += kCrLf;
-    if (const int error = file.Write(row); error != 0) {
-      AbandonLog(p, file.reason());
-      abandoned = true;
-      return SampleStep::Result::kStopped;
-    }
-    kept = raw;
-    return SampleStep::Result::kTaken;
-  });
-  if (end == RunEnd::kEnding) return false;
-  bool completed = end == RunEnd::kCompleted;
+        // A read may have yielded (an adapter's message box); whatever ran then may have ended
+        // the program or started another run.
+        if (ProgramEnding(p)) return RunResult::kEnding;
+        if (s.SampleIndex != i) return RunResult::kStopped;
+        if (s.LogTemperature && !AdapterFailed(s)) {
+          const float t = ReadTemperature(p);
+          if (ProgramEnding(p)) return RunResult::kEnding;
+          AppendLogValue(row, t);
+        }
+        // A failed transfer read nothing (its value is the last good one): the row is not
+        // written, and the run ends as stopped.
+        if (AdapterFailed(s)) {
+          s.StopRequest = true;
+          return RunResult::kStopped;
+        }
+        EndLogRow(row);  // written by the log file sink
+        kept = raw;
+        return RunResult::kTaken;
+      },
+      NothingMore{}, own);
+  if (end == RunResult::kEnding) return false;
+  bool completed = end == RunResult::kCompleted;
 
-  if (const int error = file.Close(); error != 0 && !abandoned) {
+  if (const int error = file.Close(); error != 0 && !log.abandoned()) {
     AbandonLog(p, std::strerror(error));
     completed = false;
   }
   s.InputSelect = plotted;
-  if (!FinishRun(p, completed)) return false;
+  if (!FinishRun(p, completed, own)) return false;
   return completed;
 }
 
@@ -332,7 +234,7 @@ void LogDataClick(Program& p) {
 
   s.LogFilePath = path;
   {
-    LogFile file;
+    platform::AppendFile file;
     int error = file.Create(s.LogFilePath);
     if (error == 0) error = file.Write(LogHeader(s, p.app.ShortDate(), t));
     if (error == 0) error = file.Close();

@@ -4,37 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "devices/log_format.h"
+
 struct Program;
 struct ProgramState;
 
 // Data logging: "Log Data" writes a tab-separated text file in the current working directory
 // (where the settings file lives; an installed program's own folder is not writable), named
 // "<name>_<index>.txt" from the main window's two fields. The header is written once per "Log
-// Data"; each log run appends one row per sample, numbered from 1:
-//
-//   <model> TAB "Date" TAB <short date>
-//   "Temperature" TAB <degrees C> "  dgrC"
-//   "Num Samples" TAB <rows per run>
-//   "Loop Delay" TAB <read delay> " mS"
-//   [flag lines: accelerometers "Powerdown on", "Self Test On"; gyros "Neg Self Test On",
-//    "Pos Self Test On"; each only while its control is on]
-//   TAB <name> ... [TAB "Temp"]
-//   "Sample" TAB <units> TAB ... ["DgrC"]
-//   <n> TAB <value> ... [TAB <degrees C>]
-//
-// Every line ends in CR LF. Numbers are written in the shortest general form (General in
-// core/format.h): no grouping, "." as the decimal separator whatever the locale, at most 7
-// significant digits for the 32-bit values, exponent form ("1E-05") only for very small or very
-// large magnitudes. The files are read by tools, so the separator never follows the locale.
+// Data"; each log run appends one row per sample, numbered from 1. The text of both is in
+// devices/log_format.h, the file in platform/append_file.h.
 //
 // A file that cannot be created or written (no write permission, a full disk, a file-size
 // limit) ends the log with one message naming the file and the system's reason; rows already
 // written stay, each whole: a row that could not be written in full is cut off again.
-
-// The inputs each row holds, in column order: the plotted input when one input is logged (the
-// run reads InputSelect then), else LogInputList[1..LogInputCount]. The header's names and
-// units lines name exactly these.
-std::vector<int16_t> LoggedInputs(const ProgramState& s);
 
 // Builds LogInputCount and LogInputList from LogInputEnabled (inputs 0 to 3, ascending), as the
 // set-up dialog's OK does.
@@ -45,9 +28,6 @@ void BuildLogInputList(ProgramState& s);
 // or either field holds "/", "\", ".." or a NUL. Nothing is touched either way.
 bool LogFilePathFor(const std::string& name, const std::string& index, const std::string& cwd,
                     std::string& path, std::string& refusal);
-
-// The header, lines 1 to units, with `temperature` on line 2 and `date` on line 1.
-std::string LogHeader(const ProgramState& s, const std::string& date, float temperature);
 
 // One log run of PlotSamples rows (never more than the run buffers hold), appended to
 // LogFilePath. True when every row was written, false when stopped or when the file failed

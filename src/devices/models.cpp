@@ -16,11 +16,6 @@
 
 namespace {
 
-// The Device menu's items, in the order of kModels.
-std::array<tk::Menu*, kModels.size()> DeviceMenus(forms::mdiAnalyzer& w) {
-  return {&w.mnuQV2410, &w.mnuQV2450, &w.mnuQV7720, &w.mnuQV7730, &w.mnuQV7790};
-}
-
 void SetLabels(Program& p, const std::array<const char*, 4>& captions) {
   forms::frmData& data = p.windows->frmData();
   for (int i = 0; i < 4; ++i) data.lblTest(i).SetCaption(captions[static_cast<size_t>(i)]);
@@ -48,8 +43,8 @@ void SetPlotDefaults(ProgramState& s, int32_t label_decimals) {
 bool WriteChannelRows(std::array<ChannelInfo, kChannelCount>& table, const std::string& model) {
   const Model* m = FindModel(model);
   if (m == nullptr) return false;
-  for (int i = 0; i < m->row_count; ++i) {
-    const ChannelRow& r = m->rows[static_cast<size_t>(i)];
+  for (const ChannelRow& r : m->rows) {
+    if (r.entry < 0 || r.entry >= kChannelCount) continue;  // the table refuses such rows
     ChannelInfo& c = table[static_cast<size_t>(r.entry)];
     c.scale = static_cast<float>(r.scale);
     c.offset = r.offset;
@@ -85,13 +80,13 @@ bool DeviceMenuClick(Program& p, const std::string& model) {
   const LinkType* link = LinkTypeOf(s);
   if (m->kind == ModelKind::kQv7720 && link != nullptr &&
       link->mux_board_refused_by_device_menu != nullptr) {
-    p.app.MsgBox(link->mux_board_refused_by_device_menu);
+    p.app.MsgBox(MuxBoardRefusal(link->mux_board_refused_by_device_menu, m->name));
     return false;
   }
   forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
   s.DeviceModel = model;
-  const std::array<tk::Menu*, kModels.size()> menus = DeviceMenus(w);
-  for (size_t i = 0; i < menus.size(); ++i) menus[i]->SetChecked(&kModels[i] == m);
+  const std::string item = forms::mdiAnalyzer::DeviceItemName(m->name);
+  for (tk::Menu* other : w.mnuDevice.items()) other->SetChecked(other->name() == item);
   WriteChannelRows(s.ChannelTable, model);
   w.txtDevice.SetText(s.DeviceModel);
   if (m->kind == ModelKind::kAccelerometer) {

@@ -2,21 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <vector>
 
-#include "analysis/statistics.h"
 #include "core/channels.h"
 #include "core/delay.h"
 #include "core/format.h"
 #include "core/program.h"
 #include "devices/devices.h"
 #include "devices/link_types.h"
+#include "devices/run_analyses.h"
+#include "devices/run_views.h"
 #include "devices/silent_board.h"
 #include "forms/frm_data.h"
 #include "forms/mdi_analyzer.h"
-#include "plots/spectrum_plot.h"
 #include "plots/statistics_panel.h"
-#include "plots/time_plot.h"
 #include "toolkit/app.h"
 
 namespace {
@@ -57,80 +58,101 @@ bool WaitReadDelay(Program& p, const DelayChunks& delay) {
 }
 
 // The run's timing since t0 (the monotonic clock): SamplePeriodS and SampleRateHz over
-// SampleCount samples, everything done per sample included. False, and both left as they
-// were, when no sample was taken.
-bool TimeRun(Program& p, double t0) {
+// SampleCount samples, everything done per sample included. Both are left as they were when no
+// sample was taken.
+void TimeRun(Program& p, double t0) {
   ProgramState& s = p.state;
   const double elapsed = RunElapsedS(p, t0);
-  if (s.SampleCount <= 0) return false;
+  if (s.SampleCount <= 0) return;
   s.SamplePeriodS = static_cast<float>(elapsed / s.SampleCount);
   s.SampleRateHz = 1.0f / s.SamplePeriodS;
-  return true;
 }
 
-RunEnd TakeSamples(Program& p, const RunPlan& plan, SampleStep& step) {
+// The run's own sinks, then the program's listed ones.
+struct Sinks {
+  std::span<RunSink* const> own;
+  const std::vector<RunSink*>& listed;
+
+  template <typename Fn>
+  void Each(Fn fn) const {
+    for (RunSink* sink : listed) fn(*sink);
+    for (RunSink* sink : own) fn(*sink);
+  }
+  // Stops at the first sink that does not take the sample.
+  RunResult Taken(Program& p, const RunSample& sample) const {
+    for (RunSink* sink : listed) {
+      if (const RunResult r = sink->OnTaken(p, sample); r != RunResult::kTaken) return r;
+    }
+    for (RunSink* sink : own) {
+      if (const RunResult r = sink->OnTaken(p, sample); r != RunResult::kTaken) return r;
+    }
+    return RunResult::kTaken;
+  }
+};
+
+RunResult TakeSamples(Program& p, const RunPlan& plan, SampleStep& step, const Sinks& sinks) {
   ProgramState& s = p.state;
   while (s.SampleIndex < RunLength(s, plan.keeps_codes)) {
     int32_t i = s.SampleIndex;
     int32_t code = 0;
-    switch (step.Take(i, code)) {
-      case SampleStep::Result::kTaken:
-        break;
-      case SampleStep::Result::kStopped:
-        return RunEnd::kStopped;
-      case SampleStep::Result::kEnding:
-        return RunEnd::kEnding;
-    }
+    if (const RunResult r = step.Take(i, code); r != RunResult::kTaken) return r;
+    const RunSample sample{i, code};
+    if (const RunResult r = sinks.Taken(p, sample); r != RunResult::kTaken) return r;
+
     s.SampleIndex = i + 1;
     s.SampleCount = s.SampleIndex;
     if (plan.keeps_codes) s.CodeBuf[static_cast<size_t>(s.SampleIndex)] = code;
 
     if (plan.yields) {
       p.app.DoEvents();
-      if (ProgramEnding(p)) return RunEnd::kEnding;
+      if (ProgramEnding(p)) return RunResult::kEnding;
     }
-    if (plan.plots && s.PlotX + s.PlotXStep < p.windows->frmData().pic1.scale_width()) {
-      PlotSample(p, code);
-    }
+    sinks.Each([&](RunSink& sink) { sink.OnSample(p, sample); });
     step.Kept(s.SampleCount);
-    if (plan.delay.chunks > 0 && !WaitReadDelay(p, plan.delay)) return RunEnd::kEnding;
+    if (plan.delay.chunks > 0 && !WaitReadDelay(p, plan.delay)) return RunResult::kEnding;
 
     if (!plan.stoppable) continue;
     if (AdapterFailed(s)) s.StopRequest = true;
     if (s.StopRequest) {
       s.SampleIndex = s.PlotSamples;
-      return RunEnd::kStopped;
+      return RunResult::kStopped;
     }
   }
-  return RunEnd::kCompleted;
+  return RunResult::kCompleted;
 }
 
 }  // namespace
 
-RunEnd RunSamples(Program& p, const RunPlan& plan, SampleStep& step) {
+RunResult RunSamples(Program& p, const RunPlan& plan, SampleStep& step,
+                     std::span<RunSink* const> own) {
   ProgramState& s = p.state;
+  const Sinks sinks{own, ListedRunSinks(p)};
   s.SampleCount = 0;
   // On the monotonic clock in double: a float of seconds since midnight steps 7.8 ms in the
   // evening, which would be the resolution of the period, the rate and the spectrum's axis.
   const double t0 = p.os.clock->MonotonicSeconds();
   BeginSilenceWatch(s, false);
-  const RunEnd end = TakeSamples(p, plan, step);
-  if (end == RunEnd::kEnding) return end;
+  sinks.Each([&](RunSink& sink) { sink.OnStart(p, plan); });
+  const RunResult end = TakeSamples(p, plan, step, sinks);
+  if (end == RunResult::kEnding) return end;
 
-  if (TimeRun(p, t0)) {
-    const float ms = s.SamplePeriodS * 1000.0f;
-    p.windows->frmData().lblTsample.SetCaption(plan.ts_general ? General(ms) : Format(ms, "0.00"));
-  }
-  UpdateStatistics(p, s.SampleCount);
-  if (ProgramEnding(p)) return RunEnd::kEnding;
-  return end;
+  TimeRun(p, t0);
+  bool ending = false;
+  sinks.Each([&](RunSink& sink) {
+    if (ending) return;
+    sink.OnSamplesEnd(p, end);
+    ending = ProgramEnding(p);
+  });
+  return ending ? RunResult::kEnding : end;
 }
 
-bool FinishRun(Program& p, bool completed) {
-  if (completed && p.state.FftOn) RunSpectrum(p);
+bool FinishRun(Program& p, bool completed, std::span<RunSink* const> own) {
+  if (!ShowRunAnalyses(p, completed)) return false;
   if (!ReportSilentBoard(p)) return false;
-  if (p.run_ended) p.run_ended(p, completed);
-  return true;
+  const RunResult end = completed ? RunResult::kCompleted : RunResult::kStopped;
+  const Sinks sinks{own, ListedRunSinks(p)};
+  sinks.Each([&](RunSink& sink) { sink.OnEnd(p, end); });
+  return !ProgramEnding(p);
 }
 
 void DropFailedLink(Program& p) {
@@ -179,23 +201,23 @@ bool Sweep(Program& p) {
   ReadSample(p, s.InputSelect);  // primes the chip's pipeline with the selected input
   if (ProgramEnding(p)) return false;
 
-  const RunEnd end = RunSamples(p, plan, [&p, &s](int32_t& i, int32_t& code) {
+  const RunResult end = RunSamples(p, plan, [&p, &s](int32_t& i, int32_t& code) {
     code = ReadSample(p, s.InputSelect);
-    if (ProgramEnding(p)) return SampleStep::Result::kEnding;
+    if (ProgramEnding(p)) return RunResult::kEnding;
     // The read may have yielded; whatever ran then may have moved the index or the length.
     i = s.SampleIndex;
-    if (i < 0 || i >= RunLength(s)) return SampleStep::Result::kStopped;
+    if (i < 0 || i >= RunLength(s)) return RunResult::kStopped;
     // A failed transfer read nothing (the code is the last good one): the sample is not kept,
     // and the run ends as stopped.
     if (AdapterFailed(s)) {
       s.StopRequest = true;
-      return SampleStep::Result::kStopped;
+      return RunResult::kStopped;
     }
     s.ValueBuf[static_cast<size_t>(i)] = CodeToUnits(s, s.InputSelect, code);
-    return SampleStep::Result::kTaken;
+    return RunResult::kTaken;
   });
-  if (end == RunEnd::kEnding) return false;
-  const bool completed = end == RunEnd::kCompleted;
+  if (end == RunResult::kEnding) return false;
+  const bool completed = end == RunResult::kCompleted;
 
   ReadTemperature(p);  // the display, and the pipeline back on the selected input
   if (ProgramEnding(p)) return false;

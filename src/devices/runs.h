@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "core/run_sink.h"
 
 struct Program;
 struct ProgramState;
@@ -40,12 +43,8 @@ class ActiveRun {
   bool owner_;
 };
 
-// How a sweep cuts the read delay after each sample: `chunks` waits of `chunk_ms`, each after a
-// yield, so the window stays live with the longest delay. At least one chunk.
-struct DelayChunks {
-  int32_t chunks;
-  float chunk_ms;
-};
+// How a sweep cuts the read delay after each sample (DelayChunks in core/run_sink.h): pieces of
+// about 10 ms, each after a yield. At least one chunk.
 DelayChunks SplitReadDelay(float read_delay_ms);
 
 // The pieces every run (sweep, log run, self-test run) is made of.
@@ -58,67 +57,51 @@ bool AdapterFailed(const ProgramState& s);
 // After a run: an adapter that failed during it leaves the program with no link.
 void DropFailedLink(Program& p);
 
-// How a run takes its samples.
-struct RunPlan {
-  // The read delay after each sample; no chunks: none (the self-test run waits none).
-  DelayChunks delay{0, 0.0f};
-  // Each sample's code is kept in CodeBuf (from index 1, as a replot reads them). The self-test
-  // run keeps none, and may then fill ValueBuf to its last index.
-  bool keeps_codes = true;
-  // Each sample is drawn on the time plot while the trace has room.
-  bool plots = true;
-  // The loop yields after each sample, before it draws it. A step that yields in its own read,
-  // before the sample is counted, has the loop yield no more.
-  bool yields = true;
-  // Stop, or an adapter that failed a transfer, ends the run after the sample.
-  bool stoppable = true;
-  // How Ts (the sample period in ms) is shown at the end: "0.00", or in general form.
-  bool ts_general = false;
-};
-
 // One run's per-sample step. Take reads one sample and stores its value (ValueBuf), and names
-// the sample's index and the code to keep; Kept runs once the sample is counted and drawn.
+// the sample's index and the code to keep: kTaken, or kStopped (nothing kept: the run ends as
+// stopped) or kEnding (the program is ending: the run returns at once). Kept runs once the sample
+// is counted and every sink has had it.
 class SampleStep {
  public:
-  enum class Result {
-    kTaken,    // the sample at `index` is stored, `code` is to be kept
-    kStopped,  // nothing kept: the run ends as stopped
-    kEnding,   // the program is ending: the run returns at once
-  };
-  virtual Result Take(int32_t& index, int32_t& code) = 0;
+  virtual RunResult Take(int32_t& index, int32_t& code) = 0;
   virtual void Kept(int32_t /*count*/) {}
 
  protected:
   ~SampleStep() = default;
 };
-enum class RunEnd { kCompleted, kStopped, kEnding };
 
 // The skeleton every run (sweep, log run, self-test run) shares. It counts from 0, starts the
-// run's clock and the silent-board watch, and then each pass: the step takes a sample; the loop
-// counts it (SampleIndex, SampleCount), keeps its code, yields, draws it while the plot has
-// room, runs the step's Kept, waits the read delay and checks Stop and the adapter, as the plan
-// says. At the end, unless the program is ending, Ts shows the time per sample and the
-// statistics panel the run's samples.
-RunEnd RunSamples(Program& p, const RunPlan& plan, SampleStep& step);
+// run's clock and the silent-board watch, and tells its sinks (the run's own `sinks`, then the
+// program's listed ones, ListedRunSinks in devices/run_views.h) that it starts; then each pass:
+// the step takes a sample, the sinks have it before it is counted (OnTaken: a log row, the
+// self-test's trace), the loop counts it (SampleIndex, SampleCount) and keeps its code, yields,
+// the sinks have it again (OnSample: the trace while it has room), the step's Kept runs, the read
+// delay is waited and Stop and the adapter are checked, as the plan says. At the end, unless the
+// program is ending, the run is timed and the sinks told (OnSamplesEnd: Ts, the statistics
+// panel). Returns kCompleted, kStopped or kEnding.
+RunResult RunSamples(Program& p, const RunPlan& plan, SampleStep& step,
+                     std::span<RunSink* const> sinks = {});
 
-// The same with the step as callables: SampleStep::Result take(int32_t& index, int32_t& code),
-// and void kept(int32_t count).
+// The same with the step as callables: RunResult take(int32_t& index, int32_t& code), and
+// void kept(int32_t count).
 struct NothingMore {
   void operator()(int32_t) const {}
 };
 template <typename TakeFn, typename KeptFn = NothingMore>
-RunEnd RunSamples(Program& p, const RunPlan& plan, TakeFn take, KeptFn kept = {}) {
+RunResult RunSamples(Program& p, const RunPlan& plan, TakeFn take, KeptFn kept = {},
+                     std::span<RunSink* const> sinks = {}) {
   struct Step final : SampleStep {
     Step(TakeFn& t, KeptFn& k) : take_(t), kept_(k) {}
-    Result Take(int32_t& index, int32_t& code) override { return take_(index, code); }
+    RunResult Take(int32_t& index, int32_t& code) override { return take_(index, code); }
     void Kept(int32_t count) override { kept_(count); }
     TakeFn& take_;
     KeptFn& kept_;
   } step(take, kept);
-  return RunSamples(p, plan, static_cast<SampleStep&>(step));
+  return RunSamples(p, plan, static_cast<SampleStep&>(step), sinks);
 }
 
 // What every run of a Plot Data or Log Data command does once its samples are in and shown: the
-// spectrum of a completed run when FFT is on, the silent-board notice, and the end-of-run hook.
-// False when the program is ending.
-bool FinishRun(Program& p, bool completed);
+// analyses of the run (devices/run_analyses.h: the spectrum of a completed run when FFT is on),
+// the silent-board notice, then every sink's OnEnd (the run's own `sinks`, then the listed
+// ones). False when the program is ending.
+bool FinishRun(Program& p, bool completed, std::span<RunSink* const> sinks = {});

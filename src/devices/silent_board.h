@@ -16,7 +16,7 @@ struct SilentCodes {
   int32_t low;   // every received bit 0
   int32_t high;  // every received bit 1
 };
-// The codes for `model` ("QV2410" ... "QV7790"); low and high both 0 for an unknown model.
+// The codes for `model` (a DeviceModel text); low and high both 0 for an unknown model.
 SilentCodes SilentCodesFor(std::string_view model);
 // The same for a model from the table; both 0 for none.
 SilentCodes SilentCodesFor(const Model* model);

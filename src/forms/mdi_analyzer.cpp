@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/models.h"
+
 namespace forms {
 
 namespace {
@@ -131,6 +133,10 @@ mdiAnalyzer::mdiAnalyzer(tk::App& app) : tk::Form(app, "mdiAnalyzer", tk::FormKi
   FileNameLbL.SetCaption("File Name");
   txtDlogFile.SetText("Datalog");
 
+  for (const Model& m : Models()) {
+    device_items_.push_back(std::make_unique<tk::Menu>(mnuDevice, DeviceItemName(m.name), m.name));
+  }
+
   for (tk::Menu* m : {&mnuDataScale, &mnuEzUsb, &mnuPortAddress, &mnuSampleRate, &mnuAux,
                       &mnuFFTXscale, &mnuFFTYscale}) {
     m->SetVisible(false);
@@ -152,5 +158,13 @@ mdiAnalyzer::mdiAnalyzer(tk::App& app) : tk::Form(app, "mdiAnalyzer", tk::FormKi
 }
 
 mdiAnalyzer::~mdiAnalyzer() = default;
+
+tk::Menu* mdiAnalyzer::DeviceItem(std::string_view model) {
+  const std::string name = DeviceItemName(model);
+  for (tk::Menu* item : mnuDevice.items()) {
+    if (item->name() == name) return item;
+  }
+  return nullptr;
+}
 
 }  // namespace forms

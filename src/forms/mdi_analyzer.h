@@ -1,5 +1,10 @@
 #pragma once
 
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "toolkit/app.h"
 #include "toolkit/control.h"
 #include "toolkit/form.h"
@@ -63,12 +68,13 @@ class mdiAnalyzer : public tk::Form {
   tk::Menu mnuPort{mnuInterface, "mnuPort", "Parallel Port"};
   tk::Menu mnuUSB{mnuInterface, "mnuUSB", "USB"};
 
+  // Its items are the models of the table (core/models.h) as the window is made, in the table's
+  // order: each named "mnu" and the model's text (mnuQV2410), captioned with the text, with no
+  // help context of its own (F1 shows the Device menu's topic).
   tk::Menu mnuDevice{*this, "mnuDevice", "&Device"};
-  tk::Menu mnuQV2410{mnuDevice, "mnuQV2410", "QV2410"};
-  tk::Menu mnuQV2450{mnuDevice, "mnuQV2450", "QV2450"};
-  tk::Menu mnuQV7720{mnuDevice, "mnuQV7720", "QV7720"};
-  tk::Menu mnuQV7730{mnuDevice, "mnuQV7730", "QV7730"};
-  tk::Menu mnuQV7790{mnuDevice, "mnuQV7790", "QV7790"};
+  // The Device menu's item of `model`; nullptr for a model the menu has no item for.
+  tk::Menu* DeviceItem(std::string_view model);
+  static std::string DeviceItemName(std::string_view model) { return "mnu" + std::string(model); }
 
   tk::Menu mnuDataScale{*this, "mnuDataScale", "Plot Scaling"};
   tk::Menu mnuDataYScale{mnuDataScale, "mnuDataYScale", "Plot Y Scale"};
@@ -131,6 +137,10 @@ class mdiAnalyzer : public tk::Form {
 
  protected:
   explicit mdiAnalyzer(tk::App& app);
+
+ private:
+  // Declared after mnuDevice, so the items go before their menu does.
+  std::vector<std::unique_ptr<tk::Menu>> device_items_;
 };
 
 }  // namespace forms

@@ -14,11 +14,10 @@ struct Program;
 // accelerometer and ADC frames return 0 and the temperature frame 0. The waits and the yield of
 // a frame still happen. Frames allocate nothing.
 
-// Gyro boards (QV7730, QV7790) at PortAddress. 12-bit value; 0 without I/O when LinkKind is 0.
+// The gyro boards at PortAddress. 12-bit value; 0 without I/O when LinkKind is 0.
 // Yields to the window system once, after the frame.
 int32_t GyroFrame(Program& p, int16_t word);
-// Accelerometer boards (QV2410, QV2450) at PortAddress. 12-bit value; 0 without I/O when LinkKind
-// is 0.
+// The accelerometer boards at PortAddress. 12-bit value; 0 without I/O when LinkKind is 0.
 int32_t AccelFrame(Program& p, int16_t word);
 // The accelerometer board's temperature sensor: signed 10-bit value (-512..511, 0.25 degrees C
 // per count). Nothing (and no I/O) when LinkKind is 0: the caller's temperature stays as it was.

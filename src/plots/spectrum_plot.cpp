@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "analysis/spectrum.h"
@@ -20,9 +21,6 @@ namespace {
 constexpr tk::Rgb kGridColor = tk::RGB(192, 192, 192);
 constexpr tk::Rgb kTraceColor = tk::RGB(0, 0, 128);
 
-// A magnitude of 1.0 is 2048 codes peak; this many codes times the channel scale is the unit.
-constexpr double kHalfRangeCodes = 2047.5;
-
 float SelectedScale(const ProgramState& s) {
   const ChannelInfo* c = SelectedChannel(s);
   return c != nullptr ? c->scale : 0.0f;
@@ -37,6 +35,26 @@ bool StillTheWindow(Program& p, const forms::frmFFT* window) {
 
 }  // namespace
 
+bool StoreSpectrum(ProgramState& s) {
+  SpectrumInput in;
+  in.codes = s.CodeBuf;
+  in.sample_count = s.SampleCount;
+  in.points = s.PlotSamples;
+  in.channel = SelectedChannel(s);
+  in.bits = s.FftBits;
+  in.sample_rate_hz = s.SampleRateHz;
+  in.previous_bin = s.FftPeakBin;
+  const std::optional<SpectrumPeak> r = ComputeSpectrum(in, s.FftBuffer, s.FftReal, s.FftImag);
+  if (!r) return false;
+  s.FftPeak = r->peak;
+  s.FftPeakBin = r->peak_bin;
+  s.FftYScale = SpectrumAutoYScale(s.FftPeak);  // the plot's own: a menu scale lasts till now
+  s.FftBinHz = r->bin_hz;
+  s.FftPeakUnits = r->peak_units;
+  s.FftPeakHz = r->peak_hz;
+  return true;
+}
+
 void RunSpectrum(Program& p) {
   ProgramState& s = p.state;
   if (s.SampleCount == 0) return;
@@ -44,7 +62,7 @@ void RunSpectrum(Program& p) {
   // The window first: when it does not exist yet, its load step sets the full Y scale, which
   // the new spectrum's automatic scale must then replace, not the other way round.
   forms::frmFFT& window = p.windows->frmFFT();
-  if (!ComputeSpectrum(s)) return;
+  if (!StoreSpectrum(s)) return;
 
   window.SetCaption("Freq Data -- " + s.ChannelTitle);
   window.lblFs.SetCaption(s.SampleRateHz <= 0.0f ? "0" : Format(s.SampleRateHz, "0.0"));
@@ -179,7 +197,7 @@ void SetupSpectrumYAxis(Program& p) {
   // zero should one ever not.
   s.FftYPixPerUnit = s.FftYScale > 0.0f ? h / s.FftYScale : 0.0f;
 
-  const double full_units = static_cast<double>(SelectedScale(s)) * kHalfRangeCodes;
+  const double full_units = BinAmplitude(1.0, SelectedScale(s));  // the top at FftYScale 1
   const bool accel = IsAccelerometer(s.DeviceModel);
   for (int i = 0; i <= 8; ++i) {
     const auto v = static_cast<float>(i * full_units * s.FftYScale / 8.0);

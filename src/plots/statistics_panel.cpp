@@ -5,15 +5,27 @@
 #include <cstdint>
 
 #include "analysis/statistics.h"
+#include "core/channels.h"
 #include "core/format.h"
 #include "core/program.h"
 #include "forms/frm_data.h"
 #include "toolkit/app.h"
 
+bool StoreStatistics(ProgramState& s, int32_t n) {
+  const StatisticsResult r =
+      ComputeStatistics(s.ValueBuf, s.CodeBuf, n, SelectedChannel(s), RmsRuleFor(s.DeviceModel));
+  s.StatSumSquares = r.sum_squares;
+  s.StatAverage = r.average;
+  s.StatMinimum = r.minimum;
+  s.StatMaximum = r.maximum;
+  if (r.has_rms) s.StatAcRms = r.ac_rms;
+  return r.computed;
+}
+
 void UpdateStatistics(Program& p, int32_t n) {
   ProgramState& s = p.state;
   p.windows->frmData();  // made here if it does not exist yet, even when there is nothing to show
-  if (!ComputeStatistics(s, n)) return;  // no samples: the panel keeps its texts
+  if (!StoreStatistics(s, n)) return;  // no samples: the panel keeps its texts
   // Pending events first (a Stop press among them), then the labels.
   p.app.DoEvents();
   // Referred to after the yield: a window closed meanwhile is made anew.

@@ -3,6 +3,12 @@
 #include <cstdint>
 
 struct Program;
+struct ProgramState;
+
+// The statistics of the first n samples of the last run (analysis/statistics.h) kept under
+// StatAverage, StatMinimum, StatMaximum, StatSumSquares and StatAcRms (which keeps its value
+// when there is no figure). False when n samples are not there: the panel keeps its texts.
+bool StoreStatistics(ProgramState& s, int32_t n);
 
 // Computes the statistics of the first n samples, yields once, and writes the five value labels
 // of frmData's statistics panel.

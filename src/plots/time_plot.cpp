@@ -5,15 +5,12 @@
 #include <string>
 
 #include "analysis/spectrum.h"
-#include "analysis/statistics.h"
 #include "core/channels.h"
 #include "core/format.h"
 #include "core/models.h"
 #include "core/program.h"
 #include "forms/frm_data.h"
 #include "forms/mdi_analyzer.h"
-#include "plots/statistics_panel.h"
-#include "toolkit/app.h"
 #include "toolkit/color.h"
 #include "toolkit/picture.h"
 
@@ -22,8 +19,6 @@ namespace {
 constexpr tk::Rgb kGridColor = tk::RGB(192, 192, 192);
 constexpr tk::Rgb kTraceColor = tk::RGB(0, 0, 128);
 constexpr float kProgressRadius = 20;
-// The statistics panel follows a long trace every this many points.
-constexpr int32_t kStatisticsEvery = 250;
 // The QV7720 board's fixed span of the rate and analogue inputs: +-101 units over the height.
 constexpr float kQv7720Span = 202;
 
@@ -40,78 +35,53 @@ bool Qv7720FixedSpan(Program& p) {
          IsQv7720(p.windows->mdiAnalyzer().txtDevice.text());
 }
 
-// One point of the trace. `live` is a sample as it arrives: every 250th refreshes the statistics
-// of the samples so far. A replot redraws samples already counted, and the panel keeps the
-// statistics of the run (a replot would compute them over the first multiple of 250 samples).
-void PlotPoint(Program& p, int32_t code, bool live) {
-  ProgramState& s = p.state;
-  const int32_t sample = code;  // the caller's variable may change while we yield
+}  // namespace
 
+bool AdvanceTrace(Program& p) {
+  ProgramState& s = p.state;
   s.PlotX = s.PlotX + s.PlotXStep;
-  if (s.PlotX > p.windows->frmData().pic1.scale_width()) {
-    // The trace ran off the right edge: a good moment to refresh the temperature display.
-    if (p.read_temperature) p.read_temperature(p);
-    s.PlotX = s.PlotXStep;
-  }
+  return s.PlotX > p.windows->frmData().pic1.scale_width();
+}
+
+void BeginTracePoint(Program& p, bool ran_off, int32_t code) {
+  ProgramState& s = p.state;
+  if (ran_off) s.PlotX = s.PlotXStep;
   if (s.PlotX == s.PlotXStep) {
     DrawTimeGrid(p);
     s.PlotCount = 0;
   }
   s.PlotCount = s.PlotCount + 1;
-  s.PlotValue = ConvertCode(s, sample);
-  // The spectrum plot counts its points here too, so PlotCount can pass the buffer's end.
-  if (s.PlotCount >= 0 && s.PlotCount <= kBufLast &&
-      static_cast<size_t>(s.PlotCount) < s.CodeBuf.size()) {
-    s.CodeBuf[static_cast<size_t>(s.PlotCount)] = sample;
-  }
-  p.app.DoEvents();
+  s.PlotValue = ConvertCode(s, code);
+}
 
-  // A handler run by the yield may have resized or rescaled the plot: read it afresh.
+float PlaceTracePoint(Program& p, int32_t code) {
+  ProgramState& s = p.state;
+  // Read afresh: a handler run in the yield before may have resized or rescaled the plot.
   const float h = p.windows->frmData().pic1.scale_height();
   float yc;
   if (Qv7720FixedSpan(p)) {
     yc = s.PlotValue * (h / kQv7720Span);
   } else {
-    yc = static_cast<float>(static_cast<double>(static_cast<int64_t>(sample) - s.PlotMidscale) *
+    yc = static_cast<float>(static_cast<double>(static_cast<int64_t>(code) - s.PlotMidscale) *
                             s.YPixPerCode);
   }
   float y = h / 2 - yc;
   if (y < 0) y = 0;
   if (y > h) y = h;
 
-  const bool first_point = s.PlotX == s.PlotXStep;
-  if (first_point) {
+  if (s.PlotX == s.PlotXStep) {  // the first point of a trace
     s.PrevPlotY = RoundHalfEven(y);
     p.windows->frmData().pic1.DrawLine(0, y, s.PlotX, y, kTraceColor);
   }
-  if (live && p.live_statistics && s.PlotCount % kStatisticsEvery == 0) {
-    UpdateStatistics(p, s.PlotCount);
-  }
-  p.app.DoEvents();
+  return y;
+}
 
+void DrawTraceSegment(Program& p, float y) {
+  ProgramState& s = p.state;
   tk::Picture& pic = p.windows->frmData().pic1;
   pic.DrawLine(s.PlotX, static_cast<float>(s.PrevPlotY), s.PlotX + s.PlotXStep, y, kTraceColor);
   pic.DrawCircle(s.PlotX, 0, kProgressRadius);  // progress mark on the top edge
   s.PrevPlotY = RoundHalfEven(y);
-}
-
-}  // namespace
-
-void PlotSample(Program& p, int32_t code) { PlotPoint(p, code, true); }
-
-void ReplotSamples(Program& p) {
-  ProgramState& s = p.state;
-  const int32_t k = s.PlotCount;
-  if (k < 1) return;
-  s.PlotX = 0;
-  // Sample i of the trace is at CodeBuf[i]; PlotCount may have counted spectrum points beyond it.
-  const int32_t last = static_cast<int32_t>(s.CodeBuf.size()) - 1;
-  for (int32_t i = 1; i <= k && i <= last; ++i) {
-    if (s.PlotX + s.PlotXStep <= p.windows->frmData().pic1.scale_width()) {
-      int32_t code = s.CodeBuf[static_cast<size_t>(i)];
-      PlotPoint(p, code, false);
-    }
-  }
 }
 
 void DrawTimeGrid(Program& p) {
@@ -166,7 +136,7 @@ void DrawTimeGrid(Program& p) {
 
 void SetupTimeXAxis(Program& p) {
   ProgramState& s = p.state;
-  PrepareFftArrays(s);
+  PrepareFftArrays(s.PlotSamples, s.FftBuffer, s.FftReal, s.FftImag);
   s.PlotRange = s.PlotSamples;
   forms::frmData& f = p.windows->frmData();
   const int32_t range = s.PlotRange;

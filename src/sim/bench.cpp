@@ -1,14 +1,22 @@
 #include "sim/bench.h"
 
+#include <cstdlib>
+
 namespace sim {
 
 namespace {
 
-// Codes per unit of each chip's main output.
-constexpr double kQv7730CodesPerDps = 10.2375;
-constexpr double kQv7790CodesPerDps = 4.095;
-constexpr double kQv2410CodesPerG = 820.0;
-constexpr double kQv2450CodesPerG = 256.0;
+std::unique_ptr<ParallelBoard> MakeBoard(Signals& signals, const BoardRow& row) {
+  switch (row.kind) {
+    case BoardKind::kAccelerometer:
+      return std::make_unique<AccelBoard>(signals, row.codes_per_unit);
+    case BoardKind::kGyro:
+      return std::make_unique<GyroBoard>(signals, row.codes_per_unit);
+    case BoardKind::kQv7720:
+      return std::make_unique<Qv7720Board>(signals, row.codes_per_unit);
+  }
+  return nullptr;
+}
 
 constexpr double kBusAccessS = 1e-6;
 // Bounds the busy loop when the clock does not move (a test clock): never a hang.
@@ -27,14 +35,10 @@ class Bench::Port final : public platform::PortIo {
 };
 
 Bench::Bench(platform::Clock& clock, const BenchConfig& config)
-    : clock_(clock),
-      signals_(clock, config),
-      qv7730_(signals_, kQv7730CodesPerDps),
-      qv7790_(signals_, kQv7790CodesPerDps),
-      qv2410_(signals_, kQv2410CodesPerG),
-      qv2450_(signals_, kQv2450CodesPerG),
-      qv7720_(signals_),
-      port_(std::make_unique<Port>(*this)) {}
+    : clock_(clock), signals_(clock, config), port_(std::make_unique<Port>(*this)) {
+  for (const BoardRow& row : BoardRows()) AddBoard(row);
+  table_boards_ = boards_.size();
+}
 
 Bench::~Bench() = default;
 
@@ -42,10 +46,7 @@ platform::PortIo& Bench::port() { return *port_; }
 
 void Bench::SetModel(std::string model) {
   source_ = nullptr;
-  ParallelBoard* board = BoardFor(model);
-  model_ = std::move(model);
-  if (board != board_ && board != nullptr) board->Attach();
-  board_ = board;
+  Plug(model);
 }
 
 void Bench::SetModelSource(std::function<std::string_view()> source) {
@@ -53,28 +54,88 @@ void Bench::SetModelSource(std::function<std::string_view()> source) {
   Board();
 }
 
-GyroBoard& Bench::gyro(std::string_view model) { return model == "QV7730" ? qv7730_ : qv7790_; }
+void Bench::Plug(std::string_view model) {
+  ParallelBoard* board = BoardFor(model);
+  model_.assign(model.data(), model.size());
+  if (board != board_ && board != nullptr) board->Attach();
+  board_ = board;
+}
 
-AccelBoard& Bench::accel(std::string_view model) { return model == "QV2410" ? qv2410_ : qv2450_; }
+bool Bench::AddBoard(const BoardRow& row) {
+  if (SlotFor(row.model) != nullptr) return false;
+  std::unique_ptr<ParallelBoard> board = MakeBoard(signals_, row);
+  if (board == nullptr) return false;
+  boards_.push_back(Slot{std::string(row.model), row.kind, std::move(board)});
+  // The selected model may be the one that had no board until now.
+  if (source_) {
+    replug_ = true;
+  } else if (model_ == row.model) {
+    Plug(std::string(row.model));
+  }
+  return true;
+}
 
-ParallelBoard* Bench::BoardFor(std::string_view model) {
-  if (model == "QV7730") return &qv7730_;
-  if (model == "QV7790") return &qv7790_;
-  if (model == "QV2410") return &qv2410_;
-  if (model == "QV2450") return &qv2450_;
-  if (model == "QV7720") return &qv7720_;
+const Bench::Slot* Bench::SlotFor(std::string_view model) const {
+  for (const Slot& slot : boards_) {
+    if (slot.model == model) return &slot;
+  }
   return nullptr;
+}
+
+ParallelBoard* Bench::BoardFor(std::string_view model) const {
+  const Slot* slot = SlotFor(model);
+  return slot != nullptr ? slot->board.get() : nullptr;
+}
+
+ParallelBoard* Bench::Find(std::string_view model, BoardKind kind) const {
+  const Slot* slot = SlotFor(model);
+  return slot != nullptr && slot->kind == kind ? slot->board.get() : nullptr;
+}
+
+ParallelBoard& Bench::LastOfKind(BoardKind kind) const {
+  for (size_t i = table_boards_; i-- > 0;) {
+    if (boards_[i].kind == kind) return *boards_[i].board;
+  }
+  std::abort();  // the board table has a row of every kind
+}
+
+GyroBoard* Bench::FindGyro(std::string_view model) {
+  return static_cast<GyroBoard*>(Find(model, BoardKind::kGyro));
+}
+
+AccelBoard* Bench::FindAccel(std::string_view model) {
+  return static_cast<AccelBoard*>(Find(model, BoardKind::kAccelerometer));
+}
+
+Qv7720Board* Bench::FindQv7720(std::string_view model) {
+  return static_cast<Qv7720Board*>(Find(model, BoardKind::kQv7720));
+}
+
+GyroBoard& Bench::gyro(std::string_view model) {
+  GyroBoard* board = FindGyro(model);
+  return board != nullptr ? *board : static_cast<GyroBoard&>(LastOfKind(BoardKind::kGyro));
+}
+
+AccelBoard& Bench::accel(std::string_view model) {
+  AccelBoard* board = FindAccel(model);
+  return board != nullptr ? *board
+                          : static_cast<AccelBoard&>(LastOfKind(BoardKind::kAccelerometer));
+}
+
+Qv7720Board& Bench::qv7720() {
+  for (const Slot& slot : boards_) {
+    if (slot.kind == BoardKind::kQv7720) return static_cast<Qv7720Board&>(*slot.board);
+  }
+  std::abort();  // the board table has a row of every kind
 }
 
 ParallelBoard* Bench::Board() {
   if (!signals_.config().board) return nullptr;  // the status input then idles high
   if (source_) {
     const std::string_view model = source_();
-    if (model != model_) {
-      ParallelBoard* board = BoardFor(model);
-      model_.assign(model.data(), model.size());
-      if (board != board_ && board != nullptr) board->Attach();
-      board_ = board;
+    if (model != model_ || replug_) {
+      replug_ = false;
+      Plug(model);
     }
   }
   return board_;

@@ -9,7 +9,6 @@ constexpr int32_t kMax14 = 16383;
 constexpr double kAuxCodesPerVolt12 = 4095.0 / 5.0;
 constexpr double kAuxCodesPerVolt14 = 16383.0 / 5.0;
 constexpr double kGyroTempCodesPerC = 6.88;
-constexpr double kQv7720RateCodesPerDps = 81.92;
 constexpr double kQv7720KelvinPerCode = 0.033908420138;
 
 }  // namespace
@@ -182,7 +181,7 @@ int32_t Qv7720Board::Convert() {
     double rate = signals_.RateDps(t);
     if (mux_word_ & 2) rate += signals_.config().gyro_st_dps;
     if (mux_word_ & 1) rate -= signals_.config().gyro_st_dps;
-    sum += 8191.0 + rate * kQv7720RateCodesPerDps;
+    sum += 8191.0 + rate * scale_;
     ++inputs;
   }
   if (mux_word_ & 64) {

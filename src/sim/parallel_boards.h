@@ -18,7 +18,7 @@ class ParallelBoard {
   virtual int DataOut() const = 0;
 };
 
-// Gyro boards (QV7730, QV7790). Data register lines 0 to 5 arrive inverted (byte = 63 - x):
+// The gyro boards. Data register lines 0 to 5 arrive inverted (byte = 63 - x):
 // 0 select (low active), 1 clock, 2 data in, 4 positive and 5 negative self-test.
 //
 // The chip takes a data bit and shows its next output bit on each falling clock. The 16-bit
@@ -53,7 +53,7 @@ class GyroBoard final : public ParallelBoard {
   int32_t next_code_ = 0;
 };
 
-// Accelerometer boards (QV2410, QV2450) with their temperature sensor. Lines 0 to 5 arrive
+// The accelerometer boards, with their temperature sensor. Lines 0 to 5 arrive
 // inverted (byte = 255 - x; lines 6 and 7 are not wired): 0 sensor select (low active), 1 clock,
 // 2 data in, 4 self-test, 5 temperature sensor select (low active).
 //
@@ -109,7 +109,7 @@ class AccelBoard final : public ParallelBoard {
 // the select, most significant bit first; other clocks show 0.
 class Qv7720Board final : public ParallelBoard {
  public:
-  explicit Qv7720Board(Signals& signals) : signals_(signals) {}
+  Qv7720Board(Signals& signals, double codes_per_dps) : signals_(signals), scale_(codes_per_dps) {}
   void Attach() override;
   void Write(uint8_t data) override;
   int DataOut() const override { return adc_selected_ ? data_out_ : 0; }
@@ -120,6 +120,7 @@ class Qv7720Board final : public ParallelBoard {
   int32_t Convert();
 
   Signals& signals_;
+  double scale_;  // rate codes per degree/s
   bool clock_ = false;
   bool mux_selected_ = false;
   int mux_clocks_ = 0;

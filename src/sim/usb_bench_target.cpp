@@ -9,9 +9,6 @@ namespace {
 constexpr uint8_t kStaticSelfTestNeg = 0x08;
 constexpr uint8_t kStaticSelfTestPos = 0x10;
 
-bool IsGyro(std::string_view m) { return m == "QV7730" || m == "QV7790"; }
-bool IsAccel(std::string_view m) { return m == "QV2410" || m == "QV2450"; }
-
 // Lines of the gyro and accelerometer boards before the board's inversion (the board sees the
 // complement of what the port writes): 0 select (low active), 1 clock, 2 data, 4 and 5 as each
 // board wires them.
@@ -114,14 +111,15 @@ uint16_t BenchUsbTarget::Transfer(int channel, uint16_t word, uint8_t static_bit
   const std::string_view model = Model();
   const bool st_pos = (static_bits & kStaticSelfTestPos) != 0;
   const bool st_neg = (static_bits & kStaticSelfTestNeg) != 0;
+  AccelBoard* accel = bench_.FindAccel(model);
   if (channel == 1) {
-    if (IsGyro(model)) {
+    if (GyroBoard* gyro = bench_.FindGyro(model)) {
       Lines idle;
       idle.line4 = st_pos;
       idle.line5_high = st_neg;
-      return ShiftWord(bench_.gyro(model), idle, word, positive);
+      return ShiftWord(*gyro, idle, word, positive);
     }
-    if (IsAccel(model)) {
+    if (accel != nullptr) {
       uint16_t control = word;
       if (!(word & 0x8000)) {
         control =
@@ -130,14 +128,12 @@ uint16_t BenchUsbTarget::Transfer(int channel, uint16_t word, uint8_t static_bit
       Lines idle;
       idle.line4 = st_pos;
       idle.line5_high = true;  // temperature sensor deselected
-      return ShiftWord(bench_.accel(model), idle, control, positive);
+      return ShiftWord(*accel, idle, control, positive);
     }
-    if (model == "QV7720") return Qv7720Word(bench_.qv7720(), word);
+    if (Qv7720Board* mux = bench_.FindQv7720(model)) return Qv7720Word(*mux, word);
     return 0;
   }
-  if (channel == 2 && IsAccel(model)) {
-    return ReadTemperatureSensor(bench_.accel(model), st_pos, positive);
-  }
+  if (channel == 2 && accel != nullptr) return ReadTemperatureSensor(*accel, st_pos, positive);
   return 0;
 }
 

@@ -15,10 +15,10 @@ namespace sim {
 // channels have nothing attached and read 0. The card clocks each word into the same board
 // models the parallel port drives, line by line, so a chip keeps one pipeline whichever link
 // reaches it:
-//  - gyro boards (QV7730, QV7790): the word as it is; static bit 4 drives the positive, bit 3 the
-//    negative self-test line;
-//  - accelerometer boards (QV2410, QV2450): the card's short command words (bit 3 the axis,
-//    bit 0 power-down: 4 + p, 12 + p) become the chip's control word (start bit 15, axis bit 11,
+//  - the gyro boards: the word as it is; static bit 4 drives the positive, bit 3 the negative
+//    self-test line;
+//  - the accelerometer boards: the card's short command words (bit 3 the axis, bit 0
+//    power-down: 4 + p, 12 + p) become the chip's control word (start bit 15, axis bit 11,
 //    power-down bit 8); a word with bit 15 set goes out unchanged. Static bit 4 drives self-test;
 //  - the accelerometer temperature sensor answers with its count of 0.25 degrees as 9-bit two's
 //    complement in bits 13..5 (the card reframes the sensor's 10-bit count);

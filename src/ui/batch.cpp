@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/channels.h"
@@ -12,6 +14,8 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "devices/link_types.h"
+#include "devices/run_views.h"
+#include "devices/self_test_run.h"
 #include "devices/silent_board.h"
 #include "toolkit/headless.h"
 #include "ui/frm_data.h"
@@ -20,7 +24,6 @@
 #include "ui/frm_usb_select.h"
 #include "ui/main_sequence.h"
 #include "ui/mdi_analyzer.h"
-#include "ui/self_test_run.h"
 
 namespace ui {
 
@@ -109,38 +112,10 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(a, b - a + 1));
 }
 
-std::vector<std::string> Split(std::string_view s, std::string_view sep) {
-  std::vector<std::string> parts;
-  while (true) {
-    const size_t at = s.find(sep);
-    parts.emplace_back(s.substr(0, at));
-    if (at == std::string_view::npos) break;
-    s.remove_prefix(at + sep.size());
-  }
-  return parts;
-}
-
-// The report's rows below its two heading lines: label, value in units, value in codes.
-struct ReportRow {
-  std::string label;
-  std::string value;
-  std::string lsb;
-};
-
-std::vector<ReportRow> ReportRows(const std::string& report) {
-  std::vector<ReportRow> rows;
-  const std::vector<std::string> lines = Split(report, "\r\n");
-  for (size_t i = 2; i < lines.size(); ++i) {
-    std::vector<std::string> f = Split(lines[i], "\t");
-    if (f.size() < 3) continue;
-    rows.push_back({Trim(f[0]), Trim(f[1]), Trim(f[2])});
-  }
-  return rows;
-}
-
-// The number a report cell shows, for JSON; null when it shows none.
-std::string ReportNumber(const std::string& cell) {
-  const std::optional<double> v = WholeNumber(cell);
+// A figure as the report shows it, for JSON: the number its pattern rounds it to; null when it
+// shows none.
+std::string ShownNumber(float value, const char* pattern) {
+  const std::optional<double> v = WholeNumber(Format(value, pattern));
   if (!v) return "null";
   return JsonNumber(static_cast<float>(*v));
 }
@@ -149,6 +124,9 @@ class Batch {
  public:
   Batch(Program& p, tk::HeadlessApp& app, const BatchOptions& o, BatchStreams& io)
       : p_(p), s_(p.state), app_(app), o_(o), io_(io) {}
+  ~Batch() { p_.run_sinks.clear(); }  // the report sink goes with the batch
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
 
   int Run() {
     InstallHooks();
@@ -176,12 +154,17 @@ class Batch {
 
  private:
   void InstallHooks() {
-    p_.live_statistics = false;  // no panel on a screen: each run's statistics at its end
+    // No panel on a screen: each run's statistics at its end only, then the run's report.
+    p_.run_sinks = RunViews(/*live_statistics=*/false);
+    p_.run_sinks.push_back(&report_sink_);
     app_.on_message = [this](const tk::HeadlessApp::Message& m) {
-      if (o_.action == Action::kSelfTest && m.text == SelfTestReport(s_)) {
-        report_ = m.text;
-        report_shown_ = true;
-        return;  // the result, printed on standard output
+      if (o_.action == Action::kSelfTest) {
+        SelfTestResult result = SelfTestFigures(s_);
+        if (m.text == SelfTestReport(result)) {
+          self_test_ = std::move(result);
+          report_shown_ = true;
+          return;  // the result, printed on standard output
+        }
       }
       EndProgressLine();
       io_.err << MessageLines(m);
@@ -189,7 +172,6 @@ class Batch {
     };
     app_.on_yield = [this] { Yield(); };
     app_.on_modal = [this](tk::Form& form) { AnswerDialog(form); };
-    p_.run_ended = [this](Program&, bool completed) { RunEnded(completed); };
   }
 
   // The options over the settings file's choices, before the load step restores the link and
@@ -403,12 +385,12 @@ class Batch {
       }
       if (o_.action == Action::kSelfTest) {
         std::string rows = "[";
-        for (const ReportRow& r : ReportRows(report_)) {
+        for (const SelfTestFigure& f : self_test_.figures) {
           if (rows.size() > 1) rows += ",";
           rows += JsonObject()
-                      .Str("test", r.label)
-                      .Raw("value", ReportNumber(r.value))
-                      .Raw("lsb", ReportNumber(r.lsb))
+                      .Str("test", Trim(f.label))
+                      .Raw("value", ShownNumber(f.value, self_test_.value_pattern))
+                      .Raw("lsb", ShownNumber(f.codes, self_test_.codes_pattern))
                       .Text();
         }
         j.Raw("report", rows + "]");
@@ -432,7 +414,7 @@ class Batch {
     io_.out << "\n";
     if (o_.action == Action::kSelfTest) {
       std::string text;
-      for (char ch : report_) {
+      for (char ch : SelfTestReport(self_test_)) {
         if (ch != '\r') text += ch;
       }
       io_.out << text << (text.empty() || text.back() == '\n' ? "" : "\n");
@@ -480,12 +462,26 @@ class Batch {
     return kBadOptions;
   }
 
+  // Each sweep and log run, as it ends after its statistics and spectrum: reported here, and
+  // StopRequest set to end a continuous loop after the K-th run.
+  class ReportSink final : public RunSink {
+   public:
+    explicit ReportSink(Batch& batch) : batch_(batch) {}
+    void OnEnd(Program& /*p*/, RunResult end) override {
+      batch_.RunEnded(end == RunResult::kCompleted);
+    }
+
+   private:
+    Batch& batch_;
+  };
+
   Program& p_;
   ProgramState& s_;
   tk::HeadlessApp& app_;
   const BatchOptions& o_;
   BatchStreams& io_;
   mdiAnalyzer* w_ = nullptr;
+  ReportSink report_sink_{*this};
 
   Link asked_link_ = Link::kNone;
   int64_t runs_ = 0;
@@ -494,7 +490,7 @@ class Batch {
   bool config_error_ = false;
   bool silent_board_ = false;
   int signal_ = 0;
-  std::string report_;
+  SelfTestResult self_test_;  // the last report shown
   bool report_shown_ = false;
 
   int64_t yields_ = 0;

@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/models.h"
 #include "devices/link_types.h"
+#include "ui/command_line.h"
 
 namespace ui {
 
@@ -108,7 +109,7 @@ bool Apply(std::string_view name, const std::string& value, BatchOptions& o, std
   };
   int64_t n = 0;
   if (name == "--device") {
-    if (!IsModel(value)) return bad("QV2410, QV2450, QV7720, QV7730 or QV7790");
+    if (!IsModel(value)) return bad(ModelNames(" or "));
     o.device = value;
   } else if (name == "--interface") {
     if (!ParseInterface(value, o)) return bad(InterfaceExpected());
@@ -220,7 +221,7 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o, st
     return false;
   }
   if (o.device && IsQv7720(*o.device) && o.link != nullptr && !ReachesMuxBoard(*o.link)) {
-    error = "the QV7720 board is reached over the parallel port only";
+    error = "the " + *o.device + " board is reached over the parallel port only";
     return false;
   }
   return true;
@@ -232,8 +233,9 @@ std::string BatchUsageText() {
   return "Batch mode: zephrin-eval --batch [--simulate[=...]] [OPTION]... ACTION\n"
          "The same measurements without a window or a display; the results on standard\n"
          "output, every message on standard error with its title.\n"
-         "\n"
-         "  --device MODEL             QV2410, QV2450, QV7720, QV7730 or QV7790\n" +
+         "\n" +
+         WrapText("  --device MODEL             ", ModelNames(" or "), kHelpWidth,
+                  "                             ") +
          interfaces +
          "  --input N                  the plotted input (accelerometers 0, 1; gyros 0, 2, 3)\n"
          "  --samples N                samples per run, 1 to 65540 (the Samples list offers\n"

@@ -15,7 +15,7 @@ namespace ui {
 struct BatchOptions {
   enum class Action { kNone, kPlot, kLog, kSelfTest, kSpectrum, kReadTemp };
 
-  std::optional<std::string> device;  // QV2410, QV2450, QV7720, QV7730 or QV7790
+  std::optional<std::string> device;  // a model of the table (core/models.h)
   // --interface NAME[:WHERE]: the row of the link named (devices/link_types.h), nullptr for the
   // saved one; and WHERE as that link reads it (parallel:ADDRESS, usb:SLOT).
   const LinkType* link = nullptr;

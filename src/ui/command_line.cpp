@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "core/models.h"
+#include "core/startup.h"
 #include "ui/batch_options.h"
 
 namespace ui {
@@ -77,13 +79,42 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
   return o;
 }
 
+std::string WrapText(std::string_view lead, std::string_view text, size_t width,
+                     std::string_view indent) {
+  std::string out(lead);
+  size_t line_start = 0;
+  bool line_has_word = false;
+  while (!text.empty()) {
+    const size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    if (word.empty()) continue;
+    if (line_has_word && out.size() - line_start + 1 + word.size() > width) {
+      out += '\n';
+      line_start = out.size();
+      out += indent;
+      line_has_word = false;
+    }
+    if (line_has_word) out += ' ';
+    out += word;
+    line_has_word = true;
+  }
+  return out + '\n';
+}
+
 std::string UsageText() {
-  return "Usage: zephrin-eval [OPTION]... [MODEL]\n"
-         "Evaluate QV2410, QV2450, QV7720, QV7730 and QV7790 sensor chips on their evaluation\n"
-         "boards over a parallel port or a USB SPI adapter card.\n"
-         "\n"
-         "MODEL (QV2410, QV2450, QV7730 or QV7790, exactly so written) selects that device at\n"
-         "start, over the one saved in ZephrinEval.cfg.\n"
+  return "Usage: zephrin-eval [OPTION]... [MODEL]\n" +
+         WrapText("",
+                  "Evaluate " + ModelNames(" and ") +
+                      " sensor chips on their evaluation boards over a parallel port or a "
+                      "USB SPI adapter card.",
+                  kHelpWidth) +
+         "\n" +
+         WrapText("",
+                  "MODEL (" + ModelNames(" or ", CommandLineSelects) +
+                      ", exactly so written) selects that device at start, over the one "
+                      "saved in ZephrinEval.cfg.",
+                  kHelpWidth) +
          "\n"
          "Options:\n"
          "  --simulate                 run on the simulated bench instead of the hardware\n"

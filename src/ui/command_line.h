@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -28,5 +30,13 @@ Options ParseCommandLine(const std::vector<std::string>& args);
 // The options part of the text --help prints. main.cpp adds the simulated bench's settings,
 // which this layer does not know.
 std::string UsageText();
+
+// The help texts' column: `lead` and then the words of `text`, broken at blanks into lines of at
+// most `width` characters (a word longer than that stands alone), each line after the first
+// starting with `indent`; every line ends with a line feed. Lists of models stay in the column
+// however many the table has.
+std::string WrapText(std::string_view lead, std::string_view text, size_t width,
+                     std::string_view indent = {});
+inline constexpr size_t kHelpWidth = 85;
 
 }  // namespace ui

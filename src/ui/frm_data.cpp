@@ -8,6 +8,7 @@
 #include "core/channels.h"
 #include "core/format.h"
 #include "core/program.h"
+#include "devices/time_plot_sink.h"
 #include "plots/time_plot.h"
 #include "ui/mdi_analyzer.h"
 #include "ui/plot_export.h"

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "analysis/spectrum.h"
 #include "core/channels.h"
 #include "core/format.h"
 #include "core/program.h"
@@ -139,7 +140,7 @@ void frmFFT::pic1_MouseDown(int16_t button, int16_t /*shift*/, float x, float /*
 
   const ChannelInfo* channel = SelectedChannel(s);
   const float scale = channel != nullptr ? channel->scale : 0.0f;
-  const auto v = static_cast<float>(s.FftBuffer[static_cast<size_t>(i)] * 2047.5 * scale);
+  const auto v = static_cast<float>(BinAmplitude(s.FftBuffer[static_cast<size_t>(i)], scale));
   const auto freq = static_cast<float>(static_cast<double>(s.FftBinHz) * i);
 
   mdiAnalyzer& main = Handlers(p_.windows->mdiAnalyzer());

@@ -47,11 +47,6 @@ void mdiAnalyzer::WireHandlers() {
   const std::pair<tk::Menu*, void (mdiAnalyzer::*)()> menus[] = {
       {&mnuPort, &mdiAnalyzer::mnuPort_Click},
       {&mnuUSB, &mdiAnalyzer::mnuUSB_Click},
-      {&mnuQV2410, &mdiAnalyzer::mnuQV2410_Click},
-      {&mnuQV2450, &mdiAnalyzer::mnuQV2450_Click},
-      {&mnuQV7720, &mdiAnalyzer::mnuQV7720_Click},
-      {&mnuQV7730, &mdiAnalyzer::mnuQV7730_Click},
-      {&mnuQV7790, &mdiAnalyzer::mnuQV7790_Click},
       {&mnuScaleFull, &mdiAnalyzer::mnuScaleFull_Click},
       {&mnuScaleHalf, &mdiAnalyzer::mnuScaleHalf_Click},
       {&mnuScaleQuarter, &mdiAnalyzer::mnuScaleQuarter_Click},
@@ -92,6 +87,7 @@ void mdiAnalyzer::WireHandlers() {
   for (const auto& [menu, handler] : menus) {
     menu->on_click = [this, h = handler] { (this->*h)(); };
   }
+  WireDeviceItems();
 }
 
 void mdiAnalyzer::MDIForm_Load() {

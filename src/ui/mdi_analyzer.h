@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "forms/mdi_analyzer.h"
 
@@ -47,11 +48,9 @@ class mdiAnalyzer final : public forms::mdiAnalyzer {
   void mnuEzUsb3_Click();
 
   // Device models and chip controls (mdi_analyzer_devices.cpp).
-  void mnuQV2410_Click();
-  void mnuQV2450_Click();
-  void mnuQV7720_Click();
-  void mnuQV7730_Click();
-  void mnuQV7790_Click();
+  // The Device menu's items, one per model (mnuQV2410 ...), share this handler; `model` is the
+  // item's model text.
+  void mnuModel_Click(const std::string& model);
   void optAdcIn_Click(int16_t index);
   void ckSelfTestPos_Click();
   void ckSelfTestNeg_Click();
@@ -109,6 +108,8 @@ class mdiAnalyzer final : public forms::mdiAnalyzer {
 
  private:
   void WireHandlers();
+  // Each Device menu item runs mnuModel_Click with its model (mdi_analyzer_devices.cpp).
+  void WireDeviceItems();
   // Load-step pieces, each beside the handlers of its area:
   // the saved link, taken up by its row (devices/link_types.h);
   void RestoreLink();

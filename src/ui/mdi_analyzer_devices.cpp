@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/models.h"
 #include "core/program.h"
 #include "devices/chip_controls.h"
 #include "devices/link_types.h"
@@ -13,16 +14,17 @@
 namespace ui {
 
 void mdiAnalyzer::RunSavedDeviceHandler() {
-  // The time plot reaches the temperature read through these; they are in place before the
-  // first device setup draws anything.
-  InstallDeviceHooks(p_);
-  const std::string& model = p_.state.DeviceModel;
-  // The Device menu's handlers, in the order of kModels.
-  constexpr std::array<void (mdiAnalyzer::*)(), kModels.size()> kHandlers = {
-      &mdiAnalyzer::mnuQV2410_Click, &mdiAnalyzer::mnuQV2450_Click, &mdiAnalyzer::mnuQV7720_Click,
-      &mdiAnalyzer::mnuQV7730_Click, &mdiAnalyzer::mnuQV7790_Click};
-  for (size_t i = 0; i < kModels.size(); ++i) {
-    if (model == kModels[i].name) (this->*kHandlers[i])();
+  // The handler of the one model whose text the saved one is; none for "None" or another text.
+  // A copy: the handler writes DeviceModel.
+  const std::string model = p_.state.DeviceModel;
+  if (FindModel(model) != nullptr) mnuModel_Click(model);
+}
+
+void mdiAnalyzer::WireDeviceItems() {
+  for (const Model& m : Models()) {
+    if (tk::Menu* item = DeviceItem(m.name)) {
+      item->on_click = [this, model = m.name] { mnuModel_Click(model); };
+    }
   }
 }
 
@@ -34,15 +36,7 @@ void mdiAnalyzer::SetMuxAtLoad() {
   setMux(p_, txtPort.text(), channel, self_test);
 }
 
-void mdiAnalyzer::mnuQV2410_Click() { DeviceMenuClick(p_, "QV2410"); }
-
-void mdiAnalyzer::mnuQV2450_Click() { DeviceMenuClick(p_, "QV2450"); }
-
-void mdiAnalyzer::mnuQV7720_Click() { DeviceMenuClick(p_, "QV7720"); }
-
-void mdiAnalyzer::mnuQV7730_Click() { DeviceMenuClick(p_, "QV7730"); }
-
-void mdiAnalyzer::mnuQV7790_Click() { DeviceMenuClick(p_, "QV7790"); }
+void mdiAnalyzer::mnuModel_Click(const std::string& model) { DeviceMenuClick(p_, model); }
 
 void mdiAnalyzer::optAdcIn_Click(int16_t index) { AdcInputClick(p_, index); }
 

@@ -5,9 +5,9 @@
 
 #include "core/program.h"
 #include "devices/logging.h"
+#include "devices/self_test_run.h"
 #include "ui/frm_log_setup.h"
 #include "ui/mdi_analyzer.h"
-#include "ui/self_test_run.h"
 
 namespace ui {
 

@@ -6,6 +6,7 @@
 #include "core/channels.h"
 #include "core/format.h"
 #include "core/program.h"
+#include "devices/time_plot_sink.h"
 #include "plots/time_plot.h"
 #include "ui/frm_data.h"
 #include "ui/mdi_analyzer.h"

@@ -1,31 +1,47 @@
 #include "ui/plot_export.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstddef>
-#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
-#include "core/channels.h"
-#include "core/format.h"
 #include "core/program.h"
+#include "forms/frm_data.h"
+#include "forms/frm_fft.h"
 #include "platform/plain_files.h"
 #include "toolkit/app.h"
-#include "ui/frm_data.h"
-#include "ui/frm_fft.h"
+#include "toolkit/form.h"
+#include "ui/export_formats.h"
 
 namespace ui {
 
 namespace {
 
-// Half the 12-bit code range: a spectrum magnitude of 1.0 is this many codes peak.
-constexpr double kHalfRangeCodes = 2047.5;
+using Formats = std::vector<const PlotExport*>;
 
-const std::vector<std::string> kImageKinds = {"SVG image (*.svg)", "PNG image (*.png)"};
+// The plot windows a save is made from.
+struct PlotWindow {
+  PlotKind plot;
+  const char* form;       // the window's name
+  const char* title;      // the save dialog's title
+  const char* name_part;  // what the proposed name and each name of Save All add
+};
+
+constexpr std::array<PlotWindow, 2> kPlotWindows{{
+    {PlotKind::kTime, "frmData", "Save Time Plot", "-time"},
+    {PlotKind::kSpectrum, "frmFFT", "Save Spectrum", "-spectrum"},
+}};
+
+tk::Form& FormOf(Program& p, PlotKind plot) {
+  if (plot == PlotKind::kSpectrum) return p.windows->frmFFT();
+  return p.windows->frmData();
+}
 
 // Local time as strftime `pattern` gives it.
 std::string LocalTime(const char* pattern) {
@@ -37,34 +53,38 @@ std::string LocalTime(const char* pattern) {
   return std::string(text, n);
 }
 
-std::string Header(const Program& p, const char* what, const std::string& date) {
-  const ProgramState& s = p.state;
-  const ChannelInfo* channel = SelectedChannel(s);
-  std::string text = std::string(tk::kAppTitle) + ": " + what + "\n";
-  text += "Device\t" + s.DeviceModel + "\n";
-  text += "Input\t" + s.ChannelTitle + "\n";
-  text += "Unit\t" + (channel != nullptr ? channel->units : std::string()) + "\n";
-  text += "Sample period (s)\t" + General(s.SamplePeriodS) + "\n";
-  text += "Date\t" + date + "\n";
-  return text;
+// The picture formats, in table order; the built-in table starts with one.
+Formats Pictures(const Formats& formats) {
+  Formats pictures;
+  for (const PlotExport* f : formats) {
+    if (f->from == ExportFrom::kPicture) pictures.push_back(f);
+  }
+  return pictures;
 }
 
-// "name.svg" and "name.png" keep their kind; any other name becomes an SVG by its extension.
-std::string WithImageExtension(std::string path, tk::ImageFormat& format) {
+std::vector<std::string> Filters(const Formats& pictures) {
+  std::vector<std::string> filters;
+  for (const PlotExport* f : pictures) {
+    filters.push_back(std::string(f->name) + " (*" + f->suffix + ")");
+  }
+  return filters;
+}
+
+// A name ending in a picture format's suffix keeps that format; any other name becomes the first
+// picture format, its suffix added.
+std::string WithPictureSuffix(std::string path, const Formats& pictures,
+                              const PlotExport*& picture) {
   std::string ext = std::filesystem::path(path).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (ext == ".png") {
-    format = tk::ImageFormat::kPng;
-  } else {
-    format = tk::ImageFormat::kSvg;
-    if (ext != ".svg") path += ".svg";
+  for (const PlotExport* f : pictures) {
+    if (ext == f->suffix) {
+      picture = f;
+      return path;
+    }
   }
-  return path;
-}
-
-std::string DataPathFor(const std::string& image_path) {
-  return std::filesystem::path(image_path).replace_extension(".txt").string();
+  picture = pictures.front();
+  return path + picture->suffix;
 }
 
 std::string WorkingDirectory() {
@@ -73,28 +93,46 @@ std::string WorkingDirectory() {
   return error ? std::string(".") : cwd.string();
 }
 
-std::string Proposed(const Program& p, const std::string& suffix) {
+std::string Proposed(const Program& p, const std::string& name_part, const PlotExport& picture) {
   const std::string device = p.state.DeviceModel.empty() ? "plot" : p.state.DeviceModel;
   return (std::filesystem::path(WorkingDirectory()) /
-          (device + "-" + LocalTime("%Y-%m-%d") + suffix + ".svg"))
+          (device + "-" + LocalTime("%Y-%m-%d") + name_part + picture.suffix))
       .string();
 }
 
 struct Output {
   tk::Form* window;
-  bool spectrum;
-  std::string image_path;
+  PlotKind plot;
+  std::string picture_path;
 };
 
-// Writes each window's picture and data; one message for the first file that cannot be
-// written, before anything is written when a name is not a plain file.
-void Write(Program& p, const std::vector<Output>& outputs, tk::ImageFormat format) {
+struct File {
+  const PlotExport* format;
+  std::string path;
+};
+
+// The picture, then each data format made for the plot, under the picture's name with the
+// format's suffix instead.
+std::vector<File> FilesOf(const Output& o, const PlotExport& picture, const Formats& formats) {
+  std::vector<File> files = {{&picture, o.picture_path}};
+  for (const PlotExport* f : formats) {
+    if (f->from != ExportFrom::kData || !MadeFor(*f, o.plot)) continue;
+    files.push_back(
+        {f, std::filesystem::path(o.picture_path).replace_extension(f->suffix).string()});
+  }
+  return files;
+}
+
+// Writes each window's files; one message for the first file that cannot be made or written,
+// before anything is written when a name is not a plain file.
+void Write(Program& p, const std::vector<Output>& outputs, const PlotExport& picture,
+           const Formats& formats) {
   tk::App& app = p.app;
   for (const Output& o : outputs) {
-    for (const std::string& path : {o.image_path, DataPathFor(o.image_path)}) {
-      const std::string kind = platform::NotARegularFileKind(path);
+    for (const File& file : FilesOf(o, picture, formats)) {
+      const std::string kind = platform::NotARegularFileKind(file.path);
       if (!kind.empty()) {
-        app.MsgBox("Cannot save " + path + ": it is " + kind +
+        app.MsgBox("Cannot save " + file.path + ": it is " + kind +
                    ", not a plain file. Nothing was saved.");
         return;
       }
@@ -102,17 +140,21 @@ void Write(Program& p, const std::vector<Output>& outputs, tk::ImageFormat forma
   }
   const std::string date = LocalTime("%Y-%m-%d %H:%M:%S");
   for (const Output& o : outputs) {
-    const std::string image = app.FormImage(*o.window, format);
-    if (image.empty()) {
-      app.MsgBox("Cannot save " + o.image_path + ": the window is not shown.");
-      return;
+    const ExportSource source{p, *o.window, o.plot, date};
+    const std::vector<File> files = FilesOf(o, picture, formats);
+    std::vector<std::string> bytes;
+    for (const File& file : files) {
+      ExportFile made = file.format->write(source);
+      if (!made.failure.empty()) {
+        app.MsgBox("Cannot save " + file.path + ": " + made.failure);
+        return;
+      }
+      bytes.push_back(std::move(made.bytes));
     }
-    const std::string data = o.spectrum ? SpectrumDataText(p, date) : TimePlotDataText(p, date);
-    for (const auto& [path, text] :
-         {std::pair{o.image_path, &image}, std::pair{DataPathFor(o.image_path), &data}}) {
-      const std::string reason = platform::ReplaceRegularFile(path, *text);
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::string reason = platform::ReplaceRegularFile(files[i].path, bytes[i]);
       if (!reason.empty()) {
-        app.MsgBox("Cannot save " + path + ": " + reason);
+        app.MsgBox("Cannot save " + files[i].path + ": " + reason);
         return;
       }
     }
@@ -121,76 +163,40 @@ void Write(Program& p, const std::vector<Output>& outputs, tk::ImageFormat forma
 
 }  // namespace
 
-std::string TimePlotDataText(const Program& p, const std::string& date) {
-  const ProgramState& s = p.state;
-  std::string text = Header(p, "time plot", date);
-  text += "Index\tCode\tValue\n";
-  const ChannelInfo* channel = SelectedChannel(s);
-  // The points of the trace shown: PlotCount counts the spectrum's points too, so no more than
-  // a plot's width of samples, and no further than the code buffer reaches.
-  const int64_t last =
-      std::min<int64_t>({s.PlotCount, s.PlotRange, static_cast<int64_t>(s.CodeBuf.size()) - 1});
-  for (int64_t k = 1; k <= last; ++k) {
-    const int32_t code = s.CodeBuf[static_cast<size_t>(k)];
-    const float value = channel != nullptr ? CodeToUnits(code, *channel) : 0.0f;
-    text += std::to_string(k) + "\t" + std::to_string(code) + "\t" + Exact(value) + "\n";
-  }
-  return text;
-}
-
-std::string SpectrumDataText(const Program& p, const std::string& date) {
-  const ProgramState& s = p.state;
-  std::string text = Header(p, "spectrum", date);
-  text += "Bin width (Hz)\t" + General(s.FftBinHz) + "\n";
-  const ChannelInfo* channel = SelectedChannel(s);
-  text += "Index\tFrequency (Hz)\tAmplitude\n";
-  const double scale = channel != nullptr ? channel->scale : 0.0;
-  const int64_t bins =
-      std::min<int64_t>(s.PlotSamples / 2, static_cast<int64_t>(s.FftBuffer.size()));
-  for (int64_t k = 0; k < bins; ++k) {
-    const auto hz = static_cast<float>(static_cast<double>(s.FftBinHz) * static_cast<double>(k));
-    const auto amplitude = static_cast<float>(
-        static_cast<float>(s.FftBuffer[static_cast<size_t>(k)]) * kHalfRangeCodes * scale);
-    text += std::to_string(k) + "\t" + Exact(hz) + "\t" + Exact(amplitude) + "\n";
-  }
-  return text;
-}
-
 void SavePlotWindow(Program& p, bool spectrum) {
-  const char* name = spectrum ? "frmFFT" : "frmData";
-  if (!p.windows->IsLoaded(name)) return;
-  tk::Form& window = spectrum ? static_cast<tk::Form&>(p.windows->frmFFT())
-                              : static_cast<tk::Form&>(p.windows->frmData());
+  const PlotWindow& w = kPlotWindows[spectrum ? 1 : 0];
+  if (!p.windows->IsLoaded(w.form)) return;
+  tk::Form& window = FormOf(p, w.plot);
+  const Formats formats = PlotExports();
+  const Formats pictures = Pictures(formats);
   const std::string chosen =
-      p.app.ShowSaveDialog(spectrum ? "Save Spectrum" : "Save Time Plot",
-                           Proposed(p, spectrum ? "-spectrum" : "-time"), kImageKinds);
+      p.app.ShowSaveDialog(w.title, Proposed(p, w.name_part, *pictures.front()), Filters(pictures));
   if (chosen.empty()) return;
-  tk::ImageFormat format;
-  const std::string path = WithImageExtension(chosen, format);
-  Write(p, {{&window, spectrum, path}}, format);
+  const PlotExport* picture = nullptr;
+  const std::string path = WithPictureSuffix(chosen, pictures, picture);
+  Write(p, {{&window, w.plot, path}}, *picture, formats);
 }
 
 void SaveAllPlotWindows(Program& p) {
-  std::vector<std::pair<tk::Form*, bool>> shown;
-  if (p.windows->IsLoaded("frmData") && p.windows->frmData().visible()) {
-    shown.push_back({&p.windows->frmData(), false});
-  }
-  if (p.windows->IsLoaded("frmFFT") && p.windows->frmFFT().visible()) {
-    shown.push_back({&p.windows->frmFFT(), true});
+  std::vector<const PlotWindow*> shown;
+  for (const PlotWindow& w : kPlotWindows) {
+    if (p.windows->IsLoaded(w.form) && FormOf(p, w.plot).visible()) shown.push_back(&w);
   }
   if (shown.empty()) return;
-  const std::string chosen = p.app.ShowSaveDialog("Save All Plots", Proposed(p, ""), kImageKinds);
+  const Formats formats = PlotExports();
+  const Formats pictures = Pictures(formats);
+  const std::string chosen =
+      p.app.ShowSaveDialog("Save All Plots", Proposed(p, "", *pictures.front()), Filters(pictures));
   if (chosen.empty()) return;
-  tk::ImageFormat format;
-  const std::filesystem::path path = WithImageExtension(chosen, format);
+  const PlotExport* picture = nullptr;
+  const std::filesystem::path path = WithPictureSuffix(chosen, pictures, picture);
   const std::filesystem::path stem = path.parent_path() / path.stem();
   std::vector<Output> outputs;
-  for (const auto& [window, spectrum] : shown) {
+  for (const PlotWindow* w : shown) {
     outputs.push_back(
-        {window, spectrum,
-         stem.string() + (spectrum ? "-spectrum" : "-time") + path.extension().string()});
+        {&FormOf(p, w->plot), w->plot, stem.string() + w->name_part + path.extension().string()});
   }
-  Write(p, outputs, format);
+  Write(p, outputs, *picture, formats);
 }
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -23,6 +24,48 @@ constexpr int32_t kOffset = 2048;
 constexpr float kScale = 1.0f / 820.0f;
 constexpr float kRateHz = 1000.0f;
 
+// The computation on a state's arrays and fields, kept as the program keeps it (StoreSpectrum of
+// the spectrum plot): the analysis sees only the values it is handed.
+const ChannelInfo* Channel(const ProgramState& s) {
+  if (s.InputSelect < 0 || static_cast<size_t>(s.InputSelect) >= s.ChannelTable.size()) {
+    return nullptr;
+  }
+  return &s.ChannelTable[static_cast<size_t>(s.InputSelect)];
+}
+void Prepare(ProgramState& s) {
+  PrepareFftArrays(s.PlotSamples, s.FftBuffer, s.FftReal, s.FftImag);
+}
+bool Load(ProgramState& s) {
+  return LoadFftInput(s.CodeBuf, Channel(s), s.PlotSamples, s.FftBuffer);
+}
+bool Transform(ProgramState& s) {
+  return ComputeFft(s.PlotSamples, s.FftBits, s.FftBuffer, s.FftReal, s.FftImag);
+}
+void Keep(ProgramState& s, const SpectrumPeak& r) {
+  s.FftPeak = r.peak;
+  s.FftPeakBin = r.peak_bin;
+  s.FftYScale = SpectrumAutoYScale(s.FftPeak);
+  s.FftBinHz = r.bin_hz;
+  s.FftPeakUnits = r.peak_units;
+  s.FftPeakHz = r.peak_hz;
+}
+void Peak(ProgramState& s) {
+  Keep(s, FindSpectrumPeak(s.FftBuffer, s.PlotSamples, s.FftPeakBin, Channel(s), s.SampleRateHz));
+}
+bool Spectrum(ProgramState& s) {
+  SpectrumInput in;
+  in.codes = s.CodeBuf;
+  in.sample_count = s.SampleCount;
+  in.points = s.PlotSamples;
+  in.channel = Channel(s);
+  in.bits = s.FftBits;
+  in.sample_rate_hz = s.SampleRateHz;
+  in.previous_bin = s.FftPeakBin;
+  const std::optional<SpectrumPeak> r = ComputeSpectrum(in, s.FftBuffer, s.FftReal, s.FftImag);
+  if (r) Keep(s, *r);
+  return r.has_value();
+}
+
 // A state ready for a spectrum of n points: 12-bit normalisation, an accelerometer-like channel
 // (offset 2048, 820 codes per unit) selected, a completed run of n samples at 1 kHz. Held on
 // the heap: the code and value buffers are large.
@@ -35,7 +78,7 @@ std::unique_ptr<ProgramState> MakeState(int32_t n) {
   s->InputSelect = kInput;
   s->ChannelTable[kInput].scale = kScale;
   s->ChannelTable[kInput].offset = kOffset;
-  PrepareFftArrays(*s);
+  Prepare(*s);
   return s;
 }
 
@@ -69,9 +112,9 @@ TEST_P(FftAgainstFftw, MatchesRealToComplexTransformOnRandomCodes) {
   std::uniform_int_distribution<int32_t> code(0, 4095);
   for (int32_t i = 1; i <= n; ++i) s->CodeBuf[static_cast<size_t>(i)] = code(rng);
 
-  ASSERT_TRUE(LoadFftInput(*s));
+  ASSERT_TRUE(Load(*s));
   const std::vector<double> input(s->FftBuffer.begin(), s->FftBuffer.begin() + n);
-  ASSERT_TRUE(ComputeFft(*s));
+  ASSERT_TRUE(Transform(*s));
 
   double* in = fftw_alloc_real(static_cast<size_t>(n));
   fftw_complex* out = fftw_alloc_complex(static_cast<size_t>(n) / 2 + 1);
@@ -168,13 +211,13 @@ TEST_P(FftLoopOrder, GivesTheSameBitsAsThePlainOrder) {
   std::mt19937 rng(static_cast<uint32_t>(n) + 7);
   std::uniform_int_distribution<int32_t> code(0, 4095);
   for (int32_t i = 1; i <= n; ++i) s->CodeBuf[static_cast<size_t>(i)] = code(rng);
-  ASSERT_TRUE(LoadFftInput(*s));
+  ASSERT_TRUE(Load(*s));
   std::vector<double> expected = s->FftBuffer;
   std::vector<double> re;
   std::vector<double> im;
   PlainOrderFft(expected, n, 12, re, im);
 
-  ASSERT_TRUE(ComputeFft(*s));
+  ASSERT_TRUE(Transform(*s));
   EXPECT_TRUE(s->FftBuffer == expected);
   EXPECT_TRUE(s->FftReal == re);
   EXPECT_TRUE(s->FftImag == im);
@@ -208,7 +251,7 @@ TEST_P(SpectrumOfTones, ReportsThePeakBinAndItsValue) {
   const ToneCase& c = GetParam();
   auto s = MakeState(c.n);
   FillCodes(*s, c.n, Tones(c.n, c.tones, c.dc));
-  ASSERT_TRUE(ComputeSpectrum(*s));
+  ASSERT_TRUE(Spectrum(*s));
 
   EXPECT_EQ(s->FftPeakBin, c.peak_bin);
   EXPECT_NEAR(s->FftBuffer[static_cast<size_t>(c.peak_bin)], c.peak, c.tolerance);
@@ -247,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Spectrum, ConstantAtTheOffsetCodeGivesZerosAndTheSmallestScale) {
   auto s = MakeState(2048);
   FillCodes(*s, 2048, [](int32_t) { return 0.0; });
-  ASSERT_TRUE(ComputeSpectrum(*s));
+  ASSERT_TRUE(Spectrum(*s));
   for (int32_t k = 0; k < 1024; ++k) ASSERT_EQ(s->FftBuffer[k], 0.0) << "bin " << k;
   EXPECT_EQ(s->FftPeak, 0.0f);
   EXPECT_EQ(s->FftPeakBin, 1);
@@ -262,7 +305,7 @@ TEST(Spectrum, NoSampleRecordedChangesNothing) {
   s->FftPeak = 0.5f;
   s->FftPeakBin = 33;
   s->FftYScale = 0.25f;
-  EXPECT_FALSE(ComputeSpectrum(*s));
+  EXPECT_FALSE(Spectrum(*s));
   EXPECT_EQ(s->FftPeak, 0.5f);
   EXPECT_EQ(s->FftPeakBin, 33);
   EXPECT_EQ(s->FftYScale, 0.25f);
@@ -274,7 +317,7 @@ TEST(Spectrum, ARunStoppedEarlyStillUsesNEntries) {
   auto s = MakeState(256);
   FillCodes(*s, 256, Tones(256, {{16, 1024.0}}));
   s->SampleCount = 100;
-  ASSERT_TRUE(ComputeSpectrum(*s));
+  ASSERT_TRUE(Spectrum(*s));
   EXPECT_EQ(s->FftPeakBin, 16);
   EXPECT_NEAR(s->FftPeak, 0.5, 1e-4);
 }
@@ -283,7 +326,7 @@ TEST(Spectrum, NoTimingGivesZeroFrequencies) {
   auto s = MakeState(512);
   FillCodes(*s, 512, Tones(512, {{40, 300.0}}));
   s->SampleRateHz = 0.0f;
-  ASSERT_TRUE(ComputeSpectrum(*s));
+  ASSERT_TRUE(Spectrum(*s));
   EXPECT_EQ(s->FftPeakBin, 40);
   EXPECT_EQ(s->FftBinHz, 0.0f);
   EXPECT_EQ(s->FftPeakHz, 0.0f);
@@ -309,7 +352,7 @@ TEST_P(PeakSearch, FindsTheLowestLargestCandidate) {
   auto s = MakeState(c.n);
   std::fill(s->FftBuffer.begin(), s->FftBuffer.end(), c.others);
   for (const auto& [bin, magnitude] : c.bins) s->FftBuffer[static_cast<size_t>(bin)] = magnitude;
-  FindSpectrumPeak(*s);
+  Peak(*s);
   EXPECT_EQ(s->FftPeakBin, c.peak_bin);
   EXPECT_EQ(s->FftPeak, c.peak);
   EXPECT_EQ(s->FftYScale, c.y_scale);
@@ -366,17 +409,17 @@ TEST_P(UnofferedLength, StaysWithinTheArrays) {
   auto s = MakeState(c.n);
   const int32_t filled = std::clamp(c.n, 0, kBufLast);
   FillCodes(*s, filled, Tones(std::max(filled, 1), {{1, 500.0}}, 100.0));
-  const bool loaded = LoadFftInput(*s);
+  const bool loaded = Load(*s);
   const std::vector<double> input = s->FftBuffer;
 
-  EXPECT_EQ(ComputeFft(*s), c.completes);
+  EXPECT_EQ(Transform(*s), c.completes);
   if (loaded && !c.completes) {
     EXPECT_EQ(s->FftBuffer, input) << "a stopped transform leaves its input in place";
   }
-  FindSpectrumPeak(*s);
+  Peak(*s);
   EXPECT_GT(s->FftYScale, 0.0f);
   EXPECT_LE(s->FftYScale, 1.0f);
-  EXPECT_TRUE(ComputeSpectrum(*s) || c.n == 0);
+  EXPECT_TRUE(Spectrum(*s) || c.n == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -399,14 +442,14 @@ TEST(Spectrum, BufferShorterThanTheLengthStopsTheTransform) {
   auto s = MakeState(256);
   FillCodes(*s, 1024, Tones(1024, {{8, 800.0}}));
   s->PlotSamples = 1024;
-  EXPECT_FALSE(LoadFftInput(*s));
+  EXPECT_FALSE(Load(*s));
   const std::vector<double> input = s->FftBuffer;
-  EXPECT_FALSE(ComputeFft(*s));
+  EXPECT_FALSE(Transform(*s));
   EXPECT_EQ(s->FftBuffer, input);
   ASSERT_EQ(s->FftReal.size(), 1025u);
   EXPECT_TRUE(
       std::all_of(s->FftReal.begin() + 257, s->FftReal.end(), [](double v) { return v == 0.0; }));
-  FindSpectrumPeak(*s);  // searches only the bins the buffer has
+  Peak(*s);  // searches only the bins the buffer has
   EXPECT_GT(s->FftYScale, 0.0f);
 }
 
@@ -416,8 +459,8 @@ TEST(Spectrum, InputSelectOutsideTheTableChangesNothing) {
     FillCodes(*s, 256, Tones(256, {{10, 1000.0}}));
     s->InputSelect = input;
     s->FftPeakBin = 77;
-    EXPECT_FALSE(ComputeSpectrum(*s)) << input;
-    EXPECT_FALSE(LoadFftInput(*s)) << input;
+    EXPECT_FALSE(Spectrum(*s)) << input;
+    EXPECT_FALSE(Load(*s)) << input;
     EXPECT_EQ(s->FftPeakBin, 77) << input;
     EXPECT_EQ(s->FftBuffer[10], 0.0) << input;
   }
@@ -427,13 +470,59 @@ TEST(Spectrum, PrepareSizesAllThreeArraysAndClearsThem) {
   auto s = MakeState(2048);
   s->FftBuffer[5] = 3.0;
   s->PlotSamples = 512;
-  PrepareFftArrays(*s);
+  Prepare(*s);
   EXPECT_EQ(s->FftBuffer, std::vector<double>(513, 0.0));
   EXPECT_EQ(s->FftReal.size(), 513u);
   EXPECT_EQ(s->FftImag.size(), 513u);
   s->PlotSamples = 0;
-  PrepareFftArrays(*s);
+  Prepare(*s);
   EXPECT_EQ(s->FftBuffer.size(), 513u);
+}
+
+// On plain arrays, without a state: a tone of 1024 codes on bin 8 of 64 points at 640 Hz.
+TEST(SpectrumOfArrays, ReturnsThePeakAndLeavesTheMagnitudesInTheBuffer) {
+  constexpr int32_t n = 64;
+  std::vector<int32_t> codes(n + 1, 0);
+  for (int32_t i = 0; i < n; ++i) {
+    codes[static_cast<size_t>(i) + 1] =
+        100 + static_cast<int32_t>(std::lround(1024.0 * std::cos(kTwoPi * 8 * i / n)));
+  }
+  std::vector<double> buffer(n + 1, 0.0);
+  std::vector<double> real;
+  std::vector<double> imag;
+  const ChannelInfo channel{0.5f, 100, "", ""};
+  SpectrumInput in;
+  in.codes = codes;
+  in.sample_count = n;
+  in.points = n;
+  in.channel = &channel;
+  in.sample_rate_hz = 640.0f;
+  const std::optional<SpectrumPeak> r = ComputeSpectrum(in, buffer, real, imag);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->peak_bin, 8);
+  EXPECT_NEAR(r->peak, 0.5, 1e-3);
+  EXPECT_FLOAT_EQ(r->bin_hz, 10.0f);
+  EXPECT_FLOAT_EQ(r->peak_hz, 80.0f);
+  EXPECT_FLOAT_EQ(r->peak_units, static_cast<float>(BinAmplitude(r->peak, 0.5)));
+  EXPECT_NEAR(buffer[8], 0.5, 1e-3);
+  EXPECT_NEAR(buffer[0], 0.0, 1e-9) << "the offset code is removed";
+  EXPECT_EQ(real.size(), static_cast<size_t>(n) + 1);
+
+  in.sample_count = 0;
+  buffer.assign(n + 1, -1.0);
+  EXPECT_FALSE(ComputeSpectrum(in, buffer, real, imag).has_value());
+  EXPECT_EQ(buffer[8], -1.0) << "no sample: nothing touched";
+}
+
+// A magnitude of 1.0 is half the 12-bit range: 2047.5 codes of the channel's scale.
+TEST(SpectrumOfArrays, BinAmplitudeIsHalfTheCodeRangeTimesTheScale) {
+  EXPECT_EQ(BinAmplitude(1.0, 0.1), 2047.5 * 0.1);
+  EXPECT_EQ(BinAmplitude(0.5, 2.0), 2047.5);
+  EXPECT_EQ(BinGain(12, 256), 2.0 / (4096.0 * 128.0));
+  EXPECT_EQ(SpectrumAutoYScale(0.25f), 0.5f);
+  EXPECT_EQ(SpectrumAutoYScale(0.75f), 1.0f);
+  EXPECT_EQ(SpectrumAutoYScale(0.0f), 0.001f);
+  EXPECT_EQ(SpectrumAutoYScale(-3.0f), 0.001f);
 }
 
 }  // namespace

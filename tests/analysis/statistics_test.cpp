@@ -14,6 +14,23 @@ namespace {
 
 constexpr float kUnchangedRms = 7.0f;  // left in StatAcRms before each case
 
+// The figures of a state's buffers kept as the program keeps them (StoreStatistics of the
+// statistics panel): the analysis sees only the arrays, the channel and the rule.
+bool Store(ProgramState& s, int32_t n) {
+  const ChannelInfo* channel =
+      s.InputSelect >= 0 && static_cast<size_t>(s.InputSelect) < s.ChannelTable.size()
+          ? &s.ChannelTable[static_cast<size_t>(s.InputSelect)]
+          : nullptr;
+  const StatisticsResult r =
+      ComputeStatistics(s.ValueBuf, s.CodeBuf, n, channel, RmsRuleFor(s.DeviceModel));
+  s.StatSumSquares = r.sum_squares;
+  s.StatAverage = r.average;
+  s.StatMinimum = r.minimum;
+  s.StatMaximum = r.maximum;
+  if (r.has_rms) s.StatAcRms = r.ac_rms;
+  return r.computed;
+}
+
 struct StatCase {
   std::string name;
   std::string model;
@@ -59,7 +76,7 @@ TEST_P(Statistics, ComputesTheFiveFigures) {
   s->StatSumSquares = 55.0f;
   s->StatAcRms = kUnchangedRms;
 
-  EXPECT_EQ(ComputeStatistics(*s, c.n), c.computed);
+  EXPECT_EQ(Store(*s, c.n), c.computed);
   EXPECT_FLOAT_EQ(s->StatAverage, c.average);
   EXPECT_FLOAT_EQ(s->StatMinimum, c.minimum);
   EXPECT_FLOAT_EQ(s->StatMaximum, c.maximum);
@@ -266,5 +283,46 @@ INSTANTIATE_TEST_SUITE_P(
                  0.0f,
                  kUnchangedRms}),
     [](const testing::TestParamInfo<StatCase>& p) { return p.param.name; });
+
+// On plain arrays, as a future caller (a recording, an analysis of a file) hands them: sample k
+// is values[k - 1] and codes[k]; the figures come back and nothing else is touched.
+TEST(StatisticsOfArrays, AboutTheAverageWithTheChannel) {
+  const std::vector<float> values = {1.0f, 2.0f, 3.0f, 6.0f};
+  const std::vector<int32_t> codes = {-999, 10, 20, 30, 60};  // index 0 is never read
+  const ChannelInfo channel{0.1f, 0, "", ""};
+  const StatisticsResult r = ComputeStatistics(values, codes, 4, &channel, RmsRule::kAboutAverage);
+  EXPECT_TRUE(r.computed);
+  EXPECT_TRUE(r.has_rms);
+  EXPECT_FLOAT_EQ(r.average, 3.0f);
+  EXPECT_FLOAT_EQ(r.minimum, 1.0f);
+  EXPECT_FLOAT_EQ(r.maximum, 6.0f);
+  EXPECT_FLOAT_EQ(r.sum_squares, 14.0f);  // 4 + 1 + 0 + 9
+  EXPECT_FLOAT_EQ(r.ac_rms, std::sqrt(3.5f));
+}
+
+TEST(StatisticsOfArrays, RawCodesRuleIgnoresTheChannelAndTheMean) {
+  const std::vector<float> values = {0.0f, 0.0f};
+  const std::vector<int32_t> codes = {0, 3, 4};
+  const StatisticsResult r = ComputeStatistics(values, codes, 2, nullptr, RmsRule::kRawCodes);
+  EXPECT_TRUE(r.has_rms);
+  EXPECT_FLOAT_EQ(r.ac_rms, std::sqrt(12.5f));
+  EXPECT_EQ(r.sum_squares, 0.0f);
+  EXPECT_EQ(RmsRuleFor("QV7720"), RmsRule::kRawCodes);
+  EXPECT_EQ(RmsRuleFor("QV7730"), RmsRule::kAboutAverage);
+}
+
+TEST(StatisticsOfArrays, CodesShorterThanTheCountAreRefused) {
+  const std::vector<float> values = {5.0f, 6.0f, 7.0f};
+  const std::vector<int32_t> codes = {0, 1, 2};  // samples 1 and 2 only
+  const ChannelInfo channel{1.0f, 0, "", ""};
+  const StatisticsResult r = ComputeStatistics(values, codes, 3, &channel, RmsRule::kAboutAverage);
+  EXPECT_FALSE(r.computed);
+  EXPECT_FALSE(r.has_rms);
+  EXPECT_EQ(r.average, 5.0f);
+  EXPECT_EQ(r.minimum, 5.0f);
+  EXPECT_EQ(r.maximum, 5.0f);
+  const StatisticsResult none = ComputeStatistics({}, {}, 0, &channel, RmsRule::kAboutAverage);
+  EXPECT_EQ(none.average, 0.0f);
+}
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "devices/devices.h"
 #include "devices/models.h"
 #include "devices/sample_reads.h"
+#include "devices/time_plot_sink.h"
 #include "links/ezusb.h"
 #include "links/scripted_ezusb.h"
 #include "program_rig.h"
@@ -105,14 +106,14 @@ TEST(Temperature, NothingToReadKeepsTheLastValue) {
   }
 }
 
-// The time plot refreshes the temperature through the program's hook, set at the main window's
-// load step.
-TEST(Temperature, HookForTheTimePlotIsInPlaceAfterLoad) {
+// A trace that runs off the time plot's right edge refreshes the temperature from the chip.
+TEST(Temperature, ReadWhenTheTraceRunsOffTheEdge) {
   DeviceBench b;
   b.Start("QV2450", 1);
-  ASSERT_TRUE(b.p.read_temperature);
   b.bench.config().temp_c = 18.75;
-  EXPECT_EQ(b.p.read_temperature(b.p), 18.75f);
+  b.p.state.PlotX = b.data().pic1.scale_width() + 1;
+  PlotSample(b.p, 2048);
+  EXPECT_EQ(b.p.state.Temperature, 18.75f);
   EXPECT_EQ(b.data().lblTemp.caption(), "18.75");
 }
 
@@ -161,7 +162,7 @@ TEST(SelfTestBoxes, StaticBytesOfTheGyroBoxesOnTheAdapter) {
   p.state.LinkKind = Link::kUsb;
   p.state.UsbReady = true;
   p.state.CurrentUsbAdapter.DeviceName = "Ezusb-0";
-  w.mnuQV7730.Click();
+  w.DeviceItem("QV7730")->Click();
   app.messages.clear();
 
   auto static_bytes = [&] {

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/registered_model.h"
 #include "devices/device_fixture.h"
+#include "devices/runs.h"
 #include "links/qv7720_mux_adc.h"
+#include "sim/board_table.h"
 
 namespace {
 
@@ -235,8 +238,8 @@ TEST(DeviceMenu, QV7720IsRefusedOnTheAdapterAndNothingChanges) {
     EXPECT_EQ(s.ChannelTable[static_cast<size_t>(i)].scale,
               before.ChannelTable[static_cast<size_t>(i)].scale);
   }
-  EXPECT_TRUE(b.w().mnuQV7730.checked());
-  EXPECT_FALSE(b.w().mnuQV7720.checked());
+  EXPECT_TRUE(b.w().DeviceItem("QV7730")->checked());
+  EXPECT_FALSE(b.w().DeviceItem("QV7720")->checked());
   EXPECT_EQ(b.w().txtDevice.text(), "QV7730");
   EXPECT_EQ(b.w().optAdcIn(0).caption(), caption0);
   EXPECT_TRUE(b.w().optAdcIn(3).value());
@@ -332,9 +335,73 @@ TEST(LoadStep, SavedQV7720OnTheParallelPortGetsItsRateChannel) {
     s.LinkKind = Link::kParallel;
     s.PortAddress = 0x378;
   });
-  EXPECT_TRUE(b.w().mnuQV7720.checked()) << "the saved model's handler ran";
+  EXPECT_TRUE(b.w().DeviceItem("QV7720")->checked()) << "the saved model's handler ran";
   EXPECT_EQ(b.w().optAdcIn(0).caption(), "Gyro");
   EXPECT_EQ(b.bench.qv7720().mux_word(), 32) << "multiplexer on the rate channel";
 }
+
+// The bench keeps its own row per board: every model of the table has one, of its kind, with the
+// sensitivity its rate or acceleration row converts back.
+TEST(ModelTable, EveryModelHasItsBoardOnTheBench) {
+  for (const Model& m : Models()) {
+    const sim::BoardRow* board = nullptr;
+    for (const sim::BoardRow& row : sim::BoardRows()) {
+      if (row.model == m.name) board = &row;
+    }
+    ASSERT_NE(board, nullptr) << m.name << " has no board on the bench";
+    const sim::BoardKind kind = m.kind == ModelKind::kAccelerometer ? sim::BoardKind::kAccelerometer
+                                : m.kind == ModelKind::kGyro        ? sim::BoardKind::kGyro
+                                                                    : sim::BoardKind::kQv7720;
+    EXPECT_EQ(board->kind, kind) << m.name;
+    ASSERT_EQ(m.rows[0].entry, 0) << m.name;
+    EXPECT_DOUBLE_EQ(1.0 / board->codes_per_unit, m.rows[0].scale) << m.name;
+  }
+  EXPECT_EQ(sim::BoardRows().size(), Models().size()) << "a board for a model the table lacks";
+}
+
+// A sixth model of a known kind, added from outside the program: its row in the model table and
+// its board on the bench. The Device menu offers it, and its sweep converts with its own scale on
+// either link.
+class OwnModelTest : public testing::TestWithParam<int> {};
+
+TEST_P(OwnModelTest, SweepConvertsWithItsOwnScale) {
+  constexpr double kCodesPerDps = 2.0475;  // half the QV7790's sensitivity
+  const test::RegisteredModel own(test::OwnGyro("QV7799", kCodesPerDps));
+  ASSERT_TRUE(own.registered());
+  DeviceBench b;  // a steady 20 degrees/s
+  ASSERT_TRUE(b.bench.AddBoard({"QV7799", sim::BoardKind::kGyro, kCodesPerDps}));
+  EXPECT_FALSE(b.bench.AddBoard({"QV7799", sim::BoardKind::kGyro, 1.0})) << "one board a model";
+
+  const std::vector<tk::Menu*>& items = b.w().mnuDevice.items();
+  ASSERT_EQ(items.size(), 6u);
+  EXPECT_EQ(items.back()->name(), "mnuQV7799");
+  EXPECT_EQ(items.back()->caption(), "QV7799");
+  EXPECT_EQ(items.back()->help_context(), 0) << "F1 shows the Device menu's topic";
+
+  b.Start("QV7799", GetParam());
+  ProgramState& s = b.p.state;
+  ASSERT_EQ(s.DeviceModel, "QV7799");
+  for (tk::Menu* m : items) EXPECT_EQ(m->checked(), m == items.back()) << m->name();
+  EXPECT_EQ(b.w().optAdcIn(0).caption(), "Gyro") << "set up as the gyros are";
+  EXPECT_EQ(s.ChannelTitle, "QV7799 Gyro Channel - (Degrees/second)");
+  const float scale = static_cast<float>(1.0 / kCodesPerDps);
+  EXPECT_EQ(s.ChannelTable[0].scale, scale);
+
+  s.PlotSamples = 64;
+  ASSERT_TRUE(Sweep(b.p));
+  ASSERT_EQ(s.SampleCount, 64);
+  for (int32_t k = 0; k < 64; ++k) {
+    const int32_t code = s.CodeBuf[static_cast<size_t>(k + 1)];
+    // 2048 + 20 x 2.0475: the board's own sensitivity (the QV7790's would give 2130).
+    ASSERT_EQ(code, 2089) << "sample " << k;
+    // Converted with the row's own scale: 20 degrees/s again (the QV7790's would give 10).
+    const float value = s.ValueBuf[static_cast<size_t>(k)];
+    ASSERT_EQ(value, static_cast<float>(41.0 * static_cast<double>(scale))) << "sample " << k;
+    EXPECT_NEAR(value, 20.0, 0.5 / kCodesPerDps);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, OwnModelTest, testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 1 ? "Parallel" : "Usb"; });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/fake_clock.h"
 #include "core/program.h"
 #include "core/startup.h"
+#include "devices/time_plot_sink.h"
 #include "plots/time_plot.h"
 #include "toolkit/headless.h"
 #include "toolkit/picture.h"

@@ -56,7 +56,7 @@ class SpectrumWindowTest : public testing::Test {
     os.clock = &clock_;
     p_ = test::MakeProgram(app_, os);
     SetStartValues(p_->state);
-    PrepareFftArrays(p_->state);
+    PrepareFftArrays(s().PlotSamples, s().FftBuffer, s().FftReal, s().FftImag);
     main().Show();
     app_.messages.clear();
   }
@@ -71,7 +71,7 @@ class SpectrumWindowTest : public testing::Test {
   // channel's offset, at kRateHz.
   void RecordTone(double amplitude) {
     s().PlotSamples = kN;
-    PrepareFftArrays(s());
+    PrepareFftArrays(s().PlotSamples, s().FftBuffer, s().FftReal, s().FftImag);
     s().InputSelect = kInput;
     s().ChannelTable[kInput].scale = kScale;
     s().ChannelTable[kInput].offset = kOffset;

@@ -404,18 +404,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlotTest, TraceRunningOffTheEdgeRefreshesTheTemperatureAndStartsOver) {
   Open();
   UseChannel(1, 0);
+  // No link here: a temperature read shows the last value on the panel, which says it was made.
+  state().Temperature = 25.0f;
   int temperature_reads = 0;
-  p_->read_temperature = [&](Program&) {
-    ++temperature_reads;
-    return 25.0f;
+  auto count_reads = [&] {
+    if (data().lblTemp.caption() == "25.00") ++temperature_reads;
+    data().lblTemp.SetCaption("---  ");
   };
+  data().lblTemp.SetCaption("---  ");
   PlotTrace({2048, 2048, 2048});
+  count_reads();
   EXPECT_EQ(temperature_reads, 0);
 
   // The next step lands past the right edge.
   state().PlotX = W() - state().PlotXStep / 2;
   int32_t code = 3072;
   PlotSample(*p_, code);
+  count_reads();
 
   EXPECT_EQ(temperature_reads, 1);
   EXPECT_EQ(state().PlotCount, 1);
@@ -423,8 +428,7 @@ TEST_F(PlotTest, TraceRunningOffTheEdgeRefreshesTheTemperatureAndStartsOver) {
   EXPECT_EQ(state().CodeBuf[1], 3072);
   EXPECT_EQ(pic().ops().size(), 16u + 3u) << "a fresh grid and the first point only";
 
-  // Without a device layer there is nothing to read, and the trace still starts over.
-  p_->read_temperature = nullptr;
+  // Past the edge again: the trace starts over once more.
   state().PlotX = W() + 1;
   PlotSample(*p_, code);
   EXPECT_EQ(state().PlotCount, 1);

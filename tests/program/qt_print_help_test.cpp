@@ -35,6 +35,7 @@
 #include "analysis/statistics.h"
 #include "core/fake_clock.h"
 #include "core/program.h"
+#include "devices/time_plot_sink.h"
 #include "plots/statistics_panel.h"
 #include "plots/time_plot.h"
 #include "program/qt_program_fixture.h"
@@ -351,8 +352,8 @@ TEST_F(QtPrintHelpTest, F1OnAHighlightedMenuItemOpensItsTopic) {
       {&w.mnuInterface, &w.mnuPort, "parallel-port.html"},
       {&w.mnuInterface, &w.mnuUSB, "usb-adapter.html"},
       {&w.mnuInterface, nullptr, "interface.html"},
-      {&w.mnuDevice, &w.mnuQV7790, "devices.html"},  // no context of its own: its menu's
-      {&w.mnuFFT, &w.mnuFFTon, "index.html"},        // none up the tree: the contents
+      {&w.mnuDevice, w.DeviceItem("QV7790"), "devices.html"},  // no context of its own: its menu's
+      {&w.mnuFFT, &w.mnuFFTon, "index.html"},                  // none up the tree: the contents
       {nullptr, &w.mnuReadTemp, "temperature.html"},
       {nullptr, &w.mnuTest, "self-test.html"},
       {nullptr, &w.mnuPrint, "printing.html"},

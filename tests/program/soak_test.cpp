@@ -13,12 +13,12 @@
 
 #include "devices/device_fixture.h"
 #include "devices/logging.h"
+#include "devices/self_test_run.h"
 #include "links/ezusb_trace.h"
 #include "live_allocations.h"
 #include "platform/tracing_port_io.h"
 #include "temp_working_dir.h"
 #include "ui/frm_usb_debug.h"
-#include "ui/self_test_run.h"
 
 namespace {
 

@@ -300,6 +300,20 @@ TEST(BenchPort, FixedModelAndOtherRegisters) {
   EXPECT_EQ(bench.accesses(), 5);
 }
 
+// A board added for a model of a known kind answers at its own sensitivity, also when the model
+// was selected before its board was there (the source's text does not change when it comes).
+TEST(BenchPort, AddedBoardIsPluggedInForTheSelectedModel) {
+  BenchFixture f("QV2499");
+  EXPECT_EQ(ReadAccel(f, 0), 0) << "no board for it yet";
+  ASSERT_TRUE(f.bench.AddBoard({"QV2499", sim::BoardKind::kAccelerometer, 100.0}));
+  EXPECT_EQ(ReadAccel(f, 0), 2048 + std::lround(f.bench.config().accel_tilt_g * 100.0))
+      << "the tilt at 100 codes per g";
+  EXPECT_NE(f.bench.FindAccel("QV2499"), nullptr);
+  EXPECT_EQ(f.bench.FindGyro("QV2499"), nullptr);
+  EXPECT_FALSE(f.bench.AddBoard({"QV2450", sim::BoardKind::kGyro, 1.0})) << "QV2450 has its board";
+  EXPECT_NE(f.bench.FindAccel("QV2450"), nullptr);
+}
+
 TEST(BenchPort, BusTimingSpendsAboutAMicrosecondPerAccess) {
   test::ManualClock clock;
   sim::BenchConfig config = test::QuietConfig("bus_timing=on");

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,49 @@ TEST(BatchTextTest, SpectrumPeakOfTheBenchTone) {
   EXPECT_GT(std::stof(j["peak"]), 0.6f * 30.0f);
   EXPECT_LT(std::stof(j["peak"]), 30.5f);
 }
+
+// The self-test's JSON rows are the figures of its text report: one run (virtual time, a fixed
+// seed) reported both ways, each row's label and numbers as the text shows them.
+class BatchSelfTestReport : public testing::TestWithParam<const char*> {};
+
+TEST_P(BatchSelfTestReport, JsonRowsAreTheTextReportsFigures) {
+  TempWorkingDir dir("ze_batch");
+  std::vector<std::string> args = {"--device",  GetParam(), "--interface", "parallel",
+                                   "--samples", "256",      "--self-test"};
+  Box text_box("noise=2");
+  ASSERT_EQ(text_box.Batch(args), 0) << text_box.err.str();
+  args.push_back("--json");
+  Box json_box("noise=2");
+  ASSERT_EQ(json_box.Batch(args), 0) << json_box.err.str();
+
+  // The run's line, the report's heading and rule, its four figures, the temperature.
+  const std::vector<std::string> lines = Lines(text_box.out.str());
+  ASSERT_EQ(lines.size(), 8u) << text_box.out.str();
+  const std::string rows = JsonMembers(Lines(json_box.out.str()).at(0))["report"];
+  const std::regex row_pattern(R"re(\{"test":"([^"]*)","value":([^,]*),"lsb":([^}]*)\})re");
+  std::vector<std::smatch> found;
+  for (auto it = std::sregex_iterator(rows.begin(), rows.end(), row_pattern);
+       it != std::sregex_iterator(); ++it) {
+    found.push_back(*it);
+  }
+  ASSERT_EQ(found.size(), 4u) << rows;
+  for (size_t k = 0; k < 4; ++k) {
+    const std::string& line = lines[3 + k];
+    SCOPED_TRACE(line);
+    const size_t tab1 = line.find('\t');
+    const size_t tab2 = line.find('\t', tab1 + 1);
+    ASSERT_NE(tab2, std::string::npos);
+    std::string label = line.substr(0, tab1);
+    label.erase(0, label.find_first_not_of(' '));
+    label.erase(label.find_last_not_of(' ') + 1);
+    EXPECT_EQ(found[k][1].str(), label);
+    EXPECT_EQ(std::stof(found[k][2].str()), std::stof(line.substr(tab1 + 1, tab2 - tab1 - 1)));
+    EXPECT_EQ(std::stof(found[k][3].str()), std::stof(line.substr(tab2 + 1)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, BatchSelfTestReport, testing::Values("QV2410", "QV7730"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // --- log files: byte for byte those of the window -----------------------------------------
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "core/registered_model.h"
+#include "ui/batch_options.h"
 
 namespace {
 
@@ -81,6 +85,97 @@ TEST(CommandLine, UnusableOptionsAreErrors) {
     EXPECT_NE(ui::ParseCommandLine(args).error, "") << args.back();
   }
   EXPECT_NE(ui::ParseCommandLine({"--bogus"}).error.find("--bogus"), std::string::npos);
+}
+
+struct WrapCase {
+  const char* what;
+  const char* lead;
+  const char* text;
+  size_t width;
+  const char* indent;
+  const char* wrapped;
+};
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.what; }
+
+class WrapTextTest : public testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrapTextTest, BreaksAtBlanksWithinTheWidth) {
+  const WrapCase& c = GetParam();
+  EXPECT_EQ(ui::WrapText(c.lead, c.text, c.width, c.indent), c.wrapped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrapTextTest,
+    testing::Values(WrapCase{"FitsOnOneLine", "", "a bb ccc", 8, "", "a bb ccc\n"},
+                    WrapCase{"BreaksBeforeTheWordThatWouldPass", "", "a bb ccc", 7, "",
+                             "a bb\nccc\n"},
+                    WrapCase{"LeadCountsAndIndentStartsTheNextLines", "  -x  ", "aa, bb or cc", 12,
+                             "      ", "  -x  aa, bb\n      or cc\n"},
+                    WrapCase{"LongWordStandsAlone", "", "a abcdefgh b", 4, "", "a\nabcdefgh\nb\n"},
+                    WrapCase{"RunsOfBlanksAreOne", "", "a   b", 80, "", "a b\n"},
+                    WrapCase{"NoWords", "lead", "", 80, "", "lead\n"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Every line of a help text that lists the models within its column.
+void ExpectListsWithinTheColumn(const std::string& text) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("QV7799") != std::string::npos) EXPECT_LE(line.size(), ui::kHelpWidth) << line;
+  }
+}
+
+// The help texts and --device name the models of the table: a model registered at run time is
+// in them at once, and the command line's list leaves out the multiplexer board as it refuses it.
+TEST(CommandLine, HelpAndDeviceNamesFollowTheModelTable) {
+  EXPECT_NE(ui::UsageText().find("Evaluate QV2410, QV2450, QV7720, QV7730 and QV7790 sensor chips"
+                                 " on their evaluation\nboards over"),
+            std::string::npos);
+  EXPECT_NE(ui::UsageText().find("MODEL (QV2410, QV2450, QV7730 or QV7790, exactly so written)"),
+            std::string::npos);
+  EXPECT_NE(ui::BatchUsageText().find(
+                "  --device MODEL             QV2410, QV2450, QV7720, QV7730 or QV7790\n"),
+            std::string::npos);
+
+  const test::RegisteredModel own(test::OwnGyro("QV7799"));
+  const test::RegisteredModel long_name(test::OwnGyro("QV7799-WITH-A-LONG-EVALUATION-BOARD-NAME"));
+  ASSERT_TRUE(own.registered());
+  const std::string usage = ui::UsageText();
+  const std::string batch = ui::BatchUsageText();
+  EXPECT_NE(usage.find("QV7790, QV7799 and\nQV7799-WITH-A-LONG-EVALUATION-BOARD-NAME sensor chips"),
+            std::string::npos)
+      << usage;
+  EXPECT_NE(usage.find("QV7730, QV7790, QV7799 or"), std::string::npos) << usage;
+  EXPECT_NE(batch.find("QV7790, QV7799 or\n                             QV7799-WITH"),
+            std::string::npos)
+      << batch;
+  ExpectListsWithinTheColumn(usage);
+  ExpectListsWithinTheColumn(batch);
+
+  ui::BatchOptions o;
+  std::string error;
+  EXPECT_TRUE(ui::ParseBatchOptions({"--device", "QV7799", "--plot"}, o, error)) << error;
+  EXPECT_EQ(o.device, "QV7799");
+  EXPECT_FALSE(ui::ParseBatchOptions({"--device", "QV7800", "--plot"}, o, error));
+  EXPECT_EQ(error,
+            "--device: QV2410, QV2450, QV7720, QV7730, QV7790, QV7799 or "
+            "QV7799-WITH-A-LONG-EVALUATION-BOARD-NAME, not 'QV7800'");
+}
+
+// The multiplexer board hangs on the parallel port only, whichever model of that kind it is.
+TEST(CommandLine, MultiplexerBoardIsRefusedOnTheAdapterByItsName) {
+  Model mux = test::OwnGyro("QV7721");
+  mux.kind = ModelKind::kQv7720;
+  const test::RegisteredModel own(mux);
+  for (const char* model : {"QV7720", "QV7721"}) {
+    ui::BatchOptions o;
+    std::string error;
+    EXPECT_FALSE(
+        ui::ParseBatchOptions({"--device", model, "--interface", "usb", "--plot"}, o, error));
+    EXPECT_EQ(error, std::string("the ") + model + " board is reached over the parallel port only");
+    EXPECT_TRUE(
+        ui::ParseBatchOptions({"--device", model, "--interface", "parallel", "--plot"}, o, error))
+        << error;
+  }
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/state.h"
+#include "devices/self_test_run.h"
 #include "toolkit/qt/qt_util.h"
-#include "ui/self_test_run.h"
 
 namespace {
 

@@ -222,10 +222,10 @@ const LinkType kUsbLink = {
     // One transfer carries every input's word and its reply.
     .reads_trail_by_one = {false, false, false},
     .mux_board_refused_by_device_menu =
-        "\r\nThis program cannot communicate with an QV7720 gryo using usb.\r\n\r\n"
+        "\r\nThis program cannot communicate with an {model} gryo using usb.\r\n\r\n"
         "Use the Interface Menu to change the interface from USB to Parallel.",
     .mux_board_refused_by_interface_menu =
-        "\r\nThis program cannot use the usb port when the QV7720 device is selected.\r\n\r\n",
+        "\r\nThis program cannot use the usb port when the {model} device is selected.\r\n\r\n",
     // The drives are static output bits of the card, written at once.
     .neg_self_test_bits = kNegSelfTestLine,
     .drive_self_test = DriveSelfTest,

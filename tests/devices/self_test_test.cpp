@@ -10,9 +10,9 @@
 #include "core/format.h"
 #include "devices/chip_controls.h"
 #include "devices/device_fixture.h"
+#include "devices/self_test_run.h"
 #include "ui/frm_data.h"
 #include "ui/mdi_analyzer.h"
-#include "ui/self_test_run.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/self_test_run.h"
+#include "devices/self_test_run.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +10,12 @@
 #include "core/program.h"
 #include "devices/chip_controls.h"
 #include "devices/devices.h"
+#include "devices/run_analyses.h"
 #include "devices/runs.h"
 #include "devices/silent_board.h"
-#include "plots/spectrum_plot.h"
+#include "forms/frm_data.h"
 #include "plots/statistics_panel.h"
-#include "plots/time_plot.h"
 #include "toolkit/app.h"
-#include "ui/frm_data.h"
 
 namespace {
 
@@ -72,7 +71,7 @@ void SelfTestRun(Program& p) {
   int16_t saved_pos = s.SelfTestPosBits;
   const int16_t saved_power_down = s.PowerDownBits;
 
-  ui::frmData& data = ui::Handlers(p.windows->frmData());
+  forms::frmData& data = p.windows->frmData();
   for (int i = 0; i < 4; ++i) data.lblTest(i).SetVisible(true);
 
   s.PlotX = 0;
@@ -89,40 +88,36 @@ void SelfTestRun(Program& p) {
   BeginSilenceWatch(s, true);
 
   // Stop does not end the test, no read delay is waited, and no code is kept: the trace keeps
-  // its own. The read yields at once, before the sample is stored and counted, and the phase
-  // switches once it is.
+  // its own. The read yields at once, before the sample is stored and counted; the trace draws
+  // the first PlotRange - 1 samples before they are counted, and the phase switches once the
+  // sample is.
   RunPlan plan;
   plan.keeps_codes = false;
-  plan.plots = false;
+  plan.plot = TracePlot::kFirstOfRange;
   plan.yields = false;
   plan.stoppable = false;
-  const RunEnd end = RunSamples(
+  const RunResult end = RunSamples(
       p, plan,
       [&p, &s](int32_t& i, int32_t& code) {
         code = ReadSample(p, s.InputSelect);
         p.app.DoEvents();
-        if (ProgramEnding(p)) return SampleStep::Result::kEnding;
+        if (ProgramEnding(p)) return RunResult::kEnding;
         // A failed transfer read nothing (the code is the last good one), and the reads after
         // it would repeat it: the test ends here.
-        if (AdapterFailed(s)) return SampleStep::Result::kStopped;
+        if (AdapterFailed(s)) return RunResult::kStopped;
         // Whatever ran in the yield may have moved the index.
         i = s.SampleIndex;
-        if (i < 0 || i >= TestLength(s)) return SampleStep::Result::kStopped;
+        if (i < 0 || i >= TestLength(s)) return RunResult::kStopped;
         s.ValueBuf[static_cast<size_t>(i)] = CodeToUnits(s, s.InputSelect, code);
-        // The first PlotRange - 1 samples, from the left edge.
-        if (i < s.PlotRange - 1) {
-          PlotSample(p, code);
-          if (ProgramEnding(p)) return SampleStep::Result::kEnding;
-        }
-        return SampleStep::Result::kTaken;
+        return RunResult::kTaken;
       },
       [&p](int32_t count) { SwitchPhase(p, count); });
-  if (end == RunEnd::kEnding) return;
+  if (end == RunResult::kEnding) return;
   // After a failed transfer the phases were not all read: no spectrum and no report, whose
   // figures would look like a result. The adapter's message has said what failed.
   const bool failed = AdapterFailed(s);
   if (!failed) {
-    if (s.FftOn) RunSpectrum(p);
+    if (!ShowRunAnalyses(p, true)) return;
     Calc_Test_Stats(p);
     if (!ReportSilentBoard(p)) return;
   }
@@ -153,7 +148,9 @@ void Calc_Test_Stats(Program& p) {
   p.app.MsgBox(SelfTestReport(s));
 }
 
-std::string SelfTestReport(const ProgramState& s) {
+SelfTestResult SelfTestFigures(const ProgramState& s) {
+  SelfTestResult r;
+  r.averages = s.TestAverage;
   const float a1 = s.TestAverage[1];
   const float a2 = s.TestAverage[2];
   const float a3 = s.TestAverage[3];
@@ -161,29 +158,39 @@ std::string SelfTestReport(const ProgramState& s) {
   const ChannelInfo& c0 = s.ChannelTable[0];
   const ChannelInfo& c1 = s.ChannelTable[1];
   const std::string& m = s.DeviceModel;
-  std::string r;
-  auto line = [&r](const std::string& label, const std::string& value, const std::string& codes,
-                   bool last = false) {
-    r += label + kTab + value + kTab + codes;
-    if (!last) r += kCrLf;
-  };
   if (IsAccelerometer(m)) {
-    r += std::string("Test") + kTab + kTab + "    G" + kTab + "  Lsb" + kCrLf;
-    r += std::string("---------------") + kTab + "-------" + kTab + "-------" + kCrLf;
-    line("Avg X Accel = ", Format(a1, "0.000"), Format(Codes(a1, c0), "0.0"));
-    line("Avg Y Accel = ", Format(a4, "0.000"), Format(Codes(a4, c1), "0.0"));
+    r.units = "    G";
+    r.value_pattern = "0.000";
     const float st = a2 - a1;
-    line("Self Test =", Format(st, "0.000"), Format(CodeSpan(st, c0), "0.0"));
-    line("Powerdown = ", Format(a3, "0.000"), Format(Codes(a3, c0), "0.0"));
+    r.figures = {{"Avg X Accel = ", a1, Codes(a1, c0)},
+                 {"Avg Y Accel = ", a4, Codes(a4, c1)},
+                 {"Self Test =", st, CodeSpan(st, c0)},
+                 {"Powerdown = ", a3, Codes(a3, c0)}};
   } else if (FindModel(m) != nullptr) {
-    r += std::string("Test") + kTab + kTab + " dgr/s" + kTab + "  Lsb" + kCrLf;
-    r += std::string("---------------") + kTab + "-------" + kTab + "-------" + kCrLf;
-    line("Avg Gyro =  ", Format(a1, "0.00"), Format(Codes(a1, c0), "0.0"));
+    r.units = " dgr/s";
+    r.value_pattern = "0.00";
     const float pos = a2 - a1;
-    line("+Self Test = ", Format(pos, "0.00"), Format(CodeSpan(pos, c0), "0.0"));
     const float neg = a3 - a1;
-    line(" -Self Test = ", Format(neg, "0.00"), Format(CodeSpan(neg, c0), "0.0"));
-    line("Avg Gyro =  ", Format(a4, "0.00"), Format(Codes(a4, c0), "0.0"), true);
+    r.figures = {{"Avg Gyro =  ", a1, Codes(a1, c0)},
+                 {"+Self Test = ", pos, CodeSpan(pos, c0)},
+                 {" -Self Test = ", neg, CodeSpan(neg, c0)},
+                 {"Avg Gyro =  ", a4, Codes(a4, c0)}};
+    r.last_line_break = false;
   }
   return r;
 }
+
+std::string SelfTestReport(const SelfTestResult& r) {
+  if (r.figures.empty()) return {};
+  std::string text = std::string("Test") + kTab + kTab + r.units + kTab + "  Lsb" + kCrLf;
+  text += std::string("---------------") + kTab + "-------" + kTab + "-------" + kCrLf;
+  for (size_t i = 0; i < r.figures.size(); ++i) {
+    const SelfTestFigure& f = r.figures[i];
+    text += std::string(f.label) + kTab + Format(f.value, r.value_pattern) + kTab +
+            Format(f.codes, r.codes_pattern);
+    if (i + 1 < r.figures.size() || r.last_line_break) text += kCrLf;
+  }
+  return text;
+}
+
+std::string SelfTestReport(const ProgramState& s) { return SelfTestReport(SelfTestFigures(s)); }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A plain text file the program appends lines to (the data log): opened once by name through
+// OpenRegularFile (never through a symbolic link, never blocking on a FIFO), each line handed
+// to the system the moment it is complete with no buffering of our own, and closed at the end
+// (or when the object goes, on every way out).
+class AppendFile {
+ public:
+  AppendFile() = default;
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+  ~AppendFile();
+
+  // Creates the file afresh (an old one of that name is emptied). 0 or the errno.
+  int Create(const std::string& path);
+  // Opens the file to append to, creating it when there is none. 0 or the errno.
+  int Append(const std::string& path);
+
+  // Appends `line` in one write(2), called again after an interruption (EINTR) and for the
+  // rest after a short write. 0 or the errno; a line only partly written is cut off again, so
+  // the file ends with the last whole line.
+  int Write(std::string_view line);
+
+  // Closes the file. 0, or the errno of the close (a delayed write error of some file systems).
+  int Close();
+
+  // The failure of the last Create, Append, Write or Close, as a sentence.
+  const std::string& reason() const { return reason_; }
+
+ private:
+  int Open(const std::string& path, int flags);
+
+  int fd_ = -1;
+  std::string reason_;
+};
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#include "ui/export_picture.h"
+
+#include <string>
+#include <utility>
+
+#include "core/program.h"
+#include "toolkit/app.h"
+
+namespace ui {
+
+namespace {
+
+ExportFile Picture(const ExportSource& source, tk::ImageFormat format) {
+  std::string image = source.p.app.FormImage(source.window, format);
+  if (image.empty()) return {{}, "the window is not shown."};
+  return {std::move(image), {}};
+}
+
+}  // namespace
+
+ExportFile SvgPicture(const ExportSource& source) { return Picture(source, tk::ImageFormat::kSvg); }
+
+ExportFile PngPicture(const ExportSource& source) { return Picture(source, tk::ImageFormat::kPng); }
+
+}  // namespace ui
