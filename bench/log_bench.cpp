@@ -36,6 +36,7 @@
 #include "core/startup.h"
 #include "devices/logging.h"
 #include "devices/runs.h"
+#include "forms/windows.h"
 #include "platform/clock.h"
 #include "platform/linux/uname_sysinfo.h"
 #include "platform/services.h"
@@ -96,7 +97,7 @@ struct Rig {
     bench::SavedOnParallel(p.state, o.model, bench.base(), o.samples);
     bench.SetModelSource([this] { return std::string_view(p.state.DeviceModel); });
     p.windows = std::make_unique<ui::ProgramWindows>(p);
-    p.windows->mdiAnalyzer().Show();
+    forms::WindowsOf(p).mdiAnalyzer().Show();
     app.messages.clear();
   }
   static sim::BenchConfig Config() {
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
 
   Rig rig(o);
   ProgramState& s = rig.p.state;
-  ui::mdiAnalyzer& w = ui::Handlers(rig.p.windows->mdiAnalyzer());
+  ui::mdiAnalyzer& w = ui::Handlers(forms::WindowsOf(rig.p).mdiAnalyzer());
   if (s.LinkKind != Link::kParallel || rig.p.os.port == nullptr) {
     std::fprintf(stderr, "log_bench: the simulated link did not come up\n");
     return 1;
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
   const bool accel = o.model == "QV2410" || o.model == "QV2450";
   const std::vector<int> inputs = accel ? std::vector<int>{0, 1} : std::vector<int>{0, 2, 3};
   rig.app.on_modal = [&](tk::Form&) {
-    ui::frmLogSetup& d = ui::Handlers(rig.p.windows->frmLogSetup());
+    ui::frmLogSetup& d = ui::Handlers(forms::WindowsOf(rig.p).frmLogSetup());
     for (int i = 0; i < 4; ++i) {
       d.chkInput(i).SetValue(std::find(inputs.begin(), inputs.end(), i) != inputs.end() ? 1 : 0);
     }

@@ -34,6 +34,7 @@
 #include "core/program.h"
 #include "core/startup.h"
 #include "devices/logging.h"
+#include "forms/windows.h"
 #include "links/ezusb.h"
 #include "links/ezusb_trace.h"
 #include "links/usb_select.h"
@@ -107,7 +108,7 @@ struct Rig {
     bench.SetModelSource([this] { return std::string_view(p.state.DeviceModel); });
     target.SetModelSource([this] { return std::string_view(p.state.DeviceModel); });
     p.windows = std::make_unique<ui::ProgramWindows>(p);
-    p.windows->mdiAnalyzer().Show();
+    forms::WindowsOf(p).mdiAnalyzer().Show();
     if (o.usb) {
       UsbSelectAdapter(p);
       s.LinkKind = Link::kUsb;
@@ -168,7 +169,7 @@ int main(int argc, char** argv) {
 
   Rig rig(o);
   ProgramState& s = rig.p.state;
-  ui::mdiAnalyzer& w = ui::Handlers(rig.p.windows->mdiAnalyzer());
+  ui::mdiAnalyzer& w = ui::Handlers(forms::WindowsOf(rig.p).mdiAnalyzer());
   if (s.LinkKind != (o.usb ? Link::kUsb : Link::kParallel) ||
       (o.usb ? !s.UsbReady : rig.p.os.port == nullptr)) {
     std::fprintf(stderr, "soak_bench: the simulated link did not come up\n");
@@ -209,7 +210,7 @@ int main(int argc, char** argv) {
     if (t >= o.seconds) {
       stopped = true;
       if (o.run == "loop") {
-        ui::Handlers(rig.p.windows->frmUSBdebug()).cmdLoop_Click();
+        ui::Handlers(forms::WindowsOf(rig.p).frmUSBdebug()).cmdLoop_Click();
       } else {
         w.cmdStop_Click();
       }
@@ -239,7 +240,7 @@ int main(int argc, char** argv) {
       d.cmdLoop_Click();
       d.Hide();
     };
-    rig.p.windows->frmUSBdebug().ShowModal();
+    forms::WindowsOf(rig.p).frmUSBdebug().ShowModal();
   }
   const double seconds = Seconds(Steady::now() - t0);
   const int64_t allocations = bench::AllocationCount() - allocations_first;

@@ -54,7 +54,8 @@
 #include "core/startup.h"
 #include "devices/devices.h"
 #include "devices/runs.h"
-#include "forms/frm_data.h"
+#include "forms/frm_data_design.h"
+#include "forms/windows.h"
 #include "platform/clock.h"
 #include "platform/linux/uname_sysinfo.h"
 #include "platform/services.h"
@@ -99,7 +100,7 @@ struct Rig {
     bench::SavedOnParallel(p.state, "QV7730", bench.base(), kSamples);
     bench.SetModelSource([this] { return std::string_view(p.state.DeviceModel); });
     p.windows = std::make_unique<ui::ProgramWindows>(p);
-    p.windows->mdiAnalyzer().Show();
+    forms::WindowsOf(p).mdiAnalyzer().Show();
     Settle();
     if (!SetupOK(p) || p.os.port == nullptr) {
       std::fprintf(stderr, "sweep_bench: the simulated link did not come up\n");
@@ -125,7 +126,7 @@ struct Rig {
       p.app.DoEvents();
     } while (Steady::now() < until);
   }
-  forms::frmData& data() { return p.windows->frmData(); }
+  forms::frmDataDesign& data() { return forms::WindowsOf(p).frmData(); }
 
   bench::NoWaitClock clock;
   platform::UnameSysInfo sysinfo;
@@ -220,11 +221,12 @@ double StopLatency(Rig& rig, std::chrono::milliseconds after) {
   std::atomic<bool> pressed{false};
   Steady::time_point press_time;
   QPointer<QWidget> stop;
-  if (rig.qt != nullptr) stop = rig.qt->ControlWidget(rig.p.windows->mdiAnalyzer().cmdStop);
+  if (rig.qt != nullptr)
+    stop = rig.qt->ControlWidget(forms::WindowsOf(rig.p).mdiAnalyzer().cmdStop);
   if (rig.headless != nullptr) {
     // The headless toolkit has no event queue: the press is seen at the next yield.
     rig.headless->on_yield = [&] {
-      if (pressed.exchange(false)) rig.p.windows->mdiAnalyzer().cmdStop.Click();
+      if (pressed.exchange(false)) forms::WindowsOf(rig.p).mdiAnalyzer().cmdStop.Click();
     };
   }
   std::thread user([&] {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/program.h"
+#include "forms/windows.h"
 #include "links/ezusb.h"
 #include "links/ezusb_trace.h"
 #include "platform/clock.h"
@@ -276,12 +277,12 @@ int main(int argc, char** argv) {
   // The load step has given the caption its revision; the bench's note goes after it. The
   // unload step compares the other windows' captions with this one as it then stands.
   if (options.simulate && p.windows->IsLoaded("mdiAnalyzer")) {
-    ui::mdiAnalyzer& w = ui::Handlers(p.windows->mdiAnalyzer());
+    ui::mdiAnalyzer& w = ui::Handlers(forms::WindowsOf(p).mdiAnalyzer());
     w.SetCaption(w.caption() + kSimulatedCaption);
   }
   app.CloseOnSignals();
   if (!options.ready_file.empty() && p.windows->IsLoaded("mdiAnalyzer")) {
-    WriteReadyFile(options.ready_file, p.windows->mdiAnalyzer().caption());
+    WriteReadyFile(options.ready_file, forms::WindowsOf(p).mdiAnalyzer().caption());
   }
   return app.Exec();
 }

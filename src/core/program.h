@@ -6,7 +6,7 @@
 
 #include "core/run_sink.h"
 #include "core/state.h"
-#include "core/windows.h"
+#include "core/window_list.h"
 #include "platform/services.h"
 
 namespace tk {
@@ -22,7 +22,7 @@ struct Program {
   ProgramState state;
   tk::App& app;
   platform::Services os;
-  std::unique_ptr<Windows> windows;  // set by the ui layer
+  std::unique_ptr<WindowList> windows;  // set by the ui layer: the table of windows
   std::string command_line;          // every non-option argument, joined with single spaces
 
   // The views and reports every sweep, log run and self-test run feeds, told after the run's own

@@ -8,8 +8,9 @@
 #include "devices/link_types.h"
 #include "devices/models.h"
 #include "devices/sample_reads.h"
-#include "forms/frm_data.h"
-#include "forms/mdi_analyzer.h"
+#include "forms/frm_data_design.h"
+#include "forms/mdi_analyzer_design.h"
+#include "forms/windows.h"
 #include "links/qv7720_mux_adc.h"
 #include "toolkit/app.h"
 
@@ -22,12 +23,14 @@ constexpr int16_t kNegBitsWithoutLink = 8;
 
 // The QV7720's self-test travels in its multiplexer word, with the rate channel selected.
 void SetRateMux(Program& p, int16_t self_test) {
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   std::string channel = "Rate";
   setMux(p, w.txtPort.text(), channel, self_test);
 }
 
-bool DeviceFieldIsQV7720(Program& p) { return IsQv7720(p.windows->mdiAnalyzer().txtDevice.text()); }
+bool DeviceFieldIsQV7720(Program& p) {
+  return IsQv7720(forms::WindowsOf(p).mdiAnalyzer().txtDevice.text());
+}
 
 // Puts both drives on the link's lines at once, where the link does that (the adapter's static
 // bits); the parallel frames carry them in every frame instead.
@@ -51,7 +54,7 @@ float ReadTemperature(Program& p) {
   if (ProgramEnding(p)) return s.Temperature;
   if (DeviceFieldIsQV7720(p) && link != nullptr) link->mux_board_temperature(p);
 
-  p.windows->frmData().lblTemp.SetCaption(Format(s.Temperature, "0.00"));
+  forms::WindowsOf(p).frmData().lblTemp.SetCaption(Format(s.Temperature, "0.00"));
   // Selects InputSelect again in the chip's pipeline, so the next read returns it.
   ReadSample(p, s.InputSelect);
   return s.Temperature;
@@ -72,7 +75,7 @@ void SetSelfTestNeg(Program& p, int16_t on) {
 
 void SelfTestPosClick(Program& p) {
   ProgramState& s = p.state;
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   if (w.ckSelfTestPos.value() != 0) {
     w.ckSelfTestNeg.SetValue(0);  // its handler runs for the cleared state
     SetSelfTestNeg(p, 0);
@@ -89,7 +92,7 @@ void SelfTestPosClick(Program& p) {
 }
 
 void SelfTestNegClick(Program& p) {
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   if (w.ckSelfTestNeg.value() != 0) {
     w.ckSelfTestPos.SetValue(0);  // its handler runs for the cleared state
     SetSelfTestPos(p, 0);
@@ -102,7 +105,7 @@ void SelfTestNegClick(Program& p) {
 }
 
 void PowerdownClick(Program& p) {
-  p.state.PowerDownBits = p.windows->mdiAnalyzer().ChkPowerdown.value() != 0 ? 4 : 0;
+  p.state.PowerDownBits = forms::WindowsOf(p).mdiAnalyzer().ChkPowerdown.value() != 0 ? 4 : 0;
 }
 
 void ReadTempClick(Program& p) {
@@ -116,7 +119,7 @@ void ReadTempClick(Program& p) {
 }
 
 void ReapplySelfTestBoxes(Program& p) {
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   int16_t neg = w.ckSelfTestNeg.value() != 0 ? 1 : 0;
   int16_t pos = w.ckSelfTestPos.value() != 0 ? 1 : 0;
   SetSelfTestNeg(p, neg);

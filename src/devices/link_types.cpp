@@ -1,7 +1,8 @@
 #include "devices/link_types.h"
 
 #include "core/program.h"
-#include "forms/mdi_analyzer.h"
+#include "forms/mdi_analyzer_design.h"
+#include "forms/windows.h"
 #include "toolkit/app.h"
 
 // The links, each defined in its folder under devices/links/: a new link is its folder, its
@@ -74,7 +75,7 @@ bool RefuseMuxBoardLink(Program& p, const LinkType& link) {
 }
 
 void ShowLink(Program& p, const LinkType& link) {
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   for (const LinkType* other : kLinkTypes) {
     if (other != &link) other->menu_item(w).SetChecked(false);
   }
@@ -84,6 +85,6 @@ void ShowLink(Program& p, const LinkType& link) {
 }
 
 void UncheckLinks(Program& p) {
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   for (const LinkType* link : kLinkTypes) link->menu_item(w).SetChecked(false);
 }

@@ -18,7 +18,7 @@ class Menu;
 }  // namespace tk
 
 namespace forms {
-class mdiAnalyzer;
+class mdiAnalyzerDesign;
 }  // namespace forms
 
 // The kinds of model a link reads, in ModelKind order (a row holds one read of each).
@@ -39,7 +39,7 @@ struct LinkType {
   // (where on the link: the port address, the card) and the Interface menu's item it checks.
   const char* interface_text;
   std::string (*port_text)(const ProgramState& s);
-  tk::Menu& (*menu_item)(forms::mdiAnalyzer& w);
+  tk::Menu& (*menu_item)(forms::mdiAnalyzerDesign& w);
 
   // One raw code of InputSelect for each kind of model (ReadSample's routine), and the board's
   // temperature read for each kind (nullptr: this kind's temperature comes another way).

@@ -18,9 +18,10 @@
 #include "devices/models.h"
 #include "devices/runs.h"
 #include "devices/silent_board.h"
-#include "forms/frm_data.h"
-#include "forms/frm_fft.h"
-#include "forms/mdi_analyzer.h"
+#include "forms/frm_data_design.h"
+#include "forms/frm_fft_design.h"
+#include "forms/mdi_analyzer_design.h"
+#include "forms/windows.h"
 #include "platform/append_file.h"
 #include "plots/statistics_panel.h"
 #include "toolkit/app.h"
@@ -202,7 +203,7 @@ void LogDataClick(Program& p) {
   if (run.refused()) return;
   if (!SetupOK(p)) return;
 
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
   if (ec) {
@@ -249,9 +250,9 @@ void LogDataClick(Program& p) {
   BeginSilenceWatch(s, true);
   auto after_run = [&](bool completed) {
     if (s.SampleRateHz > 0.0f) {
-      p.windows->frmData().lblTsample.SetCaption(Format(1000.0f / s.SampleRateHz, "0.00"));
+      forms::WindowsOf(p).frmData().lblTsample.SetCaption(Format(1000.0f / s.SampleRateHz, "0.00"));
     }
-    if (completed && s.FftOn) p.windows->frmFFT().Show();
+    if (completed && s.FftOn) forms::WindowsOf(p).frmFFT().Show();
   };
   // Read once: clearing the Continuous Loop box does not end a log that is going, Stop does.
   const bool continuous = s.ContinuousMode;

@@ -7,9 +7,10 @@
 #include "devices/chip_controls.h"
 #include "devices/devices.h"
 #include "devices/link_types.h"
-#include "forms/frm_data.h"
-#include "forms/frm_fft.h"
-#include "forms/mdi_analyzer.h"
+#include "forms/frm_data_design.h"
+#include "forms/frm_fft_design.h"
+#include "forms/mdi_analyzer_design.h"
+#include "forms/windows.h"
 #include "plots/statistics_panel.h"
 #include "plots/time_plot.h"
 #include "toolkit/app.h"
@@ -17,7 +18,7 @@
 namespace {
 
 void SetLabels(Program& p, const std::array<const char*, 4>& captions) {
-  forms::frmData& data = p.windows->frmData();
+  forms::frmDataDesign& data = forms::WindowsOf(p).frmData();
   for (int i = 0; i < 4; ++i) data.lblTest(i).SetCaption(captions[static_cast<size_t>(i)]);
 }
 
@@ -83,9 +84,9 @@ bool DeviceMenuClick(Program& p, const std::string& model) {
     p.app.MsgBox(MuxBoardRefusal(link->mux_board_refused_by_device_menu, m->name));
     return false;
   }
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   s.DeviceModel = model;
-  const std::string item = forms::mdiAnalyzer::DeviceItemName(m->name);
+  const std::string item = forms::mdiAnalyzerDesign::DeviceItemName(m->name);
   for (tk::Menu* other : w.mnuDevice.items()) other->SetChecked(other->name() == item);
   WriteChannelRows(s.ChannelTable, model);
   w.txtDevice.SetText(s.DeviceModel);
@@ -99,7 +100,7 @@ bool DeviceMenuClick(Program& p, const std::string& model) {
 
 void SetupForAccel(Program& p) {
   ProgramState& s = p.state;
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
 
   // Only stored: the adapter gets them with the next transfer or static-bits write.
   s.UsbDataPolarity = true;
@@ -146,7 +147,7 @@ void SetupForAccel(Program& p) {
 
 void SetupForGyro(Program& p) {
   ProgramState& s = p.state;
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
 
   s.UsbDataPolarity = false;
   s.UsbSpiChipSelect = 1;
@@ -199,7 +200,7 @@ void AdcInputClick(Program& p, int16_t index) {
   s.InputSelect = index;
   s.ChannelTitle = ChannelTitleFor(s.DeviceModel, index, s.ChannelTitle);
 
-  forms::frmData& data = p.windows->frmData();
+  forms::frmDataDesign& data = forms::WindowsOf(p).frmData();
   data.SetCaption("Time Data -- " + s.ChannelTitle);
   SetupTimeYAxis(p);
   // Past the right edge: the next sample plotted starts a new trace at the left.
@@ -207,7 +208,7 @@ void AdcInputClick(Program& p, int16_t index) {
   s.PlotCount = 0;
 
   if (s.FftOn) {
-    forms::frmFFT& fft = p.windows->frmFFT();
+    forms::frmFFTDesign& fft = forms::WindowsOf(p).frmFFT();
     fft.pic1.Cls();  // the spectrum shown belongs to the input before
     fft.SetCaption("Freq Data -- " + s.ChannelTitle);
   }

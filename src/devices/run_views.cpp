@@ -5,7 +5,8 @@
 #include "core/format.h"
 #include "core/program.h"
 #include "devices/time_plot_sink.h"
-#include "forms/frm_data.h"
+#include "forms/frm_data_design.h"
+#include "forms/windows.h"
 #include "plots/statistics_panel.h"
 
 void TsLabelSink::OnStart(Program& /*p*/, const RunPlan& plan) { general_ = plan.ts_general; }
@@ -14,7 +15,7 @@ void TsLabelSink::OnSamplesEnd(Program& p, RunResult /*end*/) {
   const ProgramState& s = p.state;
   if (s.SampleCount <= 0) return;  // not timed: the label keeps its text
   const float ms = s.SamplePeriodS * 1000.0f;
-  p.windows->frmData().lblTsample.SetCaption(general_ ? General(ms) : Format(ms, "0.00"));
+  forms::WindowsOf(p).frmData().lblTsample.SetCaption(general_ ? General(ms) : Format(ms, "0.00"));
 }
 
 void StatisticsPanelSink::OnSamplesEnd(Program& p, RunResult /*end*/) {

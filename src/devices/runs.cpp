@@ -15,8 +15,9 @@
 #include "devices/run_analyses.h"
 #include "devices/run_views.h"
 #include "devices/silent_board.h"
-#include "forms/frm_data.h"
-#include "forms/mdi_analyzer.h"
+#include "forms/frm_data_design.h"
+#include "forms/mdi_analyzer_design.h"
+#include "forms/windows.h"
 #include "plots/statistics_panel.h"
 #include "toolkit/app.h"
 
@@ -158,19 +159,19 @@ bool FinishRun(Program& p, bool completed, std::span<RunSink* const> own) {
 void DropFailedLink(Program& p) {
   ProgramState& s = p.state;
   if (!AdapterFailed(s)) return;
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   tk::Menu& item = LinkTypeOf(s)->menu_item(w);  // the link that failed
   s.LinkKind = Link::kNone;
-  w.ShowNoLink(forms::mdiAnalyzer::kNoLinkAtRun);
+  w.ShowNoLink(forms::mdiAnalyzerDesign::kNoLinkAtRun);
   item.SetChecked(false);
 }
 
 bool SetupOK(Program& p) {
   ProgramState& s = p.state;
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   if (s.LinkKind == Link::kNone) {
     p.app.MsgBox("Please select an interface first");
-    w.ShowNoLink(forms::mdiAnalyzer::kNoLinkAtRun);
+    w.ShowNoLink(forms::mdiAnalyzerDesign::kNoLinkAtRun);
     return false;
   } else if (s.DeviceModel == "None") {
     p.app.MsgBox("Please select a device first");
@@ -230,7 +231,7 @@ namespace {
 void EnableRunCommands(Program& p, bool enabled) {
   // A window that is gone (the program ending) is not made anew for this.
   if (!p.windows->IsLoaded("mdiAnalyzer")) return;
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   w.cmdSingleSweep.SetEnabled(enabled);
   w.cmdLogData.SetEnabled(enabled);
   w.mnuTest.SetEnabled(enabled);
@@ -257,7 +258,7 @@ void SingleSweepClick(Program& p) {
   if (run.refused()) return;
   if (!SetupOK(p)) return;
 
-  forms::frmData& data = p.windows->frmData();
+  forms::frmDataDesign& data = forms::WindowsOf(p).frmData();
   bool showing = false;
   for (int i = 0; i < 4; ++i) showing = showing || data.lblTest(i).visible();
   if (showing) {
@@ -273,7 +274,7 @@ void SingleSweepClick(Program& p) {
       Sweep(p);
       p.app.SetBusy(false);
       if (ProgramEnding(p)) return;
-      p.windows->mdiAnalyzer().cmdStop.SetFocus();
+      forms::WindowsOf(p).mdiAnalyzer().cmdStop.SetFocus();
     }
     run.End();
   } else {
@@ -283,7 +284,7 @@ void SingleSweepClick(Program& p) {
     p.app.SetBusy(false);
     if (ProgramEnding(p)) return;
     run.End();
-    p.windows->mdiAnalyzer().cmdSingleSweep.SetFocus();
+    forms::WindowsOf(p).mdiAnalyzer().cmdSingleSweep.SetFocus();
   }
 
   DropFailedLink(p);

@@ -13,7 +13,8 @@
 #include "devices/run_analyses.h"
 #include "devices/runs.h"
 #include "devices/silent_board.h"
-#include "forms/frm_data.h"
+#include "forms/frm_data_design.h"
+#include "forms/windows.h"
 #include "plots/statistics_panel.h"
 #include "toolkit/app.h"
 
@@ -71,7 +72,7 @@ void SelfTestRun(Program& p) {
   int16_t saved_pos = s.SelfTestPosBits;
   const int16_t saved_power_down = s.PowerDownBits;
 
-  forms::frmData& data = p.windows->frmData();
+  forms::frmDataDesign& data = forms::WindowsOf(p).frmData();
   for (int i = 0; i < 4; ++i) data.lblTest(i).SetVisible(true);
 
   s.PlotX = 0;

@@ -6,8 +6,9 @@
 #include "core/models.h"
 #include "core/program.h"
 #include "devices/link_types.h"
-#include "forms/frm_data.h"
-#include "forms/mdi_analyzer.h"
+#include "forms/frm_data_design.h"
+#include "forms/mdi_analyzer_design.h"
+#include "forms/windows.h"
 #include "toolkit/app.h"
 
 namespace {
@@ -57,13 +58,13 @@ bool ReportSilentBoard(Program& p) {
   ProgramState& s = p.state;
   const ProgramState::SilenceWatch& w = s.Silence;
   if (!RunFoundSilentBoard(s)) return true;
-  p.windows->frmData().lblTemp.SetCaption(kNotMeasured);
+  forms::WindowsOf(p).frmData().lblTemp.SetCaption(kNotMeasured);
   if (s.Silence.reported) return true;
   s.Silence.reported = true;
 
   const SilentCodes silent = SilentCodesFor(s.DeviceModel);
   const std::string code = General(w.all_low ? silent.low : silent.high);
-  const std::string where = p.windows->mdiAnalyzer().txtPort.text();
+  const std::string where = forms::WindowsOf(p).mdiAnalyzer().txtPort.text();
   // RunFoundSilentBoard found the link in use.
   std::string text = LinkTypeOf(s)->silent_notice(s.DeviceModel, where, code);
   text += " The values of this run are not measurements.";

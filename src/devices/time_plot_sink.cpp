@@ -6,7 +6,8 @@
 #include "core/program.h"
 #include "core/state.h"
 #include "devices/devices.h"
-#include "forms/frm_data.h"
+#include "forms/frm_data_design.h"
+#include "forms/windows.h"
 #include "plots/statistics_panel.h"
 #include "plots/time_plot.h"
 #include "toolkit/app.h"
@@ -48,7 +49,7 @@ void PlotPoint(Program& p, int32_t code, bool live) {
 
 bool TraceHasRoom(Program& p) {
   const ProgramState& s = p.state;
-  return s.PlotX + s.PlotXStep < p.windows->frmData().pic1.scale_width();
+  return s.PlotX + s.PlotXStep < forms::WindowsOf(p).frmData().pic1.scale_width();
 }
 
 // PlotSample for the live window; ReplotSamples never refreshes the panel.
@@ -66,7 +67,7 @@ void ReplotSamples(Program& p) {
   // Sample i of the trace is at CodeBuf[i]; PlotCount may have counted spectrum points beyond it.
   const int32_t last = static_cast<int32_t>(s.CodeBuf.size()) - 1;
   for (int32_t i = 1; i <= k && i <= last; ++i) {
-    if (s.PlotX + s.PlotXStep <= p.windows->frmData().pic1.scale_width()) {
+    if (s.PlotX + s.PlotXStep <= forms::WindowsOf(p).frmData().pic1.scale_width()) {
       PlotPoint(p, s.CodeBuf[static_cast<size_t>(i)], false);
     }
   }

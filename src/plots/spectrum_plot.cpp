@@ -11,7 +11,8 @@
 #include "core/format.h"
 #include "core/models.h"
 #include "core/program.h"
-#include "forms/frm_fft.h"
+#include "forms/frm_fft_design.h"
+#include "forms/windows.h"
 #include "toolkit/app.h"
 #include "toolkit/color.h"
 #include "toolkit/picture.h"
@@ -29,8 +30,8 @@ float SelectedScale(const ProgramState& s) {
 // The spectrum window the drawing started on is still the program's spectrum window: a yield
 // may have run a handler that closed it. Compares addresses only, so a window that has gone is
 // never touched.
-bool StillTheWindow(Program& p, const forms::frmFFT* window) {
-  return p.windows->IsLoaded("frmFFT") && &p.windows->frmFFT() == window;
+bool StillTheWindow(Program& p, const forms::frmFFTDesign* window) {
+  return p.windows->IsLoaded("frmFFT") && &forms::WindowsOf(p).frmFFT() == window;
 }
 
 }  // namespace
@@ -61,7 +62,7 @@ void RunSpectrum(Program& p) {
   if (s.InputSelect < 0 || s.InputSelect >= kChannelCount) return;
   // The window first: when it does not exist yet, its load step sets the full Y scale, which
   // the new spectrum's automatic scale must then replace, not the other way round.
-  forms::frmFFT& window = p.windows->frmFFT();
+  forms::frmFFTDesign& window = forms::WindowsOf(p).frmFFT();
   if (!StoreSpectrum(s)) return;
 
   window.SetCaption("Freq Data -- " + s.ChannelTitle);
@@ -75,7 +76,7 @@ void RunSpectrum(Program& p) {
 
 void PlotSpectrum(Program& p) {
   ProgramState& s = p.state;
-  forms::frmFFT* window = &p.windows->frmFFT();
+  forms::frmFFTDesign* window = &forms::WindowsOf(p).frmFFT();
   DrawSpectrumGrid(p);
 
   tk::Picture& pic = window->pic1;
@@ -121,7 +122,7 @@ void PlotSpectrum(Program& p) {
 
 void DrawSpectrumGrid(Program& p) {
   ProgramState& s = p.state;
-  forms::frmFFT& window = p.windows->frmFFT();
+  forms::frmFFTDesign& window = forms::WindowsOf(p).frmFFT();
   tk::Picture& pic = window.pic1;
   const float w = pic.scale_width();
   const float h = pic.scale_height();
@@ -174,7 +175,7 @@ void DrawSpectrumGrid(Program& p) {
 
 void SetupSpectrumXAxis(Program& p) {
   ProgramState& s = p.state;
-  forms::frmFFT& window = p.windows->frmFFT();
+  forms::frmFFTDesign& window = forms::WindowsOf(p).frmFFT();
   const float w = window.pic1.scale_width();
   // FftXBins is PlotSamples / 2 down to PlotSamples / 32 once the window has loaded.
   s.FftXStep = s.FftXBins > 0.0f ? w / s.FftXBins : 0.0f;
@@ -191,7 +192,7 @@ void SetupSpectrumXAxis(Program& p) {
 
 void SetupSpectrumYAxis(Program& p) {
   ProgramState& s = p.state;
-  forms::frmFFT& window = p.windows->frmFFT();
+  forms::frmFFTDesign& window = forms::WindowsOf(p).frmFFT();
   const float h = window.pic1.scale_height();
   // Every command and spectrum keeps FftYScale positive; a flat curve rather than a division by
   // zero should one ever not.

@@ -8,7 +8,8 @@
 #include "core/channels.h"
 #include "core/format.h"
 #include "core/program.h"
-#include "forms/frm_data.h"
+#include "forms/frm_data_design.h"
+#include "forms/windows.h"
 #include "toolkit/app.h"
 
 bool StoreStatistics(ProgramState& s, int32_t n) {
@@ -24,12 +25,13 @@ bool StoreStatistics(ProgramState& s, int32_t n) {
 
 void UpdateStatistics(Program& p, int32_t n) {
   ProgramState& s = p.state;
-  p.windows->frmData();  // made here if it does not exist yet, even when there is nothing to show
+  forms::WindowsOf(p)
+      .frmData();  // made here if it does not exist yet, even when there is nothing to show
   if (!StoreStatistics(s, n)) return;  // no samples: the panel keeps its texts
   // Pending events first (a Stop press among them), then the labels.
   p.app.DoEvents();
   // Referred to after the yield: a window closed meanwhile is made anew.
-  forms::frmData& f = p.windows->frmData();
+  forms::frmDataDesign& f = forms::WindowsOf(p).frmData();
   f.lblMax.SetCaption(Format(s.StatMaximum, "0.00"));
   f.lblMin.SetCaption(Format(s.StatMinimum, "0.00"));
   const float peak_to_peak = s.StatMaximum - s.StatMinimum;
@@ -39,7 +41,7 @@ void UpdateStatistics(Program& p, int32_t n) {
 }
 
 void ClearStatistics(Program& p) {
-  forms::frmData& f = p.windows->frmData();
+  forms::frmDataDesign& f = forms::WindowsOf(p).frmData();
   f.lblTemp.SetCaption("---  ");
   f.lblAverage.SetCaption("0");
   f.lblPkPk.SetCaption("0");

@@ -9,8 +9,9 @@
 #include "core/format.h"
 #include "core/models.h"
 #include "core/program.h"
-#include "forms/frm_data.h"
-#include "forms/mdi_analyzer.h"
+#include "forms/frm_data_design.h"
+#include "forms/mdi_analyzer_design.h"
+#include "forms/windows.h"
 #include "toolkit/color.h"
 #include "toolkit/picture.h"
 
@@ -32,7 +33,7 @@ float ConvertCode(const ProgramState& s, int32_t code) {
 bool Qv7720FixedSpan(Program& p) {
   const int16_t input = p.state.InputSelect;
   return (input == 0 || input == 2 || input == 3) &&
-         IsQv7720(p.windows->mdiAnalyzer().txtDevice.text());
+         IsQv7720(forms::WindowsOf(p).mdiAnalyzer().txtDevice.text());
 }
 
 }  // namespace
@@ -40,7 +41,7 @@ bool Qv7720FixedSpan(Program& p) {
 bool AdvanceTrace(Program& p) {
   ProgramState& s = p.state;
   s.PlotX = s.PlotX + s.PlotXStep;
-  return s.PlotX > p.windows->frmData().pic1.scale_width();
+  return s.PlotX > forms::WindowsOf(p).frmData().pic1.scale_width();
 }
 
 void BeginTracePoint(Program& p, bool ran_off, int32_t code) {
@@ -57,7 +58,7 @@ void BeginTracePoint(Program& p, bool ran_off, int32_t code) {
 float PlaceTracePoint(Program& p, int32_t code) {
   ProgramState& s = p.state;
   // Read afresh: a handler run in the yield before may have resized or rescaled the plot.
-  const float h = p.windows->frmData().pic1.scale_height();
+  const float h = forms::WindowsOf(p).frmData().pic1.scale_height();
   float yc;
   if (Qv7720FixedSpan(p)) {
     yc = s.PlotValue * (h / kQv7720Span);
@@ -71,14 +72,14 @@ float PlaceTracePoint(Program& p, int32_t code) {
 
   if (s.PlotX == s.PlotXStep) {  // the first point of a trace
     s.PrevPlotY = RoundHalfEven(y);
-    p.windows->frmData().pic1.DrawLine(0, y, s.PlotX, y, kTraceColor);
+    forms::WindowsOf(p).frmData().pic1.DrawLine(0, y, s.PlotX, y, kTraceColor);
   }
   return y;
 }
 
 void DrawTraceSegment(Program& p, float y) {
   ProgramState& s = p.state;
-  tk::Picture& pic = p.windows->frmData().pic1;
+  tk::Picture& pic = forms::WindowsOf(p).frmData().pic1;
   pic.DrawLine(s.PlotX, static_cast<float>(s.PrevPlotY), s.PlotX + s.PlotXStep, y, kTraceColor);
   pic.DrawCircle(s.PlotX, 0, kProgressRadius);  // progress mark on the top edge
   s.PrevPlotY = RoundHalfEven(y);
@@ -86,7 +87,7 @@ void DrawTraceSegment(Program& p, float y) {
 
 void DrawTimeGrid(Program& p) {
   ProgramState& s = p.state;
-  forms::frmData& f = p.windows->frmData();
+  forms::frmDataDesign& f = forms::WindowsOf(p).frmData();
   tk::Picture& pic = f.pic1;
   const float w = pic.scale_width();
   const float h = pic.scale_height();
@@ -138,7 +139,7 @@ void SetupTimeXAxis(Program& p) {
   ProgramState& s = p.state;
   PrepareFftArrays(s.PlotSamples, s.FftBuffer, s.FftReal, s.FftImag);
   s.PlotRange = s.PlotSamples;
-  forms::frmData& f = p.windows->frmData();
+  forms::frmDataDesign& f = forms::WindowsOf(p).frmData();
   const int32_t range = s.PlotRange;
   const int32_t marks[5] = {0, range / 4, range / 2, 3 * range / 4, range};
   for (int i = 0; i <= 4; ++i) f.lblPlotX(i).SetCaption(General(marks[i]));
@@ -152,8 +153,8 @@ void SetupTimeYAxis(Program& p) {
   const int32_t divisor = s.YScaleDivisor > 0 ? s.YScaleDivisor : 1;
   s.YLabelStep = 512 / divisor;
 
-  forms::frmData& f = p.windows->frmData();
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::frmDataDesign& f = forms::WindowsOf(p).frmData();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   const bool qv7720 = IsQv7720(w.txtDevice.text());
   for (int i = 0; i <= 8; ++i) {
     float v = ConvertCode(s, s.PlotMidscale - (4 - i) * s.YLabelStep);

@@ -17,6 +17,7 @@
 #include "devices/run_views.h"
 #include "devices/self_test_run.h"
 #include "devices/silent_board.h"
+#include "forms/windows.h"
 #include "toolkit/headless.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
@@ -134,7 +135,7 @@ class Batch {
     start.skip_fine_calibration = true;
     start.after_settings = [this](ProgramState& s) { OverrideSavedChoices(s); };
     Main(p_, start);
-    w_ = &Handlers(p_.windows->mdiAnalyzer());
+    w_ = &Handlers(forms::WindowsOf(p_).mdiAnalyzer());
 
     if (const int status = CheckLink(); status != kDone) return status;
     if (o_.device && s_.DeviceModel != *o_.device) return Refused("the device was not chosen");
@@ -280,14 +281,14 @@ class Batch {
 
   void AnswerDialog(tk::Form& form) {
     if (form.name() == "frmUSBselect") {
-      frmUSBselect& d = Handlers(p_.windows->frmUSBselect());
+      frmUSBselect& d = Handlers(forms::WindowsOf(p_).frmUSBselect());
       // The card slot of --interface usb:SLOT (0 to 3, as the option was read).
       const std::optional<int32_t> slot =
           o_.link == FindLinkType(Link::kUsb) ? o_.link_where : std::nullopt;
       if (slot && d.optUsbPort(*slot).enabled()) d.optUsbPort(*slot).SetValue(true);
       d.cmdOK.Click();
     } else if (form.name() == "frmLogSetup" && o_.log_inputs) {
-      frmLogSetup& d = Handlers(p_.windows->frmLogSetup());
+      frmLogSetup& d = Handlers(forms::WindowsOf(p_).frmLogSetup());
       for (int i = 0; i < 4; ++i) {
         bool on = false;
         for (int16_t k : *o_.log_inputs) on = on || k == i;

@@ -9,6 +9,7 @@
 #include "core/format.h"
 #include "core/program.h"
 #include "devices/time_plot_sink.h"
+#include "forms/windows.h"
 #include "plots/time_plot.h"
 #include "ui/mdi_analyzer.h"
 #include "ui/plot_export.h"
@@ -25,7 +26,7 @@ constexpr float kMinWidth = 8360;
 
 }  // namespace
 
-frmData::frmData(Program& p) : forms::frmData(p.app), p_(p) {
+frmData::frmData(Program& p) : forms::frmDataDesign(p.app), p_(p) {
   SetCaption("Time Data -- " + p_.state.ChannelTitle);
   WireHandlers();
   AddShortcut('S', false, [this] { SavePlotWindow(p_, false); });
@@ -61,14 +62,14 @@ void frmData::WireHandlers() {
 void frmData::pic1_MouseWheel(int16_t steps, int16_t, float, float y) {
   if (mouse_replot_) return;
   mouse_replot_ = true;
-  Handlers(p_.windows->mdiAnalyzer()).TimePlotWheel(steps, y);
+  Handlers(forms::WindowsOf(p_).mdiAnalyzer()).TimePlotWheel(steps, y);
   mouse_replot_ = false;
 }
 
 void frmData::pic1_MouseMove(int16_t button, int16_t, float, float y) {
   if (!panning_ || button != tk::kLeftButton || mouse_replot_) return;
   mouse_replot_ = true;
-  Handlers(p_.windows->mdiAnalyzer()).TimePlotPan(pan_from_midscale_, pan_from_y_, y);
+  Handlers(forms::WindowsOf(p_).mdiAnalyzer()).TimePlotPan(pan_from_midscale_, pan_from_y_, y);
   mouse_replot_ = false;
 }
 
@@ -83,7 +84,7 @@ void frmData::Form_Load() {
   // the closed one was laid out for: its first resize lays it out in full.
   p_.state.LastDataWidth = 0;
   p_.state.LastDataHeight = 0;
-  const mdiAnalyzer& main = Handlers(p_.windows->mdiAnalyzer());
+  const mdiAnalyzer& main = Handlers(forms::WindowsOf(p_).mdiAnalyzer());
   const float height = p_.state.FftOn ? main.client_height() / 2 : main.client_height();
   Move(0, 0, main.client_width(), height);
   SetupTimeXAxis(p_);
@@ -153,7 +154,7 @@ void frmData::pic1_MouseDown(int16_t button, int16_t /*shift*/, float x, float /
   if (static_cast<size_t>(i) >= s.CodeBuf.size()) return;
   const int32_t code = s.CodeBuf[static_cast<size_t>(i)];
   const float v = CodeToUnits(s, s.InputSelect, code);
-  mdiAnalyzer& main = Handlers(p_.windows->mdiAnalyzer());
+  mdiAnalyzer& main = Handlers(forms::WindowsOf(p_).mdiAnalyzer());
   main.mnuAux1.SetCaption("Index = " + std::to_string(i));
   main.mnuAux2.SetCaption("Value = " + Format(v, s.YLabelDecimals == 3 ? "0.000" : "0.00"));
   main.mnuAux3.SetCaption("Code  = " + std::to_string(code));
@@ -173,7 +174,7 @@ void frmData::lblTS_MouseDown(int16_t button, int16_t /*shift*/, float /*x*/, fl
   } else {
     text += Format(rate, "0.0") + " Hz";
   }
-  mdiAnalyzer& main = Handlers(p_.windows->mdiAnalyzer());
+  mdiAnalyzer& main = Handlers(forms::WindowsOf(p_).mdiAnalyzer());
   main.mnuFrequency.SetCaption(text);
   PopupMenu(main.mnuSampleRate);
 }
@@ -181,13 +182,13 @@ void frmData::lblTS_MouseDown(int16_t button, int16_t /*shift*/, float /*x*/, fl
 void frmData::lblYscale_MouseDown(int16_t /*index*/, int16_t button, int16_t /*shift*/, float /*x*/,
                                   float /*y*/) {
   if (button != tk::kRightButton) return;
-  PopupMenu(p_.windows->mdiAnalyzer().mnuDataYScale);
+  PopupMenu(forms::WindowsOf(p_).mdiAnalyzer().mnuDataYScale);
 }
 
 void frmData::lblShowAverage_MouseDown(int16_t button, int16_t /*shift*/, float /*x*/,
                                        float /*y*/) {
   if (button != tk::kRightButton) return;
-  Handlers(p_.windows->mdiAnalyzer()).mnuSetPlottoAvg_Click();
+  Handlers(forms::WindowsOf(p_).mdiAnalyzer()).mnuSetPlottoAvg_Click();
 }
 
 }  // namespace ui

@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
-#include "forms/frm_data.h"
+#include "forms/frm_data_design.h"
 
 struct Program;
 
 namespace ui {
 
 // The time plot window's handlers, on its design.
-class frmData final : public forms::frmData {
+class frmData final : public forms::frmDataDesign {
  public:
   explicit frmData(Program& p);
 
@@ -44,6 +44,6 @@ class frmData final : public forms::frmData {
 };
 
 // The window with its handlers: every frmData the program makes is this class.
-inline frmData& Handlers(forms::frmData& w) { return static_cast<frmData&>(w); }
+inline frmData& Handlers(forms::frmDataDesign& w) { return static_cast<frmData&>(w); }
 
 }  // namespace ui

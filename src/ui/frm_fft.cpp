@@ -10,6 +10,7 @@
 #include "core/channels.h"
 #include "core/format.h"
 #include "core/program.h"
+#include "forms/windows.h"
 #include "plots/spectrum_plot.h"
 #include "ui/frm_data.h"
 #include "ui/mdi_analyzer.h"
@@ -27,7 +28,7 @@ constexpr float kRelayoutWidth = 200;
 
 }  // namespace
 
-frmFFT::frmFFT(Program& p) : forms::frmFFT(p.app), p_(p) {
+frmFFT::frmFFT(Program& p) : forms::frmFFTDesign(p.app), p_(p) {
   AddShortcut('S', false, [this] { SavePlotWindow(p_, true); });
   pic1.on_mouse_down = [this](int16_t b, int16_t s, float x, float y) {
     pic1_MouseDown(b, s, x, y);
@@ -53,8 +54,8 @@ void frmFFT::Form_Load() {
   s.LastFftHeight = 0;
 
   // Time plot above, spectrum below, each half of the main window's client area.
-  mdiAnalyzer& main = Handlers(p_.windows->mdiAnalyzer());
-  frmData& data = Handlers(p_.windows->frmData());
+  mdiAnalyzer& main = Handlers(forms::WindowsOf(p_).mdiAnalyzer());
+  frmData& data = Handlers(forms::WindowsOf(p_).frmData());
   data.SetHeight(main.client_height() / 2);
   SetWidth(main.client_width());
   SetHeight(main.client_height() - data.height());
@@ -119,7 +120,7 @@ void frmFFT::Form_Unload(int16_t& /*cancel*/) { p_.state.FftOn = false; }
 void frmFFT::pic1_MouseWheel(int16_t steps, int16_t shift, float, float) {
   if (wheel_replot_) return;
   wheel_replot_ = true;
-  Handlers(p_.windows->mdiAnalyzer()).SpectrumWheel(steps, (shift & 1) != 0);
+  Handlers(forms::WindowsOf(p_).mdiAnalyzer()).SpectrumWheel(steps, (shift & 1) != 0);
   wheel_replot_ = false;
 }
 
@@ -143,7 +144,7 @@ void frmFFT::pic1_MouseDown(int16_t button, int16_t /*shift*/, float x, float /*
   const auto v = static_cast<float>(BinAmplitude(s.FftBuffer[static_cast<size_t>(i)], scale));
   const auto freq = static_cast<float>(static_cast<double>(s.FftBinHz) * i);
 
-  mdiAnalyzer& main = Handlers(p_.windows->mdiAnalyzer());
+  mdiAnalyzer& main = Handlers(forms::WindowsOf(p_).mdiAnalyzer());
   main.mnuAux1.SetCaption("Index = " + std::to_string(i));
   main.mnuAux2.SetCaption("Value =   " + Format(v, s.YLabelDecimals != 3 ? "0.000" : "0.0000"));
   main.mnuAux3.SetCaption("Freq =  " + Format(freq, "0.0"));
@@ -152,12 +153,12 @@ void frmFFT::pic1_MouseDown(int16_t button, int16_t /*shift*/, float x, float /*
 
 void frmFFT::lblPlotX_MouseDown(int16_t /*index*/, int16_t button, int16_t /*shift*/, float /*x*/,
                                 float /*y*/) {
-  if (button == tk::kRightButton) PopupMenu(p_.windows->mdiAnalyzer().mnuFFTXscale);
+  if (button == tk::kRightButton) PopupMenu(forms::WindowsOf(p_).mdiAnalyzer().mnuFFTXscale);
 }
 
 void frmFFT::lblYscale_MouseDown(int16_t /*index*/, int16_t button, int16_t /*shift*/, float /*x*/,
                                  float /*y*/) {
-  if (button == tk::kRightButton) PopupMenu(p_.windows->mdiAnalyzer().mnuFFTYscale);
+  if (button == tk::kRightButton) PopupMenu(forms::WindowsOf(p_).mdiAnalyzer().mnuFFTYscale);
 }
 
 }  // namespace ui

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "forms/frm_fft.h"
+#include "forms/frm_fft_design.h"
 
 struct Program;
 
@@ -10,7 +10,7 @@ namespace ui {
 
 // The spectrum window, a child of the main window: the spectrum plot with its axis ticks and
 // labels, and the peak statistics. It sits under the time plot window.
-class frmFFT final : public forms::frmFFT {
+class frmFFT final : public forms::frmFFTDesign {
  public:
   // The smallest height its relayout keeps, in twips.
   static constexpr float kSmallestHeight = 3000;
@@ -35,6 +35,6 @@ class frmFFT final : public forms::frmFFT {
 };
 
 // The window with its handlers: every frmFFT the program makes is this class.
-inline frmFFT& Handlers(forms::frmFFT& w) { return static_cast<frmFFT&>(w); }
+inline frmFFT& Handlers(forms::frmFFTDesign& w) { return static_cast<frmFFT&>(w); }
 
 }  // namespace ui

@@ -9,12 +9,13 @@
 #include "core/program.h"
 #include "devices/logging.h"
 #include "devices/models.h"
+#include "forms/windows.h"
 #include "ui/dialog_placement.h"
 #include "ui/mdi_analyzer.h"
 
 namespace ui {
 
-frmLogSetup::frmLogSetup(Program& p) : forms::frmLogSetup(p.app), p_(p) {
+frmLogSetup::frmLogSetup(Program& p) : forms::frmLogSetupDesign(p.app), p_(p) {
   chkInput.OnClick([this](int16_t index) { chkInput_Click(index); });
   chkLogTemp.on_click = [this] { chkLogTemp_Click(); };
   chkPlotData.on_click = [this] { chkPlotData_Click(); };
@@ -81,7 +82,7 @@ void frmLogSetup::cmdOK_Click() {
   if (s.LogInputCount == 1) {
     s.InputSelect = s.LogInputList[1];
     // Selecting the option runs its handler: the plot follows the one logged input.
-    p_.windows->mdiAnalyzer().optAdcIn(s.InputSelect).SetValue(true);
+    forms::WindowsOf(p_).mdiAnalyzer().optAdcIn(s.InputSelect).SetValue(true);
   }
   Hide();
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "forms/frm_log_setup.h"
+#include "forms/frm_log_setup_design.h"
 
 struct Program;
 
@@ -11,7 +11,7 @@ namespace ui {
 // The dialog that chooses what a log run records: which inputs, the temperature, and whether
 // the time plot is drawn while logging. Shown modally by "Configure"; its boxes are relabelled
 // for the selected model at every showing. Its close box only hides it.
-class frmLogSetup final : public forms::frmLogSetup {
+class frmLogSetup final : public forms::frmLogSetupDesign {
  public:
   explicit frmLogSetup(Program& p);
 
@@ -29,6 +29,6 @@ class frmLogSetup final : public forms::frmLogSetup {
 };
 
 // The window with its handlers: every frmLogSetup the program makes is this class.
-inline frmLogSetup& Handlers(forms::frmLogSetup& w) { return static_cast<frmLogSetup&>(w); }
+inline frmLogSetup& Handlers(forms::frmLogSetupDesign& w) { return static_cast<frmLogSetup&>(w); }
 
 }  // namespace ui

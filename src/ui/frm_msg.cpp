@@ -5,7 +5,7 @@
 
 namespace ui {
 
-frmMsg::frmMsg(Program& p) : forms::frmMsg(p.app) {}
+frmMsg::frmMsg(Program& p) : forms::frmMsgDesign(p.app) {}
 
 void frmMsg::Form_Load() {
   SetCaption(tk::kAppTitle);

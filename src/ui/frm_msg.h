@@ -1,13 +1,13 @@
 #pragma once
 
-#include "forms/frm_msg.h"
+#include "forms/frm_msg_design.h"
 
 struct Program;
 
 namespace ui {
 
 // The message window shown while the program starts: one label, no buttons.
-class frmMsg final : public forms::frmMsg {
+class frmMsg final : public forms::frmMsgDesign {
  public:
   explicit frmMsg(Program& p);
 
@@ -15,6 +15,6 @@ class frmMsg final : public forms::frmMsg {
 };
 
 // The window with its handlers: every frmMsg the program makes is this class.
-inline frmMsg& Handlers(forms::frmMsg& w) { return static_cast<frmMsg&>(w); }
+inline frmMsg& Handlers(forms::frmMsgDesign& w) { return static_cast<frmMsg&>(w); }
 
 }  // namespace ui

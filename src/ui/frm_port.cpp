@@ -19,7 +19,7 @@ std::string PortHex(int16_t address) { return Hex(static_cast<uint16_t>(address)
 
 }  // namespace
 
-frmPort::frmPort(Program& p) : forms::frmPort(p.app), p_(p) {
+frmPort::frmPort(Program& p) : forms::frmPortDesign(p.app), p_(p) {
   cmdOK.on_click = [this] { cmdOK_Click(); };
   cmdCancel.on_click = [this] { cmdCancel_Click(); };
   // Return in the entry field takes the address, as the OK button does.

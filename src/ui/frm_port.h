@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "forms/frm_port.h"
+#include "forms/frm_port_design.h"
 
 struct Program;
 
@@ -10,7 +10,7 @@ namespace ui {
 
 // The dialog that takes the parallel port's base address in hexadecimal. Shown modally by the
 // Interface menu; closing it hides it, so it keeps its place for the next showing.
-class frmPort final : public forms::frmPort {
+class frmPort final : public forms::frmPortDesign {
  public:
   explicit frmPort(Program& p);
 
@@ -31,6 +31,6 @@ class frmPort final : public forms::frmPort {
 };
 
 // The window with its handlers: every frmPort the program makes is this class.
-inline frmPort& Handlers(forms::frmPort& w) { return static_cast<frmPort&>(w); }
+inline frmPort& Handlers(forms::frmPortDesign& w) { return static_cast<frmPort&>(w); }
 
 }  // namespace ui

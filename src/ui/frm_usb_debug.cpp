@@ -37,7 +37,7 @@ uint8_t WordDelayOf(const std::string& text) {
 
 }  // namespace
 
-frmUSBdebug::frmUSBdebug(Program& p) : forms::frmUSBdebug(p.app), p_(p) { WireHandlers(); }
+frmUSBdebug::frmUSBdebug(Program& p) : forms::frmUSBdebugDesign(p.app), p_(p) { WireHandlers(); }
 
 void frmUSBdebug::WireHandlers() {
   optUsbPort.OnClick([this](int16_t index) { optUsbPort_Click(index); });

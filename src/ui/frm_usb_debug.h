@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "forms/frm_usb_debug.h"
+#include "forms/frm_usb_debug_design.h"
 
 struct Program;
 
@@ -13,7 +13,7 @@ namespace ui {
 // or in a loop and read back what was clocked in. Shown modally by the card selection dialog's
 // Debug button; it works on the adapter fields of the program state and keeps none of its own.
 // Closing it only hides it; a running loop goes on until something sets StopRequest.
-class frmUSBdebug final : public forms::frmUSBdebug {
+class frmUSBdebug final : public forms::frmUSBdebugDesign {
  public:
   explicit frmUSBdebug(Program& p);
 
@@ -43,6 +43,6 @@ class frmUSBdebug final : public forms::frmUSBdebug {
 };
 
 // The window with its handlers: every frmUSBdebug the program makes is this class.
-inline frmUSBdebug& Handlers(forms::frmUSBdebug& w) { return static_cast<frmUSBdebug&>(w); }
+inline frmUSBdebug& Handlers(forms::frmUSBdebugDesign& w) { return static_cast<frmUSBdebug&>(w); }
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 
 #include "core/format.h"
 #include "core/program.h"
+#include "forms/windows.h"
 #include "links/ezusb.h"
 #include "links/usb_select.h"
 #include "links/usb_spi.h"
@@ -15,7 +16,7 @@
 
 namespace ui {
 
-frmUSBselect::frmUSBselect(Program& p) : forms::frmUSBselect(p.app), p_(p) {
+frmUSBselect::frmUSBselect(Program& p) : forms::frmUSBselectDesign(p.app), p_(p) {
   optUsbPort.OnClick([this](int16_t index) { optUsbPort_Click(index); });
   cmdFindEzUsb.on_click = [this] { cmdFindEzUsb_Click(); };
   cmdDebugUsb.on_click = [this] { cmdDebugUsb_Click(); };
@@ -53,7 +54,7 @@ void frmUSBselect::optUsbPort_Click(int16_t index) {
   UsbSpiSetStaticBits(p_, s.UsbStaticBits);
 }
 
-void frmUSBselect::cmdDebugUsb_Click() { p_.windows->frmUSBdebug().ShowModal(); }
+void frmUSBselect::cmdDebugUsb_Click() { forms::WindowsOf(p_).frmUSBdebug().ShowModal(); }
 
 void frmUSBselect::cmdOK_Click() {
   p_.state.LinkKind = p_.state.UsbReady ? Link::kUsb : Link::kNone;

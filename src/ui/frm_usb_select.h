@@ -5,7 +5,7 @@
 
 #include "core/format.h"
 #include "core/program.h"
-#include "forms/frm_usb_select.h"
+#include "forms/frm_usb_select_design.h"
 #include "links/usb_select.h"
 
 namespace ui {
@@ -13,7 +13,7 @@ namespace ui {
 // The dialog that picks one of the attached USB SPI adapter cards, or none. Shown modally by the
 // Interface menu and at start-up; every showing searches the slots again. Closing it works as
 // OK and only hides it.
-class frmUSBselect final : public forms::frmUSBselect {
+class frmUSBselect final : public forms::frmUSBselectDesign {
  public:
   explicit frmUSBselect(Program& p);
 
@@ -36,7 +36,7 @@ class frmUSBselect final : public forms::frmUSBselect {
 };
 
 // The window with its handlers: every frmUSBselect the program makes is this class.
-inline frmUSBselect& Handlers(forms::frmUSBselect& w) { return static_cast<frmUSBselect&>(w); }
+inline frmUSBselect& Handlers(forms::frmUSBselectDesign& w) { return static_cast<frmUSBselect&>(w); }
 
 // The adapter list both USB dialogs show, a row per card slot: every row cleared and its option
 // disabled, the slots scanned again, each card found given its row (descriptor, firmware

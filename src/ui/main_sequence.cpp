@@ -4,6 +4,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "core/startup.h"
+#include "forms/windows.h"
 #include "toolkit/app.h"
 #include "ui/frm_msg.h"
 #include "ui/mdi_analyzer.h"
@@ -11,7 +12,7 @@
 void Main(Program& p, const StartOptions& start) {
   ProgramState& s = p.state;
 
-  ui::frmMsg& msg = ui::Handlers(p.windows->frmMsg());
+  ui::frmMsg& msg = ui::Handlers(forms::WindowsOf(p).frmMsg());
   msg.lblMsg.SetCaption("\r\nCalibrating a delay sub routine.\r\n");
   msg.lblMsg.SetCaption(msg.lblMsg.caption() + "3 second delay.");
   msg.Show();
@@ -35,5 +36,5 @@ void Main(Program& p, const StartOptions& start) {
 
   msg.Hide();
   // The first reference loads the main window: its load step acts on what was read above.
-  p.windows->mdiAnalyzer().Show();
+  forms::WindowsOf(p).mdiAnalyzer().Show();
 }

@@ -9,6 +9,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "devices/link_types.h"
+#include "forms/windows.h"
 #include "toolkit/app.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
@@ -18,7 +19,7 @@
 
 namespace ui {
 
-mdiAnalyzer::mdiAnalyzer(Program& p) : forms::mdiAnalyzer(p.app), p_(p) {
+mdiAnalyzer::mdiAnalyzer(Program& p) : forms::mdiAnalyzerDesign(p.app), p_(p) {
   // Every plot window shown, from anywhere in the main window (Ctrl+S saves the one in front).
   AddShortcut('S', true, [this] { SaveAllPlotWindows(p_); });
   WireHandlers();
@@ -112,11 +113,11 @@ void mdiAnalyzer::MDIForm_Load() {
 
   chkContinuous.SetValue(s.ContinuousMode ? 1 : 0);
 
-  p_.windows->frmData().Show();
+  forms::WindowsOf(p_).frmData().Show();
 
   if (s.FftOn) {
     mnuFFTon.SetChecked(true);
-    p_.windows->frmFFT().Show();
+    forms::WindowsOf(p_).frmFFT().Show();
   } else {
     mnuFFToff.SetChecked(true);
   }
@@ -167,8 +168,8 @@ void mdiAnalyzer::MDIForm_Resize() {
   in_resize_ = true;
   const float width = client_width();
   const float height = client_height();
-  frmData& data = Handlers(p_.windows->frmData());
-  frmFFT* fft = p_.windows->IsLoaded("frmFFT") ? &Handlers(p_.windows->frmFFT()) : nullptr;
+  frmData& data = Handlers(forms::WindowsOf(p_).frmData());
+  frmFFT* fft = p_.windows->IsLoaded("frmFFT") ? &Handlers(forms::WindowsOf(p_).frmFFT()) : nullptr;
   const bool spectrum_shown = fft != nullptr && fft->visible();
   // A maximised or minimised child keeps its state; the others stack as at load.
   if (data.window_state() == tk::WindowState::kNormal) {
@@ -201,9 +202,9 @@ void mdiAnalyzer::mnuFFTon_Click() {
   mnuFFToff.SetChecked(false);
   mnuFFTon.SetChecked(true);
   p_.state.FftOn = true;
-  frmData& data = Handlers(p_.windows->frmData());
+  frmData& data = Handlers(forms::WindowsOf(p_).frmData());
   if (data.window_state() == tk::WindowState::kNormal) data.SetHeight(client_height() / 2);
-  p_.windows->frmFFT().Show();
+  forms::WindowsOf(p_).frmFFT().Show();
   // The spectrum window was placed for the client area it loaded in, which may have changed
   // while it was hidden: both stack again under the current one.
   MDIForm_Resize();
@@ -216,8 +217,8 @@ void mdiAnalyzer::mnuFFToff_Click() {
   mnuFFTon.SetChecked(false);
   p_.state.FftOn = false;
   // Hiding a spectrum window that was never made need not make it.
-  if (p_.windows->IsLoaded("frmFFT")) p_.windows->frmFFT().Hide();
-  frmData& data = Handlers(p_.windows->frmData());
+  if (p_.windows->IsLoaded("frmFFT")) forms::WindowsOf(p_).frmFFT().Hide();
+  frmData& data = Handlers(forms::WindowsOf(p_).frmData());
   if (data.window_state() == tk::WindowState::kNormal) data.SetHeight(client_height());
   cmdSingleSweep.SetFocus();
 }

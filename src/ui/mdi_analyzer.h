@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "forms/mdi_analyzer.h"
+#include "forms/mdi_analyzer_design.h"
 
 struct Program;
 
@@ -12,7 +12,7 @@ namespace ui {
 // The main window: the menu bar, the strip of set-up frames and run buttons across the top, and
 // the plot windows below it. The operating system identity (the Windows SysInfo control) and the
 // printer and help services come from Program rather than from controls of this window.
-class mdiAnalyzer final : public forms::mdiAnalyzer {
+class mdiAnalyzer final : public forms::mdiAnalyzerDesign {
  public:
   explicit mdiAnalyzer(Program& p);
 
@@ -128,6 +128,6 @@ class mdiAnalyzer final : public forms::mdiAnalyzer {
 };
 
 // The window with its handlers: every mdiAnalyzer the program makes is this class.
-inline mdiAnalyzer& Handlers(forms::mdiAnalyzer& w) { return static_cast<mdiAnalyzer&>(w); }
+inline mdiAnalyzer& Handlers(forms::mdiAnalyzerDesign& w) { return static_cast<mdiAnalyzer&>(w); }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include "core/program.h"
 #include "devices/logging.h"
 #include "devices/self_test_run.h"
+#include "forms/windows.h"
 #include "ui/frm_log_setup.h"
 #include "ui/mdi_analyzer.h"
 
@@ -13,7 +14,7 @@ namespace ui {
 
 void mdiAnalyzer::cmdLogData_Click() { LogDataClick(p_); }
 
-void mdiAnalyzer::cmdSetupDlog_Click() { p_.windows->frmLogSetup().ShowModal(); }
+void mdiAnalyzer::cmdSetupDlog_Click() { forms::WindowsOf(p_).frmLogSetup().ShowModal(); }
 
 // The "Samples" list. A text whose number no run could hold (typed into the field: below 1,
 // above the buffers' 65540) is refused: PlotSamples stays, and the field shows it again. Other

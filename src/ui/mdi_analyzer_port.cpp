@@ -7,6 +7,7 @@
 #include "core/program.h"
 #include "devices/chip_controls.h"
 #include "devices/link_types.h"
+#include "forms/windows.h"
 #include "toolkit/control.h"
 #include "ui/frm_port.h"
 #include "ui/mdi_analyzer.h"
@@ -47,7 +48,7 @@ void mdiAnalyzer::mnuPort_Click() {
   ProgramState& s = p_.state;
   const LinkType& parallel = ParallelLink();
   if (RefuseMuxBoardLink(p_, parallel)) return;
-  frmPort& dialog = Handlers(p_.windows->frmPort());
+  frmPort& dialog = Handlers(forms::WindowsOf(p_).frmPort());
   dialog.ShowModal();
   // OK chose the parallel link (or none, for address 0). Cancel and the close box change
   // nothing: the strip is refreshed only when the parallel link is the one in use, so a USB link

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/program.h"
+#include "forms/windows.h"
 #include "toolkit/app.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
@@ -33,12 +34,12 @@ void mdiAnalyzer::mnuPrint_Click() {
     return;
   }
   bool ok = true;
-  frmData& data = Handlers(p_.windows->frmData());
+  frmData& data = Handlers(forms::WindowsOf(p_).frmData());
   if (data.visible()) ok = PrintPlotWindow(app, data);
   if (ok) {
     // Asking a spectrum window that never existed makes it (hidden); its load step halves the
     // time plot window.
-    frmFFT& fft = Handlers(p_.windows->frmFFT());
+    frmFFT& fft = Handlers(forms::WindowsOf(p_).frmFFT());
     if (fft.visible()) ok = PrintPlotWindow(app, fft);
   }
   // The job is finished either way, so the printer is not left holding a half-made one.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/program.h"
+#include "forms/windows.h"
 #include "plots/spectrum_plot.h"
 #include "plots/time_plot.h"
 #include "ui/frm_fft.h"
@@ -15,13 +16,13 @@ namespace {
 // Bins across the plot: PlotSamples / 2 is the whole range up to half the sample rate.
 void SetSpectrumXRange(Program& p, float divisor) {
   // Made (hidden) first when it does not exist: its load step resets the range this sets.
-  p.windows->frmFFT();
+  forms::WindowsOf(p).frmFFT();
   p.state.FftXBins = static_cast<float>(p.state.PlotSamples) / divisor;
   PlotSpectrum(p);
 }
 
 void SetSpectrumYScale(Program& p, float full_scale) {
-  p.windows->frmFFT();  // as above: its load step resets the scale
+  forms::WindowsOf(p).frmFFT();  // as above: its load step resets the scale
   p.state.FftYScale = full_scale;
   PlotSpectrum(p);
 }

@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/program.h"
 #include "devices/time_plot_sink.h"
+#include "forms/windows.h"
 #include "plots/time_plot.h"
 #include "ui/frm_data.h"
 #include "ui/mdi_analyzer.h"
@@ -82,7 +83,7 @@ void mdiAnalyzer::TimePlotWheel(int16_t steps, float y) {
   if (to >= kDivisorCount) to = kDivisorCount - 1;
   const int32_t divisor = kDivisors[to];
   if (divisor == s.YScaleDivisor) return;
-  const float h = p_.windows->frmData().pic1.scale_height();
+  const float h = forms::WindowsOf(p_).frmData().pic1.scale_height();
   if (!(h > 0)) return;
   // The code at height y: the midscale at the centre, the span over the height, y downwards.
   const double above_centre = 0.5 - static_cast<double>(y) / h;
@@ -95,7 +96,7 @@ void mdiAnalyzer::TimePlotWheel(int16_t steps, float y) {
 
 void mdiAnalyzer::TimePlotPan(int32_t from_midscale, float from_y, float y) {
   ProgramState& s = p_.state;
-  const float h = p_.windows->frmData().pic1.scale_height();
+  const float h = forms::WindowsOf(p_).frmData().pic1.scale_height();
   if (!(h > 0)) return;
   // Dragging down by a tenth of the height shows codes a tenth of the span higher at the centre.
   const double moved = static_cast<double>(y - from_y) / h * SpanCodes(s.YScaleDivisor);

@@ -6,6 +6,7 @@
 #include "core/program.h"
 #include "devices/chip_controls.h"
 #include "devices/link_types.h"
+#include "forms/windows.h"
 #include "ui/frm_usb_select.h"
 #include "ui/mdi_analyzer.h"
 
@@ -23,7 +24,7 @@ void mdiAnalyzer::mnuUSB_Click() {
   // The QV7720 board's multiplexer and ADC hang on the parallel port only.
   if (RefuseMuxBoardLink(p_, usb)) return;
   const bool was_usb = s.LinkKind == usb.kind;
-  p_.windows->frmUSBselect().ShowModal();
+  forms::WindowsOf(p_).frmUSBselect().ShowModal();
   if (usb.ready(s)) {
     ShowLink(p_, usb);
     // Coming from the parallel port (or no link) the self-test drive sits on the other link's

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "core/program.h"
-#include "forms/frm_data.h"
-#include "forms/frm_fft.h"
+#include "forms/frm_data_design.h"
+#include "forms/frm_fft_design.h"
+#include "forms/windows.h"
 #include "platform/plain_files.h"
 #include "toolkit/app.h"
 #include "toolkit/form.h"
@@ -39,8 +40,8 @@ constexpr std::array<PlotWindow, 2> kPlotWindows{{
 }};
 
 tk::Form& FormOf(Program& p, PlotKind plot) {
-  if (plot == PlotKind::kSpectrum) return p.windows->frmFFT();
-  return p.windows->frmData();
+  if (plot == PlotKind::kSpectrum) return forms::WindowsOf(p).frmFFT();
+  return forms::WindowsOf(p).frmData();
 }
 
 // Local time as strftime `pattern` gives it.

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/windows.h"
+#include "forms/windows.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
 #include "ui/frm_log_setup.h"
@@ -21,7 +21,7 @@ namespace ui {
 // The program's windows, each made on its first reference: constructed, then loaded (its
 // Form_Load runs); each accessor gives the window with its handlers. A window that unloads is
 // dropped, so the next reference makes it anew.
-class ProgramWindows : public Windows {
+class ProgramWindows : public forms::Windows {
  public:
   explicit ProgramWindows(Program& p);  // does not take ownership
   ~ProgramWindows() override;

@@ -13,6 +13,7 @@
 #include "devices/models.h"
 #include "devices/sample_reads.h"
 #include "devices/time_plot_sink.h"
+#include "forms/windows.h"
 #include "links/ezusb.h"
 #include "links/scripted_ezusb.h"
 #include "program_rig.h"
@@ -157,8 +158,8 @@ TEST(SelfTestBoxes, StaticBytesOfTheGyroBoxesOnTheAdapter) {
   SetStartValues(p.state);
   SettlePlotSamples(p.state);
   test::AttachWindows(p);
-  p.windows->mdiAnalyzer();
-  ui::mdiAnalyzer& w = ui::Handlers(p.windows->mdiAnalyzer());
+  forms::WindowsOf(p).mdiAnalyzer();
+  ui::mdiAnalyzer& w = ui::Handlers(forms::WindowsOf(p).mdiAnalyzer());
   p.state.LinkKind = Link::kUsb;
   p.state.UsbReady = true;
   p.state.CurrentUsbAdapter.DeviceName = "Ezusb-0";

@@ -12,6 +12,7 @@
 #include "core/program.h"
 #include "core/startup.h"
 #include "devices/devices.h"
+#include "forms/windows.h"
 #include "links/ezusb.h"
 #include "links/usb_select.h"
 #include "program_rig.h"
@@ -68,8 +69,8 @@ class DeviceBench {
     return os;
   }
 
-  ui::mdiAnalyzer& w() { return ui::Handlers(p.windows->mdiAnalyzer()); }
-  ui::frmData& data() { return ui::Handlers(p.windows->frmData()); }
+  ui::mdiAnalyzer& w() { return ui::Handlers(forms::WindowsOf(p).mdiAnalyzer()); }
+  ui::frmData& data() { return ui::Handlers(forms::WindowsOf(p).frmData()); }
 
   // The link as the Interface menu leaves it.
   void UseParallel() {

@@ -18,6 +18,7 @@
 #include "devices/device_fixture.h"
 #include "devices/log_fixture.h"
 #include "devices/logging.h"
+#include "forms/windows.h"
 #include "special_files.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
@@ -251,7 +252,7 @@ TEST_P(LogSignalTest, ColumnsFollowTheBenchSignals) {
   if (c.temperature) EXPECT_NEAR(sum.back() / 2048, 25.0, 1.0);
   // The spectrum of the completed run is shown, at the rate's frequency.
   ASSERT_TRUE(b.p.windows->IsLoaded("frmFFT"));
-  EXPECT_TRUE(b.p.windows->frmFFT().visible());
+  EXPECT_TRUE(forms::WindowsOf(b.p).frmFFT().visible());
   EXPECT_NEAR(s.FftPeakHz, 7.0, 2.5 * s.FftBinHz);
 }
 
@@ -335,7 +336,7 @@ TEST_P(LogSequenceTest, LogsTheCheckedInputsAndShowsThisRunsStatistics) {
   c.steps(b);
   std::vector<int> boxes;
   b.app.on_modal = [&](tk::Form&) {
-    ui::frmLogSetup& d = ui::Handlers(b.p.windows->frmLogSetup());
+    ui::frmLogSetup& d = ui::Handlers(forms::WindowsOf(b.p).frmLogSetup());
     for (int i = 0; i < 4; ++i) boxes.push_back(d.chkInput(i).value());
   };
   b.w().cmdSetupDlog.Click();

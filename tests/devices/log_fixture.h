@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "devices/device_fixture.h"
+#include "forms/windows.h"
 #include "temp_working_dir.h"
 #include "toolkit/form.h"
 #include "ui/frm_log_setup.h"
@@ -88,7 +89,7 @@ inline void Configure(devtest::DeviceBench& b, const std::vector<int>& inputs, b
                       bool plot = true) {
   b.app.on_modal = [&b, inputs, temperature, plot](tk::Form& form) {
     ASSERT_EQ(form.name(), "frmLogSetup");
-    ui::frmLogSetup& d = ui::Handlers(b.p.windows->frmLogSetup());
+    ui::frmLogSetup& d = ui::Handlers(forms::WindowsOf(b.p).frmLogSetup());
     for (int i = 0; i < 4; ++i) {
       bool on = false;
       for (int k : inputs) on = on || k == i;

@@ -10,6 +10,7 @@
 #include "core/registered_model.h"
 #include "devices/device_fixture.h"
 #include "devices/runs.h"
+#include "forms/windows.h"
 #include "links/qv7720_mux_adc.h"
 #include "sim/board_table.h"
 
@@ -271,8 +272,8 @@ TEST_P(TitleTest, InputClickTitlesBothPlotWindows) {
   EXPECT_EQ(s.ChannelTitle, expected);
   EXPECT_EQ(s.InputSelect, c.index);
   EXPECT_EQ(b.data().caption(), "Time Data -- " + expected);
-  EXPECT_EQ(b.p.windows->frmFFT().caption(), "Freq Data -- " + expected);
-  EXPECT_TRUE(b.p.windows->frmFFT().pic1.ops().empty()) << "the old spectrum is cleared";
+  EXPECT_EQ(forms::WindowsOf(b.p).frmFFT().caption(), "Freq Data -- " + expected);
+  EXPECT_TRUE(forms::WindowsOf(b.p).frmFFT().pic1.ops().empty()) << "the old spectrum is cleared";
   EXPECT_EQ(s.PlotCount, 0);
   EXPECT_GT(s.PlotX, b.data().pic1.scale_width()) << "the next sample starts a new trace";
 }

@@ -12,6 +12,7 @@
 #include "devices/device_fixture.h"
 #include "devices/devices.h"
 #include "devices/runs.h"
+#include "forms/windows.h"
 #include "platform/port_io.h"
 #include "sim/usb_card_driver.h"
 #include "temp_working_dir.h"
@@ -181,7 +182,7 @@ TEST(SilentRun, LinkGivenUpDuringTheRunNamesNoBoard) {
   b.Choose("QV7730");
   b.p.state.PlotSamples = 256;
   b.app.on_modal = [&](tk::Form&) {
-    ui::frmPort& port = ui::Handlers(b.p.windows->frmPort());
+    ui::frmPort& port = ui::Handlers(forms::WindowsOf(b.p).frmPort());
     port.txtUser.SetText("0");
     port.cmdOK.Click();
   };

@@ -13,6 +13,7 @@
 #include "core/program.h"
 #include "core/startup.h"
 #include "devices/time_plot_sink.h"
+#include "forms/windows.h"
 #include "plots/time_plot.h"
 #include "toolkit/headless.h"
 #include "toolkit/picture.h"
@@ -24,7 +25,7 @@ namespace test {
 // The two windows the time plot draws on, without the rest of the program: the main window is
 // made but never loaded (its load step would set up links and devices), the time plot window is
 // made and loaded on first reference as the program does it. Other windows are not there.
-class PlotWindows : public Windows {
+class PlotWindows : public forms::Windows {
  public:
   explicit PlotWindows(Program& p) : p_(p), main_(std::make_unique<ui::mdiAnalyzer>(p)) {}
 
@@ -37,12 +38,18 @@ class PlotWindows : public Windows {
     }
     return *data_;
   }
-  forms::frmMsg& frmMsg() override { throw std::logic_error("no frmMsg here"); }
-  forms::frmFFT& frmFFT() override { throw std::logic_error("no frmFFT here"); }
-  forms::frmPort& frmPort() override { throw std::logic_error("no frmPort here"); }
-  forms::frmUSBselect& frmUSBselect() override { throw std::logic_error("no frmUSBselect here"); }
-  forms::frmUSBdebug& frmUSBdebug() override { throw std::logic_error("no frmUSBdebug here"); }
-  forms::frmLogSetup& frmLogSetup() override { throw std::logic_error("no frmLogSetup here"); }
+  forms::frmMsgDesign& frmMsg() override { throw std::logic_error("no frmMsg here"); }
+  forms::frmFFTDesign& frmFFT() override { throw std::logic_error("no frmFFT here"); }
+  forms::frmPortDesign& frmPort() override { throw std::logic_error("no frmPort here"); }
+  forms::frmUSBselectDesign& frmUSBselect() override {
+    throw std::logic_error("no frmUSBselect here");
+  }
+  forms::frmUSBdebugDesign& frmUSBdebug() override {
+    throw std::logic_error("no frmUSBdebug here");
+  }
+  forms::frmLogSetupDesign& frmLogSetup() override {
+    throw std::logic_error("no frmLogSetup here");
+  }
   bool IsLoaded(std::string_view name) const override {
     return name == "mdiAnalyzer" || (name == "frmData" && data_ != nullptr);
   }
@@ -84,8 +91,8 @@ class PlotTest : public testing::Test {
     return f;
   }
 
-  ui::mdiAnalyzer& main() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
-  ui::frmData& data() { return ui::Handlers(p_->windows->frmData()); }
+  ui::mdiAnalyzer& main() { return ui::Handlers(forms::WindowsOf(*p_).mdiAnalyzer()); }
+  ui::frmData& data() { return ui::Handlers(forms::WindowsOf(*p_).frmData()); }
   tk::Picture& pic() { return data().pic1; }
   ProgramState& state() { return p_->state; }
   float W() { return pic().scale_width(); }

@@ -16,6 +16,7 @@
 #include "core/format.h"
 #include "core/program.h"
 #include "core/startup.h"
+#include "forms/windows.h"
 #include "plots/spectrum_plot.h"
 #include "program_rig.h"
 #include "toolkit/color.h"
@@ -63,9 +64,9 @@ class SpectrumWindowTest : public testing::Test {
 
   Program& p() { return *p_; }
   ProgramState& s() { return p_->state; }
-  ui::mdiAnalyzer& main() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
-  ui::frmFFT& fft() { return ui::Handlers(p_->windows->frmFFT()); }
-  ui::frmData& data() { return ui::Handlers(p_->windows->frmData()); }
+  ui::mdiAnalyzer& main() { return ui::Handlers(forms::WindowsOf(*p_).mdiAnalyzer()); }
+  ui::frmFFT& fft() { return ui::Handlers(forms::WindowsOf(*p_).frmFFT()); }
+  ui::frmData& data() { return ui::Handlers(forms::WindowsOf(*p_).frmData()); }
 
   // A completed run of kN samples: a tone of `amplitude` codes peak on kToneBin over the
   // channel's offset, at kRateHz.

@@ -25,6 +25,7 @@
 
 #include "core/fake_clock.h"
 #include "core/program.h"
+#include "forms/windows.h"
 #include "program/qt_program_fixture.h"
 #include "program_rig.h"
 #include "toolkit_qt/box_closer.h"
@@ -121,7 +122,7 @@ TEST_F(DesktopQtTest, PopupMenuIsOnTheAccessibilityTreeWhileShown) {
 }
 
 TEST_F(DesktopQtTest, TabLeavesTheChildWindowForTheStrip) {
-  auto* sub = qobject_cast<QMdiSubWindow*>(app().FormWidget(p_->windows->frmData()));
+  auto* sub = qobject_cast<QMdiSubWindow*>(app().FormWidget(forms::WindowsOf(*p_).frmData()));
   ASSERT_NE(sub, nullptr);
   QApplication::setActiveWindow(app().FormWidget(w()));
   sub->setFocus();
@@ -178,16 +179,18 @@ TEST_P(EscapeTest, EscapeDoesWhatTheCloseBoxDoes) {
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, EscapeTest,
     testing::Values(
-        EscapeCase{"frmPort", [](Program& p) -> tk::Form& { return p.windows->frmPort(); }},
-        EscapeCase{"frmLogSetup", [](Program& p) -> tk::Form& { return p.windows->frmLogSetup(); }},
+        EscapeCase{"frmPort",
+                   [](Program& p) -> tk::Form& { return forms::WindowsOf(p).frmPort(); }},
+        EscapeCase{"frmLogSetup",
+                   [](Program& p) -> tk::Form& { return forms::WindowsOf(p).frmLogSetup(); }},
         EscapeCase{"frmUSBselect",
-                   [](Program& p) -> tk::Form& { return p.windows->frmUSBselect(); }},
+                   [](Program& p) -> tk::Form& { return forms::WindowsOf(p).frmUSBselect(); }},
         EscapeCase{"frmUSBdebug",
-                   [](Program& p) -> tk::Form& { return p.windows->frmUSBdebug(); }}),
+                   [](Program& p) -> tk::Form& { return forms::WindowsOf(p).frmUSBdebug(); }}),
     [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopQtTest, ReturnPressesOkInDataLogSetup) {
-  auto& setup = p_->windows->frmLogSetup();
+  auto& setup = forms::WindowsOf(*p_).frmLogSetup();
   Later([&] {
     QWidget* dialog = app().FormWidget(setup);
     QTest::keyClick(dialog, Qt::Key_Return);
@@ -197,14 +200,14 @@ TEST_F(DesktopQtTest, ReturnPressesOkInDataLogSetup) {
 }
 
 TEST_F(DesktopQtTest, ClosedTimePlotComesBackShownAtTheNextSweep) {
-  auto* sub = qobject_cast<QMdiSubWindow*>(app().FormWidget(p_->windows->frmData()));
+  auto* sub = qobject_cast<QMdiSubWindow*>(app().FormWidget(forms::WindowsOf(*p_).frmData()));
   ASSERT_NE(sub, nullptr);
   sub->close();
   Pump();
   ASSERT_FALSE(p_->windows->IsLoaded("frmData"));
-  p_->windows->frmData();  // what the next sweep's first drawing does
+  forms::WindowsOf(*p_).frmData();  // what the next sweep's first drawing does
   Pump();
-  auto* again = qobject_cast<QMdiSubWindow*>(app().FormWidget(p_->windows->frmData()));
+  auto* again = qobject_cast<QMdiSubWindow*>(app().FormWidget(forms::WindowsOf(*p_).frmData()));
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(again->isVisible());
   EXPECT_EQ(again->geometry().bottom(), again->mdiArea()->viewport()->rect().bottom());

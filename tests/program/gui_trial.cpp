@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "core/program.h"
+#include "forms/windows.h"
 #include "platform/clock.h"
 #include "platform/linux/uname_sysinfo.h"
 #include "platform/services.h"
@@ -97,16 +98,16 @@ class GuiTrial : public testing::Test {
     ASSERT_TRUE(WaitFor([this] { return main_window() != nullptr && main_window()->isVisible(); }));
   }
   void TearDown() override {
-    if (p_->windows->IsLoaded("mdiAnalyzer")) p_->windows->mdiAnalyzer().Unload();
+    if (p_->windows->IsLoaded("mdiAnalyzer")) forms::WindowsOf(*p_).mdiAnalyzer().Unload();
     QTest::qWait(20);
     p_.reset();
   }
 
-  ui::mdiAnalyzer& w() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
-  ui::frmData& data() { return ui::Handlers(p_->windows->frmData()); }
+  ui::mdiAnalyzer& w() { return ui::Handlers(forms::WindowsOf(*p_).mdiAnalyzer()); }
+  ui::frmData& data() { return ui::Handlers(forms::WindowsOf(*p_).frmData()); }
   QMainWindow* main_window() const {
     if (!p_->windows->IsLoaded("mdiAnalyzer")) return nullptr;
-    return qobject_cast<QMainWindow*>(g_app->FormWidget(p_->windows->mdiAnalyzer()));
+    return qobject_cast<QMainWindow*>(g_app->FormWidget(forms::WindowsOf(*p_).mdiAnalyzer()));
   }
   QMdiArea* area() const { return main_window()->findChild<QMdiArea*>(); }
   QMdiSubWindow* Sub(const tk::Form& f) const {
@@ -190,7 +191,8 @@ class GuiTrial : public testing::Test {
     auto twips = [px](int w, int h) {
       return QSize(static_cast<int>(w * px + 0.5), static_cast<int>(h * px + 0.5));
     };
-    const bool spectrum = p_->windows->IsLoaded("frmFFT") && p_->windows->frmFFT().visible();
+    const bool spectrum =
+        p_->windows->IsLoaded("frmFFT") && forms::WindowsOf(*p_).frmFFT().visible();
     const ui::frmData& d = data();
     ASSERT_TRUE(Sub(d)->isVisible());
     const bool stacked = spectrum && !Sub(d)->isMaximized();
@@ -198,7 +200,7 @@ class GuiTrial : public testing::Test {
     for (int i = 0; i <= 4; ++i) ExpectShown(d, d.lblPlotX(i), step, data_min);
     ExpectShown(d, d.frameStats, step, data_min);
     if (spectrum) {
-      const ui::frmFFT& f = ui::Handlers(p_->windows->frmFFT());
+      const ui::frmFFT& f = ui::Handlers(forms::WindowsOf(*p_).frmFFT());
       const QSize fft_min = stacked ? twips(8360, 5800) : twips(8200, 3000);
       for (int i = 0; i <= 4; ++i) ExpectShown(f, f.lblPlotX(i), step, fft_min);
       ExpectShown(f, f.frameFreqStats, step, fft_min);
@@ -257,7 +259,7 @@ TEST_F(GuiTrial, PlotsStayInsideTheViewport) {
   Trigger(w().mnuFFTon);
   Check("9-maximized-fft-on");
   EXPECT_TRUE(plot->isMaximized());
-  EXPECT_TRUE(Sub(p_->windows->frmFFT())->isVisible());
+  EXPECT_TRUE(Sub(forms::WindowsOf(*p_).frmFFT())->isVisible());
   Trigger(w().mnuFFToff);
   Check("10-maximized-fft-off");
   EXPECT_TRUE(plot->isMaximized());

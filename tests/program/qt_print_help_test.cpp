@@ -36,6 +36,7 @@
 #include "core/fake_clock.h"
 #include "core/program.h"
 #include "devices/time_plot_sink.h"
+#include "forms/windows.h"
 #include "plots/statistics_panel.h"
 #include "plots/time_plot.h"
 #include "program/qt_program_fixture.h"
@@ -161,7 +162,7 @@ TEST_F(QtPrintHelpTest, PrintedTimePlotIsVectorsAndText) {
   int32_t n = 32768;
   UpdateStatistics(*p_, n);
   Pump();
-  ui::frmData& data = ui::Handlers(p_->windows->frmData());
+  ui::frmData& data = ui::Handlers(forms::WindowsOf(*p_).frmData());
   const std::string average = data.lblAverage.caption();
   const std::string rms = data.lblRMS.caption();
   ASSERT_GT(data.pic1.ops().size(), 32768u);
@@ -232,7 +233,7 @@ TEST_F(QtPrintHelpTest, CtrlSSavesTheTimePlotAsSvgOrPng) {
   s.PlotCount = 2048;
   ReplotSamples(*p_);
   Pump();
-  ui::frmData& data = ui::Handlers(p_->windows->frmData());
+  ui::frmData& data = ui::Handlers(forms::WindowsOf(*p_).frmData());
   QWidget* window = app().FormWidget(data);
   ASSERT_NE(window, nullptr);
   for (const char* name : {"plot.svg", "plot.png"}) {
@@ -394,7 +395,7 @@ TEST_F(QtPrintHelpTest, F1OpensTheFocusedWindowsTopic) {
     const char* topic;
   };
   const Case cases[] = {
-      {app().FormWidget(p_->windows->frmData()), "plot-scaling.html"},
+      {app().FormWidget(forms::WindowsOf(*p_).frmData()), "plot-scaling.html"},
       {app().ControlWidget(w.txtLoopDelay), "index.html"},
   };
   for (const Case& c : cases) {

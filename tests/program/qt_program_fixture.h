@@ -11,6 +11,7 @@
 
 #include "core/fake_clock.h"
 #include "core/program.h"
+#include "forms/windows.h"
 #include "program_rig.h"
 #include "toolkit_qt/box_closer.h"
 #include "toolkit_qt/qt_test_env.h"
@@ -41,14 +42,14 @@ class QtProgramTest : public testing::Test {
     Pump();
   }
   void TearDown() override {
-    if (p_->windows->IsLoaded("mdiAnalyzer")) p_->windows->mdiAnalyzer().Unload();
+    if (p_->windows->IsLoaded("mdiAnalyzer")) forms::WindowsOf(*p_).mdiAnalyzer().Unload();
     Pump();
     p_.reset();
     Pump();
     QDir::setCurrent(old_dir_);
   }
 
-  ui::mdiAnalyzer& main_window() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
+  ui::mdiAnalyzer& main_window() { return ui::Handlers(forms::WindowsOf(*p_).mdiAnalyzer()); }
 
   QTemporaryDir dir_;
   QString old_dir_;

@@ -14,6 +14,7 @@
 #include "devices/device_fixture.h"
 #include "devices/logging.h"
 #include "devices/self_test_run.h"
+#include "forms/windows.h"
 #include "links/ezusb_trace.h"
 #include "live_allocations.h"
 #include "platform/tracing_port_io.h"
@@ -82,7 +83,7 @@ TEST_P(SoakTest, TheLiveHeapIsTheSameAfterTenTimesTheSamples) {
     if (second && !stopped) {
       stopped = true;
       if (c.run == Run::kConsoleLoop) {
-        ui::Handlers(b.p.windows->frmUSBdebug()).cmdLoop_Click();
+        ui::Handlers(forms::WindowsOf(b.p).frmUSBdebug()).cmdLoop_Click();
       } else {
         w.cmdStop_Click();
       }
@@ -118,7 +119,7 @@ TEST_P(SoakTest, TheLiveHeapIsTheSameAfterTenTimesTheSamples) {
         d.cmdLoop_Click();
         d.Hide();
       };
-      b.p.windows->frmUSBdebug().ShowModal();
+      forms::WindowsOf(b.p).frmUSBdebug().ShowModal();
       break;
   }
   b.app.on_yield = nullptr;

@@ -19,6 +19,7 @@
 
 #include "core/format.h"
 #include "devices/link_types.h"
+#include "forms/windows.h"
 #include "temp_working_dir.h"
 #include "ui/batch_fixture.h"
 #include "ui/batch_options.h"
@@ -265,14 +266,14 @@ std::string WindowLog(const LogCase& c, const fs::path& dir, Figures& figures) {
   StartOptions start;
   start.skip_fine_calibration = true;
   Main(box.p, start);
-  ui::mdiAnalyzer& w = ui::Handlers(box.p.windows->mdiAnalyzer());
+  ui::mdiAnalyzer& w = ui::Handlers(forms::WindowsOf(box.p).mdiAnalyzer());
   ProgramState& s = box.p.state;
   w.DatalogLengthCBX.Choose(1);  // 512
   w.txtDlogFile.SetText("bench");
   w.txtFileIndex.SetText("7");
   if (!c.inputs.empty()) {
     box.app.on_modal = [&](tk::Form&) {
-      ui::frmLogSetup& d = ui::Handlers(box.p.windows->frmLogSetup());
+      ui::frmLogSetup& d = ui::Handlers(forms::WindowsOf(box.p).frmLogSetup());
       for (int i = 0; i < 4; ++i) {
         bool on = false;
         for (int k : c.inputs) on = on || k == i;

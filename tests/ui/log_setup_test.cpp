@@ -7,6 +7,7 @@
 
 #include "devices/device_fixture.h"
 #include "devices/log_fixture.h"
+#include "forms/windows.h"
 #include "ui/frm_data.h"
 #include "ui/frm_log_setup.h"
 #include "ui/frm_port.h"
@@ -37,7 +38,7 @@ TEST_P(LogSetupActivationTest, BoxesFollowTheModelAndTheFlags) {
   std::vector<bool> visible;
   std::vector<int> values;
   b.app.on_modal = [&](tk::Form&) {
-    ui::frmLogSetup& d = ui::Handlers(b.p.windows->frmLogSetup());
+    ui::frmLogSetup& d = ui::Handlers(forms::WindowsOf(b.p).frmLogSetup());
     EXPECT_EQ(d.caption(), "Datalog Setup");
     EXPECT_EQ(d.framePlotChan.caption(), "Input Selection");
     for (int i = 0; i < 4; ++i) {
@@ -56,7 +57,7 @@ TEST_P(LogSetupActivationTest, BoxesFollowTheModelAndTheFlags) {
   EXPECT_EQ(captions, c.captions);
   EXPECT_EQ(visible, c.visible);
   EXPECT_EQ(values, (std::vector<int>{1, 0, 0, 0})) << "a device pick enables input 0 only";
-  EXPECT_FALSE(b.p.windows->frmLogSetup().visible()) << "the modal showing has ended";
+  EXPECT_FALSE(forms::WindowsOf(b.p).frmLogSetup().visible()) << "the modal showing has ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +110,7 @@ TEST(LogSetup, BoxesAreClearedWithTheirFlags) {
   std::vector<int> values;
   int temperature = -1;
   b.app.on_modal = [&](tk::Form&) {
-    ui::frmLogSetup& d = ui::Handlers(b.p.windows->frmLogSetup());
+    ui::frmLogSetup& d = ui::Handlers(forms::WindowsOf(b.p).frmLogSetup());
     for (int i = 0; i < 4; ++i) values.push_back(d.chkInput(i).value());
     temperature = d.chkLogTemp.value();
   };
@@ -123,8 +124,8 @@ TEST(LogSetup, OpensWhereThePortDialogOpens) {
   DeviceBench b;
   b.w().Move(1200, 900, 15000, 11000);
   b.data().Move(0, 0, 9000, 6000);
-  const ui::frmLogSetup& d = ui::Handlers(b.p.windows->frmLogSetup());
-  const ui::frmPort& port = ui::Handlers(b.p.windows->frmPort());
+  const ui::frmLogSetup& d = ui::Handlers(forms::WindowsOf(b.p).frmLogSetup());
+  const ui::frmPort& port = ui::Handlers(forms::WindowsOf(b.p).frmPort());
   EXPECT_EQ(d.left(), port.left());
   EXPECT_EQ(d.top(), port.top());
   EXPECT_GT(d.left(), 1200.0f);
@@ -137,8 +138,8 @@ TEST(LogSetup, CloseBoxHidesAndKeepsTheDialog) {
   b.Choose("QV7730");
   ui::frmLogSetup* seen = nullptr;
   b.app.on_modal = [&](tk::Form& f) {
-    seen = &ui::Handlers(b.p.windows->frmLogSetup());
-    b.p.windows->frmLogSetup().chkInput(2).Click();
+    seen = &ui::Handlers(forms::WindowsOf(b.p).frmLogSetup());
+    forms::WindowsOf(b.p).frmLogSetup().chkInput(2).Click();
     EXPECT_FALSE(f.UserClose()) << "the close box does not unload it";
   };
   b.w().cmdSetupDlog.Click();
@@ -148,7 +149,7 @@ TEST(LogSetup, CloseBoxHidesAndKeepsTheDialog) {
   EXPECT_TRUE(b.p.state.LogInputEnabled[2]) << "the box set its flag";
   b.app.on_modal = nullptr;
   b.w().cmdSetupDlog.Click();
-  EXPECT_EQ(&b.p.windows->frmLogSetup(), seen) << "the same dialog again";
+  EXPECT_EQ(&forms::WindowsOf(b.p).frmLogSetup(), seen) << "the same dialog again";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "core/fake_clock.h"
 #include "core/program.h"
+#include "forms/windows.h"
 #include "program_rig.h"
 #include "temp_working_dir.h"
 #include "toolkit/headless.h"
@@ -62,7 +63,7 @@ class MainWindowTest : public testing::Test {
     test::StartProgram(p_, app_, os, command_line);
     return *p_;
   }
-  ui::mdiAnalyzer& main_window() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
+  ui::mdiAnalyzer& main_window() { return ui::Handlers(forms::WindowsOf(*p_).mdiAnalyzer()); }
 
   static constexpr char kSettings[] = "ZephrinEval.cfg";
   tk::HeadlessApp app_;
@@ -80,8 +81,8 @@ TEST_F(MainWindowTest, FirstStartWithoutSettings) {
   bool msg_visible = false;
   app_.on_yield = [&] {
     if (!msg_text.empty()) return;
-    msg_text = p_->windows->frmMsg().lblMsg.caption();
-    msg_visible = p_->windows->frmMsg().visible();
+    msg_text = forms::WindowsOf(*p_).frmMsg().lblMsg.caption();
+    msg_visible = forms::WindowsOf(*p_).frmMsg().visible();
     EXPECT_FALSE(p_->windows->IsLoaded("mdiAnalyzer")) << "the main window comes last";
   };
   Program& p = Start();
@@ -91,7 +92,7 @@ TEST_F(MainWindowTest, FirstStartWithoutSettings) {
   EXPECT_EQ(app_.yields, 1);
   EXPECT_TRUE(p.state.DelayCalibrated);
   EXPECT_GT(p.state.DelayLoops, 0);
-  ui::frmMsg& msg = ui::Handlers(p.windows->frmMsg());
+  ui::frmMsg& msg = ui::Handlers(forms::WindowsOf(p).frmMsg());
   EXPECT_EQ(msg.caption(), "Zephrin Evaluation");
   EXPECT_FALSE(msg.visible());
   EXPECT_TRUE(p.windows->IsLoaded("frmMsg")) << "hidden, not unloaded";
@@ -131,7 +132,7 @@ TEST_F(MainWindowTest, FirstStartWithoutSettings) {
   EXPECT_TRUE(w.mnuFFToff.checked());
   EXPECT_FALSE(w.mnuFFTon.checked());
   EXPECT_TRUE(w.mnuScaleFull.checked());
-  EXPECT_TRUE(p.windows->frmData().visible());
+  EXPECT_TRUE(forms::WindowsOf(p).frmData().visible());
   EXPECT_FALSE(p.windows->IsLoaded("frmFFT"));
 
   std::vector<std::string> order;
@@ -277,7 +278,7 @@ TEST_F(MainWindowTest, ExitWritesTheSettingsThatTheNextStartReads) {
   WriteSettingsFile("Interface =  1 \r\nPlot Samples =  512 \r\nPort Address = -32768 \r\n");
   Program& p = Start("QV7730");
   EXPECT_EQ(main_window().txtDevice.text(), "QV7730");
-  p.windows->frmFFT();  // one more window to take down
+  forms::WindowsOf(p).frmFFT();  // one more window to take down
   p.state.StopRequest = false;
 
   main_window().mnuExit.Click();
@@ -299,7 +300,7 @@ TEST_F(MainWindowTest, ExitWritesTheSettingsThatTheNextStartReads) {
 TEST_F(MainWindowTest, ClosingTheMainWindowPassesOverAWindowWithItsCaption) {
   Program& p = Start();
   // Such a window is never chosen for unloading; the loop must still end.
-  p.windows->frmData().SetCaption(main_window().caption());
+  forms::WindowsOf(p).frmData().SetCaption(main_window().caption());
   EXPECT_TRUE(main_window().UserClose());
   std::vector<std::string> left;
   for (tk::Form* f : p.windows->LoadedForms()) left.push_back(f->name());
@@ -309,14 +310,14 @@ TEST_F(MainWindowTest, ClosingTheMainWindowPassesOverAWindowWithItsCaption) {
 TEST_F(MainWindowTest, FftOnAndOffSplitTheClientArea) {
   Program& p = Start();
   ui::mdiAnalyzer& w = main_window();
-  ui::frmData& data = ui::Handlers(p.windows->frmData());
+  ui::frmData& data = ui::Handlers(forms::WindowsOf(p).frmData());
 
   w.mnuFFTon.Click();
   EXPECT_TRUE(p.state.FftOn);
   EXPECT_TRUE(w.mnuFFTon.checked());
   EXPECT_FALSE(w.mnuFFToff.checked());
   EXPECT_FLOAT_EQ(data.height(), w.client_height() / 2);
-  EXPECT_TRUE(p.windows->frmFFT().visible());
+  EXPECT_TRUE(forms::WindowsOf(p).frmFFT().visible());
   EXPECT_EQ(app_.focus, &w.cmdSingleSweep);
 
   w.mnuFFToff.Click();
@@ -324,14 +325,14 @@ TEST_F(MainWindowTest, FftOnAndOffSplitTheClientArea) {
   EXPECT_FALSE(w.mnuFFTon.checked());
   EXPECT_TRUE(w.mnuFFToff.checked());
   EXPECT_FLOAT_EQ(data.height(), w.client_height());
-  EXPECT_FALSE(p.windows->frmFFT().visible());
+  EXPECT_FALSE(forms::WindowsOf(p).frmFFT().visible());
 
   // A maximised time plot keeps its size; the spectrum window still shows.
   data.SetWindowState(tk::WindowState::kMaximized);
   const float height = data.height();
   w.mnuFFTon.Click();
   EXPECT_EQ(data.height(), height);
-  EXPECT_TRUE(p.windows->frmFFT().visible());
+  EXPECT_TRUE(forms::WindowsOf(p).frmFFT().visible());
 }
 
 TEST_F(MainWindowTest, DeviceLabelPopsUpTheDeviceMenuOnTheRightButton) {
@@ -365,13 +366,13 @@ TEST_F(MainWindowTest, StopAndContinuousButtons) {
 
 TEST_F(MainWindowTest, ClosedPlotWindowIsMadeAnewAtItsNextReference) {
   Program& p = Start();
-  ui::frmData* first = &ui::Handlers(p.windows->frmData());
+  ui::frmData* first = &ui::Handlers(forms::WindowsOf(p).frmData());
   EXPECT_TRUE(first->UserClose());
   EXPECT_FALSE(p.windows->IsLoaded("frmData"));
-  ui::frmFFT& fft =
-      ui::Handlers(p.windows->frmFFT());  // making another window keeps the newest dead one
+  ui::frmFFT& fft = ui::Handlers(
+      forms::WindowsOf(p).frmFFT());  // making another window keeps the newest dead one
   EXPECT_TRUE(fft.loaded());
-  ui::frmData& second = ui::Handlers(p.windows->frmData());
+  ui::frmData& second = ui::Handlers(forms::WindowsOf(p).frmData());
   EXPECT_TRUE(second.loaded());
   EXPECT_EQ(second.caption(), "Time Data -- None");
   std::vector<std::string> order;
@@ -384,8 +385,8 @@ TEST_F(MainWindowTest, ClosedPlotWindowIsMadeAnewAtItsNextReference) {
 TEST_F(MainWindowTest, ClosedPlotWindowComesBackShownAndLaidOut) {
   Program& p = Start();
   ui::mdiAnalyzer& w = main_window();
-  ASSERT_TRUE(p.windows->frmData().UserClose());
-  ui::frmData& data = ui::Handlers(p.windows->frmData());
+  ASSERT_TRUE(forms::WindowsOf(p).frmData().UserClose());
+  ui::frmData& data = ui::Handlers(forms::WindowsOf(p).frmData());
   EXPECT_TRUE(data.visible());
   EXPECT_FLOAT_EQ(data.height(), w.client_height());
   EXPECT_FLOAT_EQ(data.width(), w.client_width());
@@ -393,9 +394,9 @@ TEST_F(MainWindowTest, ClosedPlotWindowComesBackShownAndLaidOut) {
   EXPECT_FLOAT_EQ(data.frameStats.left(), data.width() - data.frameStats.width() - 140);
 
   w.mnuFFTon.Click();
-  ASSERT_TRUE(p.windows->frmFFT().UserClose());
+  ASSERT_TRUE(forms::WindowsOf(p).frmFFT().UserClose());
   EXPECT_FALSE(p.state.FftOn);
-  ui::frmFFT& fft = ui::Handlers(p.windows->frmFFT());
+  ui::frmFFT& fft = ui::Handlers(forms::WindowsOf(p).frmFFT());
   EXPECT_TRUE(fft.visible());
   EXPECT_FLOAT_EQ(data.height(), w.client_height() / 2);
   EXPECT_FLOAT_EQ(fft.top(), data.height());
@@ -403,7 +404,7 @@ TEST_F(MainWindowTest, ClosedPlotWindowComesBackShownAndLaidOut) {
 
   // Once, not at every later reference: hidden by FFT Off, it stays hidden.
   w.mnuFFToff.Click();
-  EXPECT_FALSE(p.windows->frmFFT().visible());
+  EXPECT_FALSE(forms::WindowsOf(p).frmFFT().visible());
 }
 
 // The main window's resize places the plot windows again as at load, whatever the user did with
@@ -411,7 +412,7 @@ TEST_F(MainWindowTest, ClosedPlotWindowComesBackShownAndLaidOut) {
 TEST_F(MainWindowTest, MainWindowResizePlacesThePlotWindowsAgain) {
   Program& p = Start();
   ui::mdiAnalyzer& w = main_window();
-  ui::frmData& data = ui::Handlers(p.windows->frmData());
+  ui::frmData& data = ui::Handlers(forms::WindowsOf(p).frmData());
   data.Move(300, 200, 9000, 4000);
   w.SetHeight(w.height() - 1500);
   w.SetWidth(w.width() - 2000);
@@ -421,7 +422,7 @@ TEST_F(MainWindowTest, MainWindowResizePlacesThePlotWindowsAgain) {
   EXPECT_FLOAT_EQ(data.height(), w.client_height());
 
   w.mnuFFTon.Click();
-  ui::frmFFT& fft = ui::Handlers(p.windows->frmFFT());
+  ui::frmFFT& fft = ui::Handlers(forms::WindowsOf(p).frmFFT());
   w.SetHeight(w.height() + 3000);
   EXPECT_FLOAT_EQ(data.height(), w.client_height() / 2);
   EXPECT_FLOAT_EQ(fft.top(), data.height());

@@ -15,6 +15,7 @@
 
 #include "core/fake_clock.h"
 #include "core/program.h"
+#include "forms/windows.h"
 #include "links/frames.h"
 #include "links/link_fixture.h"
 #include "links/port_access_fakes.h"
@@ -71,8 +72,8 @@ class PortLinkTest : public testing::Test {
     app_.messages.clear();
     return *p_;
   }
-  ui::mdiAnalyzer& w() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
-  ui::frmPort& dialog() { return ui::Handlers(p_->windows->frmPort()); }
+  ui::mdiAnalyzer& w() { return ui::Handlers(forms::WindowsOf(*p_).mdiAnalyzer()); }
+  ui::frmPort& dialog() { return ui::Handlers(forms::WindowsOf(*p_).frmPort()); }
 
   // Answers the next port dialog with `entry` and `button` ("OK", "Cancel" or "close box").
   // What the dialog showed when it came up goes to `shown_`.
@@ -178,7 +179,7 @@ TEST_F(PortLinkTest, DialogComesUpAtThePlotWindowShowingTheAddress) {
   EXPECT_EQ(d.cmdCancel.caption(), "Cancel");
   // The plot window's corner on the screen: inside the main window's frame, below its title,
   // menu bar and strip.
-  const ui::frmData& data = ui::Handlers(p.windows->frmData());
+  const ui::frmData& data = ui::Handlers(forms::WindowsOf(p).frmData());
   using tk::HeadlessApp;
   EXPECT_FLOAT_EQ(d.left(), w().left() + HeadlessApp::kBorder + data.left());
   EXPECT_FLOAT_EQ(d.top(), w().top() + HeadlessApp::kCaption + HeadlessApp::kBorder +
@@ -391,7 +392,7 @@ TEST_F(PortLinkTest, FailedClaimAtLoadIsReportedOnce) {
   EXPECT_EQ(load_messages_[0].title, "Error");
   EXPECT_NE(load_messages_[0].text.find("Permission denied on /dev/parport0"), std::string::npos);
   EXPECT_EQ(w().txtInterface.text(), "Parallel");
-  EXPECT_TRUE(p.windows->frmData().visible()) << "the load step went on";
+  EXPECT_TRUE(forms::WindowsOf(p).frmData().visible()) << "the load step went on";
 }
 
 TEST_F(PortLinkTest, InterfaceLabelPopsUpTheInterfaceMenuOnTheRightButton) {

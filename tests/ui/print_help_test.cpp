@@ -17,6 +17,7 @@
 
 #include "core/fake_clock.h"
 #include "core/program.h"
+#include "forms/windows.h"
 #include "program_rig.h"
 #include "special_files.h"
 #include "temp_working_dir.h"
@@ -71,8 +72,8 @@ class PrintHelpTest : public testing::Test {
   }
   const std::filesystem::path& dir() const { return workdir_->path(); }
 
-  ui::mdiAnalyzer& main_window() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
-  ui::frmData& data() { return ui::Handlers(p_->windows->frmData()); }
+  ui::mdiAnalyzer& main_window() { return ui::Handlers(forms::WindowsOf(*p_).mdiAnalyzer()); }
+  ui::frmData& data() { return ui::Handlers(forms::WindowsOf(*p_).frmData()); }
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
     for (const auto& m : app_.messages) {
@@ -153,7 +154,7 @@ TEST_F(PrintHelpTest, PrintingMakesTheNeverMadeSpectrumWindowHiddenAndHalvesTheT
   w.mnuPrint.Click();
 
   ASSERT_TRUE(p_->windows->IsLoaded("frmFFT"));
-  ui::frmFFT& fft = ui::Handlers(p_->windows->frmFFT());
+  ui::frmFFT& fft = ui::Handlers(forms::WindowsOf(*p_).frmFFT());
   EXPECT_FALSE(fft.visible());
   EXPECT_FALSE(p_->state.FftOn);
   EXPECT_FLOAT_EQ(data().height(), w.client_height() / 2);
@@ -177,7 +178,8 @@ class PrintFailureTest : public PrintHelpTest, public testing::WithParamInterfac
 TEST_P(PrintFailureTest, ShowsErrorPrinting) {
   const FailureCase& c = GetParam();
   main_window().mnuFFTon.Click();
-  if (c.fail_page == 1) p_->windows->frmFFT().UserClose();  // gone: only a reference remakes it
+  if (c.fail_page == 1)
+    forms::WindowsOf(*p_).frmFFT().UserClose();  // gone: only a reference remakes it
   app_.fail_page = c.fail_page;
   app_.fail_end = c.fail_end;
 
@@ -200,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 // clear, for both plots.
 TEST_F(PrintHelpTest, PrintedTracesStayAsTheBackgroundThroughLaterClears) {
   main_window().mnuFFTon.Click();
-  ui::frmFFT& fft = ui::Handlers(p_->windows->frmFFT());
+  ui::frmFFT& fft = ui::Handlers(forms::WindowsOf(*p_).frmFFT());
   for (tk::Picture* pic : {&data().pic1, &fft.pic1}) {
     pic->Cls();
     pic->DrawLine(0, 10, 500, 20, tk::RGB(0, 0, 128));

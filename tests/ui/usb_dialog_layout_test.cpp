@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/windows.h"
 #include "ui/usb_window_fixture.h"
 
 namespace uiusb {
@@ -68,12 +69,18 @@ TEST_P(DialogLayoutTest, ControlsStayInsideTheirContainersAndApart) {
   f.Hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DialogLayoutTest,
-    testing::Values(
-        DialogCase{"Selection", [](Program& p) -> tk::Form& { return p.windows->frmUSBselect(); }},
-        DialogCase{"Console", [](Program& p) -> tk::Form& { return p.windows->frmUSBdebug(); }}),
-    [](const testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, DialogLayoutTest,
+                         testing::Values(DialogCase{"Selection",
+                                                    [](Program& p) -> tk::Form& {
+                                                      return forms::WindowsOf(p).frmUSBselect();
+                                                    }},
+                                         DialogCase{"Console",
+                                                    [](Program& p) -> tk::Form& {
+                                                      return forms::WindowsOf(p).frmUSBdebug();
+                                                    }}),
+                         [](const testing::TestParamInfo<DialogCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace uiusb

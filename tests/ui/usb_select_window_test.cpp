@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/windows.h"
 #include "links/scripted_ezusb.h"
 #include "toolkit/headless.h"
 #include "ui/frm_data.h"
@@ -90,13 +91,13 @@ TEST_P(OneCardTest, ListsTheOnlyCardAndOkMakesItTheLink) {
   EXPECT_THAT(usb_.writes, Contains(std::vector<uint8_t>{11, 10}));
   EXPECT_THAT(usb_.writes, Contains(std::vector<uint8_t>{12, 0x60}));
   EXPECT_EQ(card(2).static_bits(), 0x60);
-  ui::frmUSBselect& d = ui::Handlers(p.windows->frmUSBselect());
+  ui::frmUSBselect& d = ui::Handlers(forms::WindowsOf(p).frmUSBselect());
   EXPECT_FALSE(d.visible());
   EXPECT_TRUE(p.windows->IsLoaded("frmUSBselect")) << "hidden, not unloaded";
   // At the time plot window's corner on the screen: the main window's frame, menu bar and strip
   // lie between the screen and the time plot's client-area position.
-  const ui::mdiAnalyzer& w = ui::Handlers(p.windows->mdiAnalyzer());
-  const ui::frmData& data = ui::Handlers(p.windows->frmData());
+  const ui::mdiAnalyzer& w = ui::Handlers(forms::WindowsOf(p).mdiAnalyzer());
+  const ui::frmData& data = ui::Handlers(forms::WindowsOf(p).frmData());
   EXPECT_FLOAT_EQ(d.left(), w.left() + tk::HeadlessApp::kBorder + data.left());
   EXPECT_FLOAT_EQ(d.top(), w.top() + tk::HeadlessApp::kCaption + tk::HeadlessApp::kBorder +
                                tk::HeadlessApp::kMenuBar + w.Picture1.height() + data.top());
@@ -336,7 +337,7 @@ TEST_F(UsbWindowTest, StartWithoutACardShowsTheDialogOnceAndFallsBackToNoLink) {
   Program& p = Start(Settings("QV7730", 2), CardsAt({}));
   EXPECT_THAT(load_messages_, IsEmpty());
   EXPECT_TRUE(p.windows->IsLoaded("frmUSBselect"));
-  EXPECT_FALSE(p.windows->frmUSBselect().visible());
+  EXPECT_FALSE(forms::WindowsOf(p).frmUSBselect().visible());
   EXPECT_EQ(p.state.LinkKind, Link::kNone);
   EXPECT_EQ(w().txtInterface.text(), "NONE");
   EXPECT_EQ(w().txtPort.text(), "NONE");

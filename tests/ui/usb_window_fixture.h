@@ -16,6 +16,7 @@
 
 #include "core/fake_clock.h"
 #include "core/program.h"
+#include "forms/windows.h"
 #include "links/ezusb.h"
 #include "links/link_fixture.h"
 #include "links/port_access_fakes.h"
@@ -148,7 +149,7 @@ class UsbWindowTest : public testing::Test {
     return *p_;
   }
 
-  ui::mdiAnalyzer& w() { return ui::Handlers(p_->windows->mdiAnalyzer()); }
+  ui::mdiAnalyzer& w() { return ui::Handlers(forms::WindowsOf(*p_).mdiAnalyzer()); }
   ProgramState& s() { return p_->state; }
   sim::UsbCard& card(int slot) {
     sim::UsbCard* c = cards_->card(slot);
@@ -167,7 +168,7 @@ class UsbWindowTest : public testing::Test {
   // Shows the console as the selection dialog's Debug button does, running `body` while it is up.
   void WithConsole(std::function<void(ui::frmUSBdebug&)> body) {
     OnConsole(std::move(body));
-    p_->windows->frmUSBdebug().ShowModal();
+    forms::WindowsOf(*p_).frmUSBdebug().ShowModal();
   }
 
   std::vector<std::string> Messages() const {

@@ -12,7 +12,8 @@
 #include "core/program.h"
 #include "devices/link_types.h"
 #include "devices/sample_reads.h"
-#include "forms/mdi_analyzer.h"
+#include "forms/mdi_analyzer_design.h"
+#include "forms/windows.h"
 #include "links/frames.h"
 #include "links/port_driver.h"
 #include "links/qv7720_mux_adc.h"
@@ -31,14 +32,14 @@ int32_t A1(const ProgramState& s) { return s.AddrBit1 == 4 ? 1 : 0; }
 // The address is a 16-bit register; show its 16-bit pattern (0x8000 and up are negative).
 std::string PortText(const ProgramState& s) { return Hex(static_cast<uint16_t>(s.PortAddress)); }
 
-tk::Menu& MenuItem(forms::mdiAnalyzer& w) { return w.mnuPort; }
+tk::Menu& MenuItem(forms::mdiAnalyzerDesign& w) { return w.mnuPort; }
 
 // QV7720: the multiplexer word for the input, then one ADC conversion, so the read returns the
 // input it names. Input 1 sends no word and converts what was set last.
 int32_t ReadQV7720Parallel(Program& p) {
   ProgramState& s = p.state;
   if (ProgramEnding(p)) return 0;
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   int16_t self_test = 0;
   if (w.ckSelfTestPos.value() != 0) self_test = 1;
   if (w.ckSelfTestNeg.value() != 0) self_test = -1;  // negative wins
@@ -75,7 +76,7 @@ void ReadGyroTempParallel(Program& p) {
 // the port field names a port to send them to; else Temperature keeps its value.
 void ReadMuxBoardTemperature(Program& p) {
   ProgramState& s = p.state;
-  const std::string& port_field = p.windows->mdiAnalyzer().txtPort.text();
+  const std::string& port_field = forms::WindowsOf(p).mdiAnalyzer().txtPort.text();
   if (!PortFieldAddress(port_field)) return;
   std::string channel = "Temper";
   int16_t self_test = 0;
@@ -107,7 +108,7 @@ bool IsNtFamilyOrLinux(const std::string& os) {
 
 void Restore(Program& p) {
   ProgramState& s = p.state;
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   // The 9x family reaches the port without preparation and leaves the menu unchecked.
   if (IsNtFamilyOrLinux(s.OsName)) {
     PrepareLinkAccess(p);
@@ -118,7 +119,7 @@ void Restore(Program& p) {
 }
 
 void PortPopup(Program& p) {
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   w.PopupMenu(w.mnuPortAddress);
 }
 

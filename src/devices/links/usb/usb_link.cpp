@@ -16,8 +16,9 @@
 #include "devices/devices.h"
 #include "devices/link_types.h"
 #include "devices/sample_reads.h"
-#include "forms/frm_usb_select.h"
-#include "forms/mdi_analyzer.h"
+#include "forms/frm_usb_select_design.h"
+#include "forms/mdi_analyzer_design.h"
+#include "forms/windows.h"
 #include "links/ezusb.h"
 #include "links/usb_select.h"
 #include "links/usb_spi.h"
@@ -47,7 +48,7 @@ size_t ReplyWordFor(int16_t input) {
 
 std::string PortText(const ProgramState& s) { return s.CurrentUsbAdapter.DeviceName; }
 
-tk::Menu& MenuItem(forms::mdiAnalyzer& w) { return w.mnuUSB; }
+tk::Menu& MenuItem(forms::mdiAnalyzerDesign& w) { return w.mnuUSB; }
 
 // The gyro transfer's third word is the temperature channel.
 void ReadGyroTempUsb(Program& p) { ReadGyroUsb(p); }
@@ -87,7 +88,7 @@ void Choose(Program& p, int32_t slot) {
   ProgramState& s = p.state;
   if (slot < 0 || static_cast<size_t>(slot) >= s.UsbAdapterTable.size()) return;
   s.CurrentUsbAdapter = s.UsbAdapterTable[static_cast<size_t>(slot)];
-  p.windows->mdiAnalyzer().txtPort.SetText(s.CurrentUsbAdapter.DeviceName);
+  forms::WindowsOf(p).mdiAnalyzer().txtPort.SetText(s.CurrentUsbAdapter.DeviceName);
   if (IsAccelerometer(s.DeviceModel)) {
     SetupForAccel(p);
   } else {
@@ -99,7 +100,7 @@ void Choose(Program& p, int32_t slot) {
 // link.
 void Restore(Program& p) {
   ProgramState& s = p.state;
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   if (s.OsName == "Win95") {
     p.app.MsgBox("USB not available for Windows95");
     s.LinkKind = Link::kNone;
@@ -108,7 +109,7 @@ void Restore(Program& p) {
     return;
   }
   UsbSelectAdapter(p);
-  if (!s.UsbReady) p.windows->frmUSBselect().ShowModal();
+  if (!s.UsbReady) forms::WindowsOf(p).frmUSBselect().ShowModal();
   if (s.UsbReady) {
     w.mnuUSB.SetChecked(true);
     w.txtInterface.SetText("USB");
@@ -123,7 +124,7 @@ void Restore(Program& p) {
 // again, not left disabled from an earlier showing.
 void PortPopup(Program& p) {
   const ProgramState& s = p.state;
-  forms::mdiAnalyzer& w = p.windows->mdiAnalyzer();
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   tk::Menu* const items[] = {&w.mnuEzUsb0, &w.mnuEzUsb1, &w.mnuEzUsb2, &w.mnuEzUsb3};
   for (size_t slot = 0; slot < std::size(items) && slot < s.UsbAdapterTable.size(); ++slot) {
     items[slot]->SetEnabled(s.UsbAdapterTable[slot].Present);
@@ -147,10 +148,12 @@ std::string BatchCheck(Program& p, std::optional<int32_t> slot) {
   const ProgramState& s = p.state;
   const auto in_slot = [&] { return s.CurrentUsbAdapter.DeviceName == EzUsbDeviceName(*slot); };
   if (s.LinkKind == Link::kUsb && slot && !in_slot()) {
-    p.windows->mdiAnalyzer().mnuUSB.Click();  // the selection dialog, answered with the slot
+    forms::WindowsOf(p)
+        .mdiAnalyzer()
+        .mnuUSB.Click();  // the selection dialog, answered with the slot
   }
   if (s.LinkKind != Link::kUsb || !s.UsbReady) {
-    std::string reason = p.windows->frmUSBselect().lblScanStatus.caption();
+    std::string reason = forms::WindowsOf(p).frmUSBselect().lblScanStatus.caption();
     if (reason.empty() && slot) reason = "no card in slot " + std::to_string(*slot);
     return "no USB adapter card could be used" + (reason.empty() ? "" : ": " + reason);
   }

@@ -8,9 +8,9 @@ namespace forms {
 
 // The parallel port dialog's design: the base address entry in hexadecimal, OK and Cancel.
 // ui::frmPort adds the handlers.
-class frmPort : public tk::Form {
+class frmPortDesign : public tk::Form {
  public:
-  ~frmPort() override;
+  ~frmPortDesign() override;
 
   tk::Label Label1{*this, "Label1"};
   tk::TextBox txtUser{*this, "txtUser"};
@@ -18,7 +18,7 @@ class frmPort : public tk::Form {
   tk::Button cmdCancel{*this, "cmdCancel"};
 
  protected:
-  explicit frmPort(tk::App& app);
+  explicit frmPortDesign(tk::App& app);
 };
 
 }  // namespace forms

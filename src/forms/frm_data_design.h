@@ -9,9 +9,9 @@ namespace forms {
 
 // The time plot window's design, a child of the main window: the plot with its axis ticks and
 // labels, the self-test phase labels and the statistics panel. ui::frmData adds the handlers.
-class frmData : public tk::Form {
+class frmDataDesign : public tk::Form {
  public:
-  ~frmData() override;
+  ~frmDataDesign() override;
 
   tk::Picture pic1{*this, "pic1"};
   tk::ControlArray<tk::Line> LineY{*this, "LineY", 0, 8};           // Y ticks, 0 at the top
@@ -37,7 +37,7 @@ class frmData : public tk::Form {
   tk::Label lblTemp{frameStats, "lblTemp"};
 
  protected:
-  explicit frmData(tk::App& app);
+  explicit frmDataDesign(tk::App& app);
 };
 
 }  // namespace forms

@@ -8,11 +8,11 @@ namespace forms {
 
 // The USB SPI card set-up dialog's design: the card slots, the SPI settings and the manual
 // transfer fields. ui::frmUSBdebug adds the handlers.
-class frmUSBdebug : public tk::Form {
+class frmUSBdebugDesign : public tk::Form {
  public:
   static constexpr int kNoneOption = 4;  // the option after the four card slots
   static constexpr int kWordFields = 16;
-  ~frmUSBdebug() override;
+  ~frmUSBdebugDesign() override;
 
   tk::Frame frameBufferSetup{*this, "frameBufferSetup"};
   tk::Label Label2{frameBufferSetup, "Label2"};
@@ -61,7 +61,7 @@ class frmUSBdebug : public tk::Form {
   tk::Button cmdExit{*this, "cmdExit"};
 
  protected:
-  explicit frmUSBdebug(tk::App& app);
+  explicit frmUSBdebugDesign(tk::App& app);
   void LayOut();
 };
 

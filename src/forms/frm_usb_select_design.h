@@ -8,10 +8,10 @@ namespace forms {
 
 // The USB adapter selection dialog's design: the list of card slots with their descriptors,
 // Search, Debug and OK. ui::frmUSBselect adds the handlers.
-class frmUSBselect : public tk::Form {
+class frmUSBselectDesign : public tk::Form {
  public:
   static constexpr int kNoneOption = 4;  // the option after the four card slots
-  ~frmUSBselect() override;
+  ~frmUSBselectDesign() override;
 
   tk::Frame frameBufferSetup{*this, "frameBufferSetup"};
   tk::Label Label2{frameBufferSetup, "Label2"};
@@ -28,7 +28,7 @@ class frmUSBselect : public tk::Form {
   tk::Button cmdOK{*this, "cmdOK"};
 
  protected:
-  explicit frmUSBselect(tk::App& app);
+  explicit frmUSBselectDesign(tk::App& app);
   void LayOut();
 };
 

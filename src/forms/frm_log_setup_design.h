@@ -8,9 +8,9 @@ namespace forms {
 
 // The datalog set-up dialog's design: the input boxes, the temperature and plot options, OK.
 // ui::frmLogSetup adds the handlers.
-class frmLogSetup : public tk::Form {
+class frmLogSetupDesign : public tk::Form {
  public:
-  ~frmLogSetup() override;
+  ~frmLogSetupDesign() override;
 
   tk::Frame framePlotChan{*this, "framePlotChan"};
   tk::ControlArray<tk::CheckBox> chkInput{framePlotChan, "chkInput", 0, 3};
@@ -19,7 +19,7 @@ class frmLogSetup : public tk::Form {
   tk::Button cmdOK{*this, "cmdOK"};
 
  protected:
-  explicit frmLogSetup(tk::App& app);
+  explicit frmLogSetupDesign(tk::App& app);
   void LayOut();
 
   // The input boxes' column inside their frame, in twips; a showing closes up the hidden ones.

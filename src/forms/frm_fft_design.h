@@ -9,9 +9,9 @@ namespace forms {
 
 // The spectrum window's design, a child of the main window: the spectrum plot with its axis
 // ticks and labels, and the peak statistics. ui::frmFFT adds the handlers.
-class frmFFT : public tk::Form {
+class frmFFTDesign : public tk::Form {
  public:
-  ~frmFFT() override;
+  ~frmFFTDesign() override;
 
   tk::Picture pic1{*this, "pic1"};
   tk::ControlArray<tk::Line> LineY{*this, "LineY", 0, 8};           // Y ticks, 0 at the top
@@ -31,7 +31,7 @@ class frmFFT : public tk::Form {
   tk::Label lblFftMaxFreq{frameFreqStats, "lblFftMaxFreq"};
 
  protected:
-  explicit frmFFT(tk::App& app);
+  explicit frmFFTDesign(tk::App& app);
 
   // Geometry in twips that the resize keeps: ticks 50 above the bottom row and 150 long, the
   // plot 50 above the ticks and 200 from the statistics frame, the frame 200 from the right edge.

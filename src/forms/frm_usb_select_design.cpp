@@ -1,4 +1,4 @@
-#include "forms/frm_usb_select.h"
+#include "forms/frm_usb_select_design.h"
 
 #include <string>
 
@@ -21,7 +21,7 @@ float Row(int i) { return kRow0 + kRowStep * static_cast<float>(i); }
 
 }  // namespace
 
-frmUSBselect::frmUSBselect(tk::App& app) : tk::Form(app, "frmUSBselect", tk::FormKind::kDialog) {
+frmUSBselectDesign::frmUSBselectDesign(tk::App& app) : tk::Form(app, "frmUSBselect", tk::FormKind::kDialog) {
   SetCaption("USB SPI Card Selection");
   SetHelpContext(15);  // F1: the USB adapter's topic, as its menu item's
   frameBufferSetup.SetCaption("Adaptor List");
@@ -38,9 +38,9 @@ frmUSBselect::frmUSBselect(tk::App& app) : tk::Form(app, "frmUSBselect", tk::For
   LayOut();
 }
 
-frmUSBselect::~frmUSBselect() = default;
+frmUSBselectDesign::~frmUSBselectDesign() = default;
 
-void frmUSBselect::LayOut() {
+void frmUSBselectDesign::LayOut() {
   Move(0, 0, 6600, 4200);
   frameBufferSetup.Move(120, 60, 6240, 2520);
   constexpr float kDescLeft = 1320, kDescWidth = 2760;

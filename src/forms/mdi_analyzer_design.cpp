@@ -1,4 +1,4 @@
-#include "forms/mdi_analyzer.h"
+#include "forms/mdi_analyzer_design.h"
 
 #include <cmath>
 #include <vector>
@@ -50,7 +50,7 @@ tk::Icon StopIcon() {
 
 }  // namespace
 
-mdiAnalyzer::mdiAnalyzer(tk::App& app) : tk::Form(app, "mdiAnalyzer", tk::FormKind::kMdiParent) {
+mdiAnalyzerDesign::mdiAnalyzerDesign(tk::App& app) : tk::Form(app, "mdiAnalyzer", tk::FormKind::kMdiParent) {
   SetCaption("QV 2410 / 2450 / 7720 / 7730 / 7790  Evaluation");
   Picture1.SetBorder(false);
   Picture1.SetAlignTop(true);
@@ -157,9 +157,9 @@ mdiAnalyzer::mdiAnalyzer(tk::App& app) : tk::Form(app, "mdiAnalyzer", tk::FormKi
   mnuExit.SetShortcut("Ctrl+Q");
 }
 
-mdiAnalyzer::~mdiAnalyzer() = default;
+mdiAnalyzerDesign::~mdiAnalyzerDesign() = default;
 
-tk::Menu* mdiAnalyzer::DeviceItem(std::string_view model) {
+tk::Menu* mdiAnalyzerDesign::DeviceItem(std::string_view model) {
   const std::string name = DeviceItemName(model);
   for (tk::Menu* item : mnuDevice.items()) {
     if (item->name() == name) return item;

@@ -1,4 +1,4 @@
-#include "forms/frm_data.h"
+#include "forms/frm_data_design.h"
 
 namespace forms {
 
@@ -25,7 +25,7 @@ constexpr float kStatsRowStep = 265;
 
 }  // namespace
 
-frmData::frmData(tk::App& app) : tk::Form(app, "frmData", tk::FormKind::kMdiChild) {
+frmDataDesign::frmDataDesign(tk::App& app) : tk::Form(app, "frmData", tk::FormKind::kMdiChild) {
   SetHelpContext(3);  // F1: plot scaling, as the plot's scale menu
   pic1.Move(kPlotLeft, kPlotTop, 8400, 4800);
 
@@ -77,6 +77,6 @@ frmData::frmData(tk::App& app) : tk::Form(app, "frmData", tk::FormKind::kMdiChil
   lblTS.SetToolTip("Right Click to show Sample rate");
 }
 
-frmData::~frmData() = default;
+frmDataDesign::~frmDataDesign() = default;
 
 }  // namespace forms

@@ -1,8 +1,8 @@
-#include "forms/frm_port.h"
+#include "forms/frm_port_design.h"
 
 namespace forms {
 
-frmPort::frmPort(tk::App& app) : tk::Form(app, "frmPort", tk::FormKind::kDialog) {
+frmPortDesign::frmPortDesign(tk::App& app) : tk::Form(app, "frmPort", tk::FormKind::kDialog) {
   SetCaption("Parallel Port Setup");
   SetHelpContext(4);  // F1: the parallel port's topic, as its menu item's
   // One row with the caption and the entry, the two buttons below; sizes in twips.
@@ -16,6 +16,6 @@ frmPort::frmPort(tk::App& app) : tk::Form(app, "frmPort", tk::FormKind::kDialog)
   cmdCancel.Move(2040, 900, 1260, 375);
 }
 
-frmPort::~frmPort() = default;
+frmPortDesign::~frmPortDesign() = default;
 
 }  // namespace forms

@@ -7,14 +7,14 @@
 namespace forms {
 
 // The start-up message window's design: one label, no buttons. ui::frmMsg shows it.
-class frmMsg : public tk::Form {
+class frmMsgDesign : public tk::Form {
  public:
-  ~frmMsg() override;
+  ~frmMsgDesign() override;
 
   tk::Label lblMsg{*this, "lblMsg"};
 
  protected:
-  explicit frmMsg(tk::App& app);
+  explicit frmMsgDesign(tk::App& app);
 };
 
 }  // namespace forms

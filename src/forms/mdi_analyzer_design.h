@@ -14,9 +14,9 @@ namespace forms {
 
 // The main window's design: the menu bar, the strip of set-up frames and run buttons across the
 // top, and room for the plot windows below it. ui::mdiAnalyzer adds the handlers.
-class mdiAnalyzer : public tk::Form {
+class mdiAnalyzerDesign : public tk::Form {
  public:
-  ~mdiAnalyzer() override;
+  ~mdiAnalyzerDesign() override;
 
   // The strip across the top of the window; everything below it belongs to the child windows.
   tk::Frame Picture1{*this, "Picture1"};
@@ -136,7 +136,7 @@ class mdiAnalyzer : public tk::Form {
   tk::Menu mnuFFTYauto{mnuFFTYscale, "mnuFFTYauto", "Auto"};
 
  protected:
-  explicit mdiAnalyzer(tk::App& app);
+  explicit mdiAnalyzerDesign(tk::App& app);
 
  private:
   // Declared after mnuDevice, so the items go before their menu does.

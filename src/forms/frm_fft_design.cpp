@@ -1,4 +1,4 @@
-#include "forms/frm_fft.h"
+#include "forms/frm_fft_design.h"
 
 #include <cstddef>
 #include <iterator>
@@ -26,7 +26,7 @@ constexpr float kTitleWidth = 1200;
 
 }  // namespace
 
-frmFFT::frmFFT(tk::App& app) : tk::Form(app, "frmFFT", tk::FormKind::kMdiChild) {
+frmFFTDesign::frmFFTDesign(tk::App& app) : tk::Form(app, "frmFFT", tk::FormKind::kMdiChild) {
   SetCaption("FFT Output - Peak value");
   const float stats_left = kDesignWidth - kStatsWidth - kStatsRight;
   frameFreqStats.Move(stats_left, kStatsTop, kStatsWidth, kStatsHeight);
@@ -74,6 +74,6 @@ frmFFT::frmFFT(tk::App& app) : tk::Form(app, "frmFFT", tk::FormKind::kMdiChild) 
   lblTS.SetCaption("FREQ (Hz)");
 }
 
-frmFFT::~frmFFT() = default;
+frmFFTDesign::~frmFFTDesign() = default;
 
 }  // namespace forms

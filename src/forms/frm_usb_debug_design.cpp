@@ -1,4 +1,4 @@
-#include "forms/frm_usb_debug.h"
+#include "forms/frm_usb_debug_design.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@ const tk::Rgb kLineColor = tk::RGB(128, 128, 128);
 
 }  // namespace
 
-frmUSBdebug::frmUSBdebug(tk::App& app) : tk::Form(app, "frmUSBdebug", tk::FormKind::kDialog) {
+frmUSBdebugDesign::frmUSBdebugDesign(tk::App& app) : tk::Form(app, "frmUSBdebug", tk::FormKind::kDialog) {
   SetCaption("USB SPI Card Setup");
 
   frameBufferSetup.SetCaption("Buffer Select");
@@ -62,9 +62,9 @@ frmUSBdebug::frmUSBdebug(tk::App& app) : tk::Form(app, "frmUSBdebug", tk::FormKi
   LayOut();
 }
 
-frmUSBdebug::~frmUSBdebug() = default;
+frmUSBdebugDesign::~frmUSBdebugDesign() = default;
 
-void frmUSBdebug::LayOut() {
+void frmUSBdebugDesign::LayOut() {
   Move(0, 0, 9240, 8880);
 
   // Buffer Select: one row per slot, the "None" row with the Search button last.

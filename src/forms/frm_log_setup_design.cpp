@@ -1,10 +1,10 @@
-#include "forms/frm_log_setup.h"
+#include "forms/frm_log_setup_design.h"
 
 #include <string>
 
 namespace forms {
 
-frmLogSetup::frmLogSetup(tk::App& app) : tk::Form(app, "frmLogSetup", tk::FormKind::kDialog) {
+frmLogSetupDesign::frmLogSetupDesign(tk::App& app) : tk::Form(app, "frmLogSetup", tk::FormKind::kDialog) {
   SetCaption("Datalog Setup");
   framePlotChan.SetCaption("Input Selection");
   for (int i = 0; i < 4; ++i) chkInput(i).SetCaption("AIN " + std::to_string(i));
@@ -14,11 +14,11 @@ frmLogSetup::frmLogSetup(tk::App& app) : tk::Form(app, "frmLogSetup", tk::FormKi
   LayOut();
 }
 
-frmLogSetup::~frmLogSetup() = default;
+frmLogSetupDesign::~frmLogSetupDesign() = default;
 
 // Sizes in twips: the input boxes in one column inside their frame, the two options and OK
 // below it.
-void frmLogSetup::LayOut() {
+void frmLogSetupDesign::LayOut() {
   Move(0, 0, 4440, 3720);
   framePlotChan.Move(240, 120, 3840, 1620);
   for (int i = 0; i < 4; ++i) {

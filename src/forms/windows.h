@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/program.h"
+#include "core/window_list.h"
+
+namespace forms {
+
+class mdiAnalyzerDesign;
+class frmMsgDesign;
+class frmDataDesign;
+class frmFFTDesign;
+class frmPortDesign;
+class frmUSBselectDesign;
+class frmUSBdebugDesign;
+class frmLogSetupDesign;
+
+// The program's windows. Each accessor creates its window on first reference and runs its
+// Form_Load; a plot window the user closed is made anew at its next reference. The ui layer
+// implements this with the windows' handlers; procedures see the windows' designs and reach
+// their controls through them. A new window is a design here and an accessor in this table.
+class Windows : public WindowList {
+ public:
+  virtual mdiAnalyzerDesign& mdiAnalyzer() = 0;
+  virtual frmMsgDesign& frmMsg() = 0;
+  virtual frmDataDesign& frmData() = 0;
+  virtual frmFFTDesign& frmFFT() = 0;
+  virtual frmPortDesign& frmPort() = 0;
+  virtual frmUSBselectDesign& frmUSBselect() = 0;
+  virtual frmUSBdebugDesign& frmUSBdebug() = 0;
+  virtual frmLogSetupDesign& frmLogSetup() = 0;
+};
+
+// The program's window table (the ui layer sets Program::windows to one). Like the pointer it
+// reads, it hands out the windows of a const Program too.
+inline Windows& WindowsOf(const Program& p) { return static_cast<Windows&>(*p.windows); }
+
+}  // namespace forms
