@@ -6,7 +6,6 @@
 #include "core/program.h"
 #include "devices/devices.h"
 #include "devices/link_types.h"
-#include "devices/models.h"
 #include "devices/sample_reads.h"
 #include "forms/frm_data_design.h"
 #include "forms/mdi_analyzer_design.h"

@@ -6,7 +6,7 @@ struct Program;
 
 // The Part Setup panel, the adapter presets, the logging defaults and the time plot for an
 // accelerometer or a gyro (every other model, the QV7720 too). The device menu's handlers
-// (devices/models.h) run them after filling the channel table, and so does the adapter choice.
+// (devices/device_menu.h) run them after filling the channel table, and so does the adapter choice.
 void SetupForAccel(Program& p);
 void SetupForGyro(Program& p);
 

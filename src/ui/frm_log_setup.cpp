@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/program.h"
+#include "devices/device_menu.h"
 #include "devices/logging.h"
-#include "devices/models.h"
 #include "forms/windows.h"
 #include "ui/dialog_placement.h"
 #include "ui/mdi_analyzer.h"

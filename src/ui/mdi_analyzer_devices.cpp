@@ -6,8 +6,8 @@
 #include "core/models.h"
 #include "core/program.h"
 #include "devices/chip_controls.h"
+#include "devices/device_menu.h"
 #include "devices/link_types.h"
-#include "devices/models.h"
 #include "links/qv7720_mux_adc.h"
 #include "ui/mdi_analyzer.h"
 

@@ -9,8 +9,8 @@
 
 #include "core/startup.h"
 #include "devices/device_fixture.h"
+#include "devices/device_menu.h"
 #include "devices/devices.h"
-#include "devices/models.h"
 #include "devices/sample_reads.h"
 #include "devices/time_plot_sink.h"
 #include "forms/windows.h"

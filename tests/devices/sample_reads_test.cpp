@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "devices/device_fixture.h"
+#include "devices/device_menu.h"
 #include "devices/devices.h"
-#include "devices/models.h"
 #include "links/ezusb.h"
 #include "links/scripted_ezusb.h"
 

@@ -1,6 +1,6 @@
 // Device models: the channel table rows, the Part Setup panel, the input selection and titles.
 
-#include "devices/models.h"
+#include "devices/device_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "devices/models.h"
+#include "devices/device_menu.h"
 
 #include <array>
 
