@@ -8,7 +8,7 @@ class Form;
 }
 
 // What the program needs to know of its windows below the windows' own layer: whether one
-// exists, and which do. The windows' table with an accessor per window is forms::Windows.
+// exists, and which do. The table with an accessor per window lives with the windows' designs.
 class WindowList {
  public:
   virtual ~WindowList() = default;
