@@ -15,8 +15,10 @@
 
 #include "core/channels.h"
 #include "core/format.h"
+#include "core/registered_model.h"
 #include "devices/device_fixture.h"
 #include "plots/time_plot.h"
+#include "sim/board_table.h"
 #include "temp_working_dir.h"
 #include "toolkit/form.h"
 #include "ui/export_formats.h"
@@ -232,6 +234,45 @@ TEST(PlotExportRegistration, ASecondRowOfTheSameSuffixIsRefusedUntilTheFirstGoes
   }
   const ui::PlotExportRegistration again(kCsv);
   EXPECT_TRUE(again.active());
+}
+
+// Both tables from outside src/ at once: a sixth model of a known kind (its row and its board on
+// the bench) and an export format of the test's own. A sweep of the new model saved with the new
+// format gives the board's codes, converted with the row's scale.
+TEST(OwnModelAndFormat, ASweepOfARegisteredModelIsSavedInARegisteredFormat) {
+  calls.clear();
+  constexpr double kCodesPerDps = 2.0475;
+  const test::RegisteredModel own(test::OwnGyro("QV7799", kCodesPerDps));
+  ASSERT_TRUE(own.registered());
+  const ui::PlotExportRegistration csv(kCsv);
+  ASSERT_TRUE(csv.active());
+  TempWorkingDir workdir("ze_export_own");
+  devtest::DeviceBench b("rate_offset=20,noise=0,seed=4");
+  ASSERT_TRUE(b.bench.AddBoard({"QV7799", sim::BoardKind::kGyro, kCodesPerDps}));
+
+  b.Start("QV7799", 1);
+  ProgramState& s = b.p.state;
+  ASSERT_EQ(s.DeviceModel, "QV7799");
+  s.PlotSamples = 256;
+  SetupTimeXAxis(b.p);
+  b.w().cmdSingleSweep.Click();
+  ASSERT_EQ(s.SampleCount, 256);
+  ASSERT_TRUE(b.Messages().empty()) << b.Messages()[0];
+
+  b.app.on_save_dialog = [&](const std::string&) { return (workdir.path() / "own").string(); };
+  ASSERT_TRUE(b.data().PressShortcut('S', false));
+  EXPECT_TRUE(b.Messages().empty()) << b.Messages()[0];
+  const std::vector<std::string> lines = Split(Read(workdir.path() / "own.csv"), '\n');
+  ASSERT_EQ(lines.size(), 1u + 256u);
+  const float scale = static_cast<float>(1.0 / kCodesPerDps);
+  for (size_t k = 1; k < lines.size(); ++k) {
+    // 2048 + 20 degrees/s x 2.0475 codes: the new board; 41 codes x the new row's scale.
+    ASSERT_EQ(lines[k], std::to_string(k) + ",2089," +
+                            Exact(static_cast<float>(41.0 * static_cast<double>(scale))))
+        << "row " << k;
+  }
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].window, "frmData");
 }
 
 }  // namespace
