@@ -23,7 +23,7 @@ struct Program {
   tk::App& app;
   platform::Services os;
   std::unique_ptr<WindowList> windows;  // set by the ui layer: the table of windows
-  std::string command_line;          // every non-option argument, joined with single spaces
+  std::string command_line;             // every non-option argument, joined with single spaces
 
   // The views and reports every sweep, log run and self-test run feeds, told after the run's own
   // sinks, in this order; not owned. Empty: the window's views (time plot with the statistics

@@ -4,7 +4,8 @@
 
 namespace forms {
 
-frmLogSetupDesign::frmLogSetupDesign(tk::App& app) : tk::Form(app, "frmLogSetup", tk::FormKind::kDialog) {
+frmLogSetupDesign::frmLogSetupDesign(tk::App& app)
+    : tk::Form(app, "frmLogSetup", tk::FormKind::kDialog) {
   SetCaption("Datalog Setup");
   framePlotChan.SetCaption("Input Selection");
   for (int i = 0; i < 4; ++i) chkInput(i).SetCaption("AIN " + std::to_string(i));

@@ -16,7 +16,8 @@ const tk::Rgb kLineColor = tk::RGB(128, 128, 128);
 
 }  // namespace
 
-frmUSBdebugDesign::frmUSBdebugDesign(tk::App& app) : tk::Form(app, "frmUSBdebug", tk::FormKind::kDialog) {
+frmUSBdebugDesign::frmUSBdebugDesign(tk::App& app)
+    : tk::Form(app, "frmUSBdebug", tk::FormKind::kDialog) {
   SetCaption("USB SPI Card Setup");
 
   frameBufferSetup.SetCaption("Buffer Select");

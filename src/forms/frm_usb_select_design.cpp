@@ -21,7 +21,8 @@ float Row(int i) { return kRow0 + kRowStep * static_cast<float>(i); }
 
 }  // namespace
 
-frmUSBselectDesign::frmUSBselectDesign(tk::App& app) : tk::Form(app, "frmUSBselect", tk::FormKind::kDialog) {
+frmUSBselectDesign::frmUSBselectDesign(tk::App& app)
+    : tk::Form(app, "frmUSBselect", tk::FormKind::kDialog) {
   SetCaption("USB SPI Card Selection");
   SetHelpContext(15);  // F1: the USB adapter's topic, as its menu item's
   frameBufferSetup.SetCaption("Adaptor List");

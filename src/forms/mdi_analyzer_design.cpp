@@ -50,7 +50,8 @@ tk::Icon StopIcon() {
 
 }  // namespace
 
-mdiAnalyzerDesign::mdiAnalyzerDesign(tk::App& app) : tk::Form(app, "mdiAnalyzer", tk::FormKind::kMdiParent) {
+mdiAnalyzerDesign::mdiAnalyzerDesign(tk::App& app)
+    : tk::Form(app, "mdiAnalyzer", tk::FormKind::kMdiParent) {
   SetCaption("QV 2410 / 2450 / 7720 / 7730 / 7790  Evaluation");
   Picture1.SetBorder(false);
   Picture1.SetAlignTop(true);

@@ -36,7 +36,9 @@ class frmUSBselect final : public forms::frmUSBselectDesign {
 };
 
 // The window with its handlers: every frmUSBselect the program makes is this class.
-inline frmUSBselect& Handlers(forms::frmUSBselectDesign& w) { return static_cast<frmUSBselect&>(w); }
+inline frmUSBselect& Handlers(forms::frmUSBselectDesign& w) {
+  return static_cast<frmUSBselect&>(w);
+}
 
 // The adapter list both USB dialogs show, a row per card slot: every row cleared and its option
 // disabled, the slots scanned again, each card found given its row (descriptor, firmware
