@@ -81,8 +81,9 @@ ModelTable::ModelTable() {
 }
 
 const Model* ModelTable::Find(std::string_view name) const {
+  if (last_found_ != nullptr && name == last_found_->name) return last_found_;
   for (const std::unique_ptr<const Model>& m : models_) {
-    if (name == m->name) return m.get();
+    if (name == m->name) return last_found_ = m.get();
   }
   return nullptr;
 }
@@ -98,6 +99,7 @@ bool ModelTable::Register(Model model) {
 bool ModelTable::Unregister(std::string_view name) {
   for (size_t i = built_in_; i < models_.size(); ++i) {
     if (models_[i]->name == name) {
+      if (last_found_ == models_[i].get()) last_found_ = nullptr;
       models_.erase(models_.begin() + static_cast<std::ptrdiff_t>(i));
       return true;
     }

@@ -81,6 +81,9 @@ class ModelTable {
  private:
   std::vector<std::unique_ptr<const Model>> models_;
   size_t built_in_ = 0;
+  // The row Find found last: every sample read looks the selected model up, and it is almost
+  // always the same one. Cleared when a row goes.
+  mutable const Model* last_found_ = nullptr;
 };
 
 // The program's one table. It is the process's, not a Program's: the settings file, the command

@@ -72,7 +72,9 @@ class Bench {
   ParallelBoard* Board();
   // Plugs in the board of `model` (none for a text with no board); a board plugged in anew
   // starts deselected.
-  void Plug(std::string_view model);
+  // Out of line: Board() runs on every port access, and its common path (the same model) must
+  // not pay for this one's registers.
+  [[gnu::noinline]] void Plug(std::string_view model);
   const Slot* SlotFor(std::string_view model) const;
   ParallelBoard* BoardFor(std::string_view model) const;
   ParallelBoard* Find(std::string_view model, BoardKind kind) const;
