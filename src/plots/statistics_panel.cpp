@@ -25,8 +25,8 @@ bool StoreStatistics(ProgramState& s, int32_t n) {
 
 void UpdateStatistics(Program& p, int32_t n) {
   ProgramState& s = p.state;
-  forms::WindowsOf(p)
-      .frmData();  // made here if it does not exist yet, even when there is nothing to show
+  // The window is made here if it does not exist yet, even when there is nothing to show.
+  forms::WindowsOf(p).frmData();
   if (!StoreStatistics(s, n)) return;  // no samples: the panel keeps its texts
   // Pending events first (a Stop press among them), then the labels.
   p.app.DoEvents();
