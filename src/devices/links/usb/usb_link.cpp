@@ -148,9 +148,8 @@ std::string BatchCheck(Program& p, std::optional<int32_t> slot) {
   const ProgramState& s = p.state;
   const auto in_slot = [&] { return s.CurrentUsbAdapter.DeviceName == EzUsbDeviceName(*slot); };
   if (s.LinkKind == Link::kUsb && slot && !in_slot()) {
-    forms::WindowsOf(p)
-        .mdiAnalyzer()
-        .mnuUSB.Click();  // the selection dialog, answered with the slot
+    // The selection dialog, answered with the slot.
+    forms::WindowsOf(p).mdiAnalyzer().mnuUSB.Click();
   }
   if (s.LinkKind != Link::kUsb || !s.UsbReady) {
     std::string reason = forms::WindowsOf(p).frmUSBselect().lblScanStatus.caption();
