@@ -25,8 +25,8 @@ struct Program {
   std::unique_ptr<WindowList> windows;  // set by the ui layer: the table of windows
   std::string command_line;             // every non-option argument, joined with single spaces
 
-  // The views and reports every sweep, log run and self-test run feeds, told after the run's own
-  // sinks, in this order; not owned. Empty: the window's views (time plot with the statistics
+  // The views and reports every sweep, log run and self-test run feeds, told in this order and
+  // before the run's own sinks (the log file); not owned. Empty: the window's views (time plot with the statistics
   // panel following it, Ts, statistics panel; devices/run_views.h). The batch mode lists its own
   // (no live panel, and its report of each run).
   std::vector<RunSink*> run_sinks;

@@ -69,7 +69,8 @@ void TimeRun(Program& p, double t0) {
   s.SampleRateHz = 1.0f / s.SamplePeriodS;
 }
 
-// The run's own sinks, then the program's listed ones.
+// The program's listed sinks (the views, a report), then the run's own (the log file): at the
+// end of a log run Ts and the statistics panel are written before its file is done with.
 struct Sinks {
   std::span<RunSink* const> own;
   const std::vector<RunSink*>& listed;
