@@ -154,6 +154,23 @@ TEST(BatchProcessTest, VirtualClockGivesTheModelledPeriod) {
       << out;
 }
 
+// The trace's times on the virtual clock are modelled time: the same every run, the first port
+// access a microsecond after the coarse calibration's 0.992 s (5 passes of 80000 units at 400 to
+// 6400 loop passes a unit, a nanosecond each).
+TEST(BatchProcessTest, VirtualClockTimesTheTrace) {
+  std::string traces[2];
+  for (std::string& trace : traces) {
+    Child c;
+    c.Start({"--batch", "--simulate=clock=virtual", "--trace", "t.txt", "--trace-times", "--device",
+             "QV7730", "--interface", "parallel", "--samples", "256", "--plot"});
+    EXPECT_EQ(c.ExitStatus(), 0) << c.Err();
+    trace = Slurp(c.dir / "t.txt");
+  }
+  EXPECT_EQ(traces[0].rfind("992001 out 0378 ", 0), 0u) << traces[0].substr(0, 200);
+  EXPECT_GT(traces[0].size(), 100000u);
+  EXPECT_TRUE(traces[0] == traces[1]) << "two runs traced at different times";
+}
+
 TEST(BatchProcessTest, BadOptionsEndAtOnceWithStatus2) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--batch", "--simulate", "--plot", "--samples", "0"},
