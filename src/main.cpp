@@ -31,6 +31,7 @@
 #include "sim/usb_bench_target.h"
 #include "sim/usb_card.h"
 #include "sim/usb_card_driver.h"
+#include "sim/virtual_clock.h"
 #include "toolkit/headless.h"
 #include "toolkit/qt/help_window.h"
 #include "toolkit/qt/qt_app.h"
@@ -93,7 +94,10 @@ bool ReadSimulateSettings(const std::string& text, SimulateSettings& settings, s
 
 // The services of one run, real or simulated, alive as long as the Program that points at them.
 struct Backends {
-  platform::SystemClock clock;
+  platform::SystemClock system_clock;
+  // clock=virtual: the bench's modelled time for the whole program, the bench and the traces.
+  std::unique_ptr<sim::VirtualClock> virtual_clock;
+  platform::Clock* clock = &system_clock;
   platform::UnameSysInfo sysinfo;
   platform::PosixProcesses processes;
 
@@ -115,7 +119,11 @@ struct Backends {
 // the link preparation claims the port when a parallel link is chosen or restored.
 void CreateBackends(const ui::Options& options, const SimulateSettings& settings, Backends& b,
                     platform::Services& os) {
-  os.clock = &b.clock;
+  if (options.simulate && settings.bench.virtual_clock) {
+    b.virtual_clock = std::make_unique<sim::VirtualClock>(b.system_clock.SecondsSinceMidnight());
+    b.clock = b.virtual_clock.get();
+  }
+  os.clock = b.clock;
   os.sysinfo = &b.sysinfo;
   os.processes = &b.processes;
   os.program_folder = ProgramFolder();
@@ -124,13 +132,13 @@ void CreateBackends(const ui::Options& options, const SimulateSettings& settings
   platform::EzUsbDriver* ezusb = nullptr;
   const uint16_t vendor_id = AdapterVendorId();
   if (options.simulate) {
-    b.bench = std::make_unique<sim::Bench>(b.clock, settings.bench);
+    b.bench = std::make_unique<sim::Bench>(*b.clock, settings.bench);
     b.sim_port = std::make_unique<sim::SimPortAccess>(*b.bench);
     access = b.sim_port.get();
     b.usb_target = std::make_unique<sim::BenchUsbTarget>(*b.bench);
     b.sim_usb = std::make_unique<sim::SimEzUsb>(vendor_id, b.usb_target.get(), settings.cards);
     // Each request then takes its time on the bus, as the port's accesses do.
-    if (settings.bench.bus_timing) b.sim_usb->SetBusClock(&b.clock);
+    if (settings.bench.bus_timing) b.sim_usb->SetBusClock(b.clock);
     ezusb = b.sim_usb.get();
   } else {
     b.ppdev = std::make_unique<platform::PpdevPortAccess>();
@@ -147,9 +155,9 @@ void CreateBackends(const ui::Options& options, const SimulateSettings& settings
     b.usb_trace = std::make_unique<TracingEzUsb>(options.trace_file, ezusb);
     ezusb = b.usb_trace.get();
     if (options.trace_times) {
-      const double start = b.clock.MonotonicSeconds();
-      b.port_trace->SetTimes(&b.clock, start);
-      b.usb_trace->SetTimes(&b.clock, start);
+      const double start = b.clock->MonotonicSeconds();
+      b.port_trace->SetTimes(b.clock, start);
+      b.usb_trace->SetTimes(b.clock, start);
     }
     if (!b.port_trace->is_open() || !b.usb_trace->is_open()) {
       const std::string& why =

@@ -19,8 +19,6 @@ std::unique_ptr<ParallelBoard> MakeBoard(Signals& signals, const BoardRow& row) 
 }
 
 constexpr double kBusAccessS = 1e-6;
-// Bounds the busy loop when the clock does not move (a test clock): never a hang.
-constexpr int kBusMaxReads = 100000;
 
 }  // namespace
 
@@ -141,11 +139,11 @@ ParallelBoard* Bench::Board() {
   return board_;
 }
 
+// A wait on the clock, not a loop reading it: the real clock spins through the microsecond, a
+// virtual one moves by it.
 void Bench::BusTime() {
   if (!signals_.config().bus_timing) return;
-  const double t0 = clock_.MonotonicSeconds();
-  for (int i = 0; i < kBusMaxReads && clock_.MonotonicSeconds() - t0 < kBusAccessS; ++i) {
-  }
+  clock_.WaitUntil(clock_.MonotonicSeconds() + kBusAccessS);
 }
 
 void Bench::Out(uint16_t address, uint8_t value) {

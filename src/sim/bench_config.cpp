@@ -109,6 +109,10 @@ bool ParseBenchConfig(std::string_view text, BenchConfig& config, std::string& e
     } else if (key == "board") {
       known = true;
       ok = ParseBool(value, config.board);
+    } else if (key == "clock") {
+      known = true;
+      ok = value == "real" || value == "virtual";
+      if (ok) config.virtual_clock = value == "virtual";
     } else if (key == "port") {
       known = true;
       uint64_t u = 0;
@@ -137,6 +141,10 @@ std::string BenchConfigHelp() {
   text += "  bus_timing=on  about 1 us per port access and the cards' time per request (on/off)\n";
   text += "  port=378  base address of the simulated parallel port, hex\n";
   text += "  board=on  an evaluation board on the port and the cards (off: nothing answers)\n";
+  text += std::string("  clock=") + (d.virtual_clock ? "virtual" : "real") +
+          "  the run's clock: real, or virtual: the bench's modelled time, where each port\n"
+          "    access and card request takes its bus time and each wait what it asks, so the\n"
+          "    sample period is as on the bus and hours of capture run in seconds\n";
   return text;
 }
 

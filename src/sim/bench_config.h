@@ -27,6 +27,7 @@ struct BenchConfig {
   bool bus_timing = true;      // about 1 microsecond per port access, as the real bus
   uint16_t port = 0x378;       // base address the simulated parallel port answers at
   bool board = true;           // false: no board on the port nor on the card's SPI side
+  bool virtual_clock = false;  // the run on the bench's modelled time instead of the real clock
 };
 
 // Reads "KEY=VALUE,KEY=VALUE,..." (blanks around items allowed, empty text keeps every default)

@@ -7,8 +7,8 @@
 
 namespace sim {
 
-// The physical inputs of the bench as functions of real time (the clock's monotonic seconds
-// since the bench was made), and the converters' noise from a seeded generator.
+// The physical inputs of the bench as functions of time on its clock, real or virtual (monotonic
+// seconds since the bench was made), and the converters' noise from a seeded generator.
 class Signals {
  public:
   Signals(platform::Clock& clock, const BenchConfig& config);

@@ -12,12 +12,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "sim/bus_model.h"
 
 extern char** environ;
 
@@ -130,6 +134,41 @@ TEST(BatchProcessTest, MeasuresWithoutADisplay) {
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
   EXPECT_EQ(c.Err().find("samples/s"), std::string::npos) << "no progress into a file";
   EXPECT_FALSE(fs::exists(c.dir / "ZephrinEval.cfg"));
+}
+
+// --simulate=clock=virtual: the binary runs on the bench's modelled time, so 41 s of capture
+// report a period of the 10 ms read delay plus the modelled gyro read, to the float's last step.
+TEST(BatchProcessTest, VirtualClockGivesTheModelledPeriod) {
+  Child c;
+  c.Start({"--batch", "--simulate=clock=virtual", "--device", "QV7730", "--interface", "parallel",
+           "--samples", "4096", "--read-delay", "10", "--plot", "--json"});
+  EXPECT_EQ(c.ExitStatus(), 0) << c.Err();
+  const std::string out = c.Out();
+  const std::string key = "\"sample_period_s\":";
+  const size_t at = out.find(key);
+  ASSERT_NE(at, std::string::npos) << out;
+  const float period = std::stof(out.substr(at + key.size()));
+  const float expected = static_cast<float>(10e-3 + simtest::kGyroFrameS);
+  EXPECT_NEAR(period, expected,
+              std::nextafter(expected, std::numeric_limits<float>::infinity()) - expected)
+      << out;
+}
+
+// The trace's times on the virtual clock are modelled time: the same every run, the first port
+// access a microsecond after the coarse calibration's 0.992 s (5 passes of 80000 units at 400 to
+// 6400 loop passes a unit, a nanosecond each).
+TEST(BatchProcessTest, VirtualClockTimesTheTrace) {
+  std::string traces[2];
+  for (std::string& trace : traces) {
+    Child c;
+    c.Start({"--batch", "--simulate=clock=virtual", "--trace", "t.txt", "--trace-times", "--device",
+             "QV7730", "--interface", "parallel", "--samples", "256", "--plot"});
+    EXPECT_EQ(c.ExitStatus(), 0) << c.Err();
+    trace = Slurp(c.dir / "t.txt");
+  }
+  EXPECT_EQ(traces[0].rfind("992001 out 0378 ", 0), 0u) << traces[0].substr(0, 200);
+  EXPECT_GT(traces[0].size(), 100000u);
+  EXPECT_TRUE(traces[0] == traces[1]) << "two runs traced at different times";
 }
 
 TEST(BatchProcessTest, BadOptionsEndAtOnceWithStatus2) {

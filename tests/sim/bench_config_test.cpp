@@ -39,6 +39,18 @@ TEST(BenchConfig, ReadsEveryKindOfKey) {
   EXPECT_EQ(c.aux1_v, 1.0);
 }
 
+// The run's clock: real unless the settings ask for the bench's modelled time.
+TEST(BenchConfig, ClockIsRealOrVirtual) {
+  sim::BenchConfig c;
+  std::string error;
+  EXPECT_FALSE(c.virtual_clock);
+  ASSERT_TRUE(sim::ParseBenchConfig("clock=virtual", c, error)) << error;
+  EXPECT_TRUE(c.virtual_clock);
+  ASSERT_TRUE(sim::ParseBenchConfig(" clock = real ", c, error)) << error;
+  EXPECT_FALSE(c.virtual_clock);
+  EXPECT_NE(sim::BenchConfigHelp().find("  clock=real  "), std::string::npos);
+}
+
 struct BadCase {
   const char* text;
   const char* error;
@@ -64,12 +76,15 @@ INSTANTIATE_TEST_SUITE_P(Items, BenchConfigBad,
                                          BadCase{"seed=-1", "bad value: seed=-1"},
                                          BadCase{"bus_timing=maybe", "bad value: bus_timing=maybe"},
                                          BadCase{"port=0", "bad value: port=0"},
+                                         BadCase{"clock=fast", "bad value: clock=fast"},
+                                         BadCase{"clock=", "bad value: clock="},
                                          BadCase{"port=10000", "bad value: port=10000"}));
 
 TEST(BenchConfig, HelpListsEveryKey) {
   const std::string help = sim::BenchConfigHelp();
-  for (const char* key : {"rate_amp=", "rate_hz=", "rate_offset=", "accel_tilt_g=", "vib_g=",
-                          "vib_hz=", "noise=", "temp_c=", "seed=", "bus_timing=", "port="}) {
+  for (const char* key :
+       {"rate_amp=", "rate_hz=", "rate_offset=", "accel_tilt_g=", "vib_g=", "vib_hz=", "noise=",
+        "temp_c=", "seed=", "bus_timing=", "port=", "clock="}) {
     EXPECT_NE(help.find(key), std::string::npos) << key;
   }
 }
