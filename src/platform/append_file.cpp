@@ -21,6 +21,10 @@ int AppendFile::Create(const std::string& path) {
   return Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
 }
 
+int AppendFile::CreateNew(const std::string& path) {
+  return Open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
+}
+
 int AppendFile::Append(const std::string& path) {
   return Open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
 }
