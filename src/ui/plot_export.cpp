@@ -220,9 +220,8 @@ void Save(Program& p, const std::string& title, const OutputsFor& outputs_for,
       bytes.push_back(std::move(made.bytes));
     }
     for (size_t i = 0; i < files.size(); ++i) {
-      const std::string reason = replace
-                                     ? platform::ReplaceRegularFile(files[i].path, bytes[i])
-                                     : platform::CreateRegularFile(files[i].path, bytes[i]);
+      const std::string reason = replace ? platform::ReplaceRegularFile(files[i].path, bytes[i])
+                                         : platform::CreateRegularFile(files[i].path, bytes[i]);
       if (!reason.empty()) {
         app.MsgBox("Cannot save " + files[i].path + ": " + reason);
         return;
@@ -267,8 +266,8 @@ void SaveAllPlotWindows(Program& p) {
     const std::filesystem::path stem = name.parent_path() / name.stem();
     std::vector<Output> outputs;
     for (const PlotWindow* w : shown) {
-      outputs.push_back({&FormOf(p, w->plot), w->plot,
-                         stem.string() + w->name_part + name.extension().string()});
+      outputs.push_back(
+          {&FormOf(p, w->plot), w->plot, stem.string() + w->name_part + name.extension().string()});
     }
     return outputs;
   };

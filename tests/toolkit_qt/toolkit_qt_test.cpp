@@ -928,8 +928,8 @@ TEST(QtAppTest, QuestionBoxAnswersWithTheButtonChosen) {
     const char* how;  // "click 0", "enter", "escape"
     int expected;
   };
-  for (const Case& c : {Case{"click 0", 0}, Case{"click 2", 2}, Case{"enter", 1},
-                        Case{"escape", 2}}) {
+  for (const Case& c :
+       {Case{"click 0", 0}, Case{"click 2", 2}, Case{"enter", 1}, Case{"escape", 2}}) {
     SCOPED_TRACE(c.how);
     tk::Question q;
     q.text = "The data log file exists already:\r\n/tmp/Datalog_1.txt";

@@ -175,9 +175,9 @@ int QtApp::Ask(const Question& question) {
   box->setIcon(QMessageBox::Question);
   std::vector<QPushButton*> buttons;
   for (int i = 0; i <= last; ++i) {
-    buttons.push_back(box->addButton(Q(question.buttons[static_cast<size_t>(i)]),
-                                     i == last ? QMessageBox::RejectRole
-                                               : QMessageBox::AcceptRole));
+    buttons.push_back(
+        box->addButton(Q(question.buttons[static_cast<size_t>(i)]),
+                       i == last ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
   }
   const int shown_default = question.default_button >= 0 && question.default_button <= last
                                 ? question.default_button
