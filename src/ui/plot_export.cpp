@@ -166,6 +166,15 @@ std::string Lines(const std::vector<std::string>& paths, bool file_names) {
   return text;
 }
 
+// Whether every window of the save is the one loaded now.
+bool StillLoaded(Program& p, const std::vector<Output>& outputs) {
+  for (const Output& o : outputs) {
+    const PlotWindow& w = kPlotWindows[o.plot == PlotKind::kSpectrum ? 1 : 0];
+    if (!p.windows->IsLoaded(w.form) || &FormOf(p, w.plot) != o.window) return false;
+  }
+  return true;
+}
+
 // Writes each window's files; one message for the first file that cannot be made or written.
 // Before anything is written: a name that is not a plain file is refused, and when any of the
 // files exists the user chooses to replace them, to save under the next free name, or to save
@@ -196,7 +205,8 @@ void Save(Program& p, const std::string& title, const OutputsFor& outputs_for,
     q.buttons = {"Replace", "Use the next free name", "Cancel"};
     q.default_button = static_cast<int>(SaveAnswer::kNextFree);
     const auto answer = static_cast<SaveAnswer>(app.Ask(q));
-    if (ProgramEnding(p) || answer == SaveAnswer::kCancel) return;
+    // The question lets window events run: a plot window closed meanwhile is saved by no one.
+    if (ProgramEnding(p) || answer == SaveAnswer::kCancel || !StillLoaded(p, outputs)) return;
     if (answer == SaveAnswer::kReplace) {
       replace = true;
     } else if (free.empty()) {

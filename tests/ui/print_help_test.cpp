@@ -489,6 +489,21 @@ INSTANTIATE_TEST_SUITE_P(Files, ExistingExportTest,
                            return std::string(info.param.name);
                          });
 
+// The question lets window events run: a plot window closed while it is up is not saved, and
+// nothing is written.
+TEST_F(SavePlotsTest, PlotWindowClosedDuringTheQuestionSavesNothing) {
+  std::ofstream(dir() / "plot.svg", std::ios::binary) << "old";
+  app_.on_save_dialog = [&](const std::string&) { return (dir() / "plot.svg").string(); };
+  app_.on_question = [&](const tk::Question&) {
+    data().Unload();
+    return static_cast<int>(ui::SaveAnswer::kReplace);
+  };
+  ASSERT_TRUE(data().PressShortcut('S', false));
+  EXPECT_EQ(app_.questions.size(), 1u);
+  EXPECT_EQ(save::Read(dir() / "plot.svg"), "old");
+  EXPECT_FALSE(fs::exists(dir() / "plot.txt"));
+}
+
 // Ctrl+Shift+S checks every window's files before any is written: one data file of the spectrum
 // window taken is enough for the question, and the next free name moves both windows' files.
 TEST_F(SavePlotsTest, CtrlShiftSAsksForEveryWindowsFiles) {
