@@ -303,10 +303,14 @@ void LogDataClick(Program& p) {
   {
     platform::AppendFile file;
     int error = replace ? file.Create(s.LogFilePath) : file.CreateNew(s.LogFilePath);
+    const bool made = error == 0 && !replace;
     if (error == 0) error = file.Write(LogHeader(s, p.app.ShortDate(), t));
     if (error == 0) error = file.Close();
     if (error != 0) {
       ReportFileError(p, "Cannot create the data log file", s.LogFilePath, file.reason());
+      // The new file holds no whole header: it goes again, so no later Log Data finds it taken.
+      std::error_code ignored;
+      if (made) std::filesystem::remove(s.LogFilePath, ignored);
       return;
     }
   }

@@ -559,6 +559,8 @@ TEST_F(LogFileTest, FileMadeAfterTheCheckIsNotReplaced) {
   ASSERT_EQ(b.Messages().size(), 1u);
   EXPECT_NE(b.Messages()[0].find("Cannot create the data log file"), std::string::npos)
       << b.Messages()[0];
+  EXPECT_NE(b.Messages()[0].find("It exists now; it was left as it is."), std::string::npos)
+      << b.Messages()[0];
   EXPECT_EQ(b.w().txtFileIndex.text(), "1");
 }
 
@@ -630,6 +632,7 @@ TEST_F(LogFileTest, FileThatCannotBeCreated) {
     EXPECT_NE(m.find((dir() / "Datalog_1.txt").string()), std::string::npos) << m;
     EXPECT_NE(m.find(c.reason), std::string::npos) << m;
     EXPECT_EQ(b.w().txtFileIndex.text(), "1");
+    if (full) EXPECT_FALSE(std::filesystem::exists(dir() / "Datalog_1.txt")) << "made, then gone";
     EXPECT_FALSE(b.app.busy);
     EXPECT_EQ(b.p.state.LinkKind, Link::kParallel);
 
