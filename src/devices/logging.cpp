@@ -23,6 +23,7 @@
 #include "forms/mdi_analyzer_design.h"
 #include "forms/windows.h"
 #include "platform/append_file.h"
+#include "platform/plain_files.h"
 #include "plots/statistics_panel.h"
 #include "toolkit/app.h"
 
@@ -31,6 +32,8 @@ namespace {
 constexpr size_t kLoggableInputs = 4;  // LogInputEnabled entries 0 to 3
 // LogInputList is used from index 1; its last index bounds the count.
 constexpr int16_t kMaxListed = 4;
+// How many indices the next free one is looked for in: far more logs than a folder holds.
+constexpr int kMostIndicesTried = 100000;
 
 int16_t ListedCount(const ProgramState& s) {
   return std::clamp<int16_t>(s.LogInputCount, 0, kMaxListed);
@@ -104,6 +107,62 @@ bool LogFilePathFor(const std::string& name, const std::string& index, const std
   path += file;
   return true;
 }
+
+bool NextFreeLogIndex(const std::string& name, const std::string& index, const std::string& cwd,
+                      std::string& free_index) {
+  std::string tried = index;
+  std::string path;
+  std::string refusal;
+  for (int k = 0; k < kMostIndicesTried; ++k) {
+    const std::string next = General(LeadingNumber(tried) + 1.0);
+    if (next == tried) return false;  // a number too large to advance
+    tried = next;
+    if (!LogFilePathFor(name, tried, cwd, path, refusal)) return false;
+    if (!platform::NameExists(path)) {
+      free_index = tried;
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// A plain file of the log's name exists: asks whether to replace it, log under the next free
+// index (which the index field then shows) or do nothing. False for Cancel, or when the next
+// free index was chosen and there is none; `replace` is set for Replace, `path` for the other.
+bool AskAboutExistingLog(Program& p, const std::string& cwd, std::string& path, bool& replace) {
+  forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
+  const std::string name = w.txtDlogFile.text();
+  std::string free_index;
+  std::string free_path;
+  std::string refusal;
+  const bool free = NextFreeLogIndex(name, w.txtFileIndex.text(), cwd, free_index) &&
+                    LogFilePathFor(name, free_index, cwd, free_path, refusal);
+  tk::Question q;
+  q.text = "The data log file exists already:\r\n" + path + "\r\n\r\n";
+  q.text += free ? "Replace it, or log into " +
+                       std::filesystem::path(free_path).filename().string() + " (file index " +
+                       free_index + ")?"
+                 : "Replace it? No free file index follows this one.";
+  q.buttons = {"Replace", "Use the next free index", "Cancel"};
+  q.default_button = static_cast<int>(LogFileAnswer::kNextFree);
+  const auto answer = static_cast<LogFileAnswer>(p.app.Ask(q));
+  if (ProgramEnding(p) || answer == LogFileAnswer::kCancel) return false;
+  if (answer == LogFileAnswer::kReplace) {
+    replace = true;
+    return true;
+  }
+  if (!free) {
+    p.app.MsgBox("No free file index follows this one for the data log\r\n" + path);
+    return false;
+  }
+  w.txtFileIndex.SetText(free_index);
+  path = free_path;
+  return true;
+}
+
+}  // namespace
 
 bool LogRun(Program& p) {
   ProgramState& s = p.state;
@@ -217,6 +276,13 @@ void LogDataClick(Program& p) {
     p.app.MsgBox(refusal);
     return;
   }
+  // Asked before anything is read, stopped or written, so Cancel leaves all as it was. Only a
+  // plain file is offered to be replaced; any other kind is refused by the create below.
+  bool replace = false;
+  if (platform::NameExists(path) && platform::NotARegularFileKind(path).empty() &&
+      !AskAboutExistingLog(p, cwd.string(), path, replace)) {
+    return;
+  }
 
   const float t = ReadTemperature(p);
   if (ProgramEnding(p)) return;
@@ -236,11 +302,15 @@ void LogDataClick(Program& p) {
   s.LogFilePath = path;
   {
     platform::AppendFile file;
-    int error = file.Create(s.LogFilePath);
+    int error = replace ? file.Create(s.LogFilePath) : file.CreateNew(s.LogFilePath);
+    const bool made = error == 0 && !replace;
     if (error == 0) error = file.Write(LogHeader(s, p.app.ShortDate(), t));
     if (error == 0) error = file.Close();
     if (error != 0) {
       ReportFileError(p, "Cannot create the data log file", s.LogFilePath, file.reason());
+      // The new file holds no whole header: it goes again, so no later Log Data finds it taken.
+      std::error_code ignored;
+      if (made) std::filesystem::remove(s.LogFilePath, ignored);
       return;
     }
   }

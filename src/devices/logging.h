@@ -15,6 +15,10 @@ struct ProgramState;
 // Data"; each log run appends one row per sample, numbered from 1. The text of both is in
 // devices/log_format.h, the file in platform/append_file.h.
 //
+// A log file of that name that exists already is never replaced without a word: "Log Data"
+// asks first (Replace, the next free index, Cancel), before anything is read or written. A new
+// file is created exclusively, so one made meanwhile by something else is left alone.
+//
 // A file that cannot be created or written (no write permission, a full disk, a file-size
 // limit) ends the log with one message naming the file and the system's reason; rows already
 // written stay, each whole: a row that could not be written in full is cut off again.
@@ -28,6 +32,15 @@ void BuildLogInputList(ProgramState& s);
 // or either field holds "/", "\", ".." or a NUL. Nothing is touched either way.
 bool LogFilePathFor(const std::string& name, const std::string& index, const std::string& cwd,
                     std::string& path, std::string& refusal);
+
+// The buttons of the question "Log Data" asks when its file exists, in the order shown.
+enum class LogFileAnswer { kReplace = 0, kNextFree = 1, kCancel = 2 };
+
+// The next file index after `index` whose log file in `cwd` is free: the index advanced as after
+// a log (the number the text starts with, plus one), again while anything has that file's name.
+// False when the name is refused (LogFilePathFor) or no free index comes within a bound.
+bool NextFreeLogIndex(const std::string& name, const std::string& index, const std::string& cwd,
+                      std::string& free_index);
 
 // One log run of PlotSamples rows (never more than the run buffers hold), appended to
 // LogFilePath. True when every row was written, false when stopped or when the file failed

@@ -21,6 +21,10 @@ int AppendFile::Create(const std::string& path) {
   return Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
 }
 
+int AppendFile::CreateNew(const std::string& path) {
+  return Open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
+}
+
 int AppendFile::Append(const std::string& path) {
   return Open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
 }
@@ -30,6 +34,7 @@ int AppendFile::Open(const std::string& path, int flags) {
   const OpenedFile f = OpenRegularFile(path, flags);
   fd_ = f.fd;
   if (!f.ok()) reason_ = f.Reason();
+  if (f.error == EEXIST && f.kind.empty()) reason_ = "It exists now; it was left as it is.";
   return f.ok() ? 0 : f.error;
 }
 

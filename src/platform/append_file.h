@@ -18,6 +18,9 @@ class AppendFile {
 
   // Creates the file afresh (an old one of that name is emptied). 0 or the errno.
   int Create(const std::string& path);
+  // Creates the file only when nothing has that name yet (O_EXCL: the check and the create are
+  // one step, so a file made meanwhile is left alone). 0 or the errno, EEXIST for such a file.
+  int CreateNew(const std::string& path);
   // Opens the file to append to, creating it when there is none. 0 or the errno.
   int Append(const std::string& path);
 

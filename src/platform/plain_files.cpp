@@ -30,6 +30,11 @@ std::string NotARegularFileKind(const std::string& path) {
   return KindOf(st.st_mode);
 }
 
+bool NameExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 std::string OpenedFile::Reason() const {
   if (!kind.empty()) return "It is " + kind + ", not a plain file.";
   return std::strerror(error);
@@ -113,6 +118,21 @@ int WriteAll(int fd, std::string_view text) {
     }
   }
   return 0;
+}
+
+std::string CreateRegularFile(const std::string& path, std::string_view text) {
+  const OpenedFile f = OpenRegularFile(path, O_WRONLY | O_CREAT | O_EXCL);
+  if (!f.ok()) {
+    if (f.error == EEXIST && f.kind.empty()) return "It exists now; it was left as it is.";
+    return f.Reason();
+  }
+  int error = WriteAll(f.fd, text);
+  if (::close(f.fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    ::unlink(path.c_str());
+    return std::strerror(error);
+  }
+  return "";
 }
 
 std::string ReplaceRegularFile(const std::string& path, std::string_view text) {

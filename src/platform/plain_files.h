@@ -32,6 +32,9 @@ struct OpenedFile {
 // other kind is closed again at once and refused. The descriptor is blocking and close-on-exec.
 OpenedFile OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666);
 
+// Whether anything has the name `path`: a file of any kind, or a symbolic link (dangling too).
+bool NameExists(const std::string& path);
+
 // Reads a regular file whole, up to `limit` bytes. False with `reason` set when it cannot be
 // opened (no file at all: `missing` is set too), is not a plain file, fails to read or is
 // larger than the limit.
@@ -42,6 +45,11 @@ bool ReadRegularFile(const std::string& path, size_t limit, std::string& content
 // to the disk and renamed over it, so a failed or cut-short write leaves the old file as it
 // was. Refused when `path` exists and is not a regular file. "" on success, else the reason.
 std::string ReplaceRegularFile(const std::string& path, std::string_view text);
+
+// Creates `path` with `text`, only when nothing has that name yet: the name is taken in the
+// create itself (O_EXCL), so a file made meanwhile by someone else is never replaced. A write
+// that fails removes the new file again. "" on success, else the reason.
+std::string CreateRegularFile(const std::string& path, std::string_view text);
 
 // Writes all of `text` to `fd`, going on after interruptions. 0 or the errno.
 int WriteAll(int fd, std::string_view text);

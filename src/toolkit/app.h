@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,14 @@ inline constexpr char kAppTitle[] = "Zephrin Evaluation";
 
 enum class ImageFormat { kSvg, kPng };
 
+// A question box with three buttons (Replace / another name / Cancel and the like).
+struct Question {
+  std::string text;
+  std::string title = kAppTitle;
+  std::array<std::string, 3> buttons;  // captions, in the order shown; the last one cancels
+  int default_button = 0;              // 0 to 2: has the focus, answers Enter
+};
+
 // The window system's services. Two backends implement it: HeadlessApp (tests; every blocking
 // service answered by hooks) and the Qt 6 backend (the program).
 class App {
@@ -25,6 +34,9 @@ class App {
   // A message box with an OK button; returns when it is dismissed.
   virtual void MsgBox(const std::string& text, const std::string& title) = 0;
   void MsgBox(const std::string& text) { MsgBox(text, kAppTitle); }
+  // A question box; returns the button chosen, 0 to 2, when it is dismissed. Escape and the
+  // close box choose the last button.
+  virtual int Ask(const Question& question) = 0;
   // Busy (hourglass) or normal mouse pointer.
   virtual void SetBusy(bool busy) = 0;
   // Screen size in twips.

@@ -16,6 +16,13 @@ void HeadlessApp::MsgBox(const std::string& text, const std::string& title) {
   if (on_message) on_message(messages.back());
 }
 
+int HeadlessApp::Ask(const Question& question) {
+  questions.push_back(question);
+  const int last = static_cast<int>(question.buttons.size()) - 1;
+  const int answer = on_question ? on_question(questions.back()) : question.default_button;
+  return answer >= 0 && answer <= last ? answer : last;
+}
+
 bool HeadlessApp::ShowPrinterDialog(const std::string& document) {
   print_document = document;
   printing_ = on_printer_dialog ? on_printer_dialog() : true;

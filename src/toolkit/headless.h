@@ -26,6 +26,10 @@ class HeadlessApp : public App {
   // Every message box, in order; on_message runs for each as it is shown.
   std::vector<Message> messages;
   std::function<void(const Message&)> on_message;
+  // Every question box, in order; on_question answers each with the index of a button (without
+  // it, the default button is taken; an answer outside 0 to 2 is the last button, Cancel).
+  std::vector<Question> questions;
+  std::function<int(const Question&)> on_question;
   // Counts DoEvents calls; on_yield runs at each (press Stop after the 10th yield).
   int64_t yields = 0;
   std::function<void()> on_yield;
@@ -55,6 +59,7 @@ class HeadlessApp : public App {
   void DoEvents() override;
   void MsgBox(const std::string& text, const std::string& title) override;
   using App::MsgBox;
+  int Ask(const Question& question) override;
   void SetBusy(bool b) override { busy = b; }
   float ScreenWidth() override { return screen_width; }
   float ScreenHeight() override { return screen_height; }

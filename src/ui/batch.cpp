@@ -3,9 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "devices/link_types.h"
+#include "devices/logging.h"
 #include "devices/run_views.h"
 #include "devices/self_test_run.h"
 #include "devices/silent_board.h"
@@ -148,6 +151,7 @@ class Batch {
     }
     StartAction();
     if (config_error_) return kBadOptions;
+    if (log_exists_) return kMeasurementFailed;
 
     if (o_.save_settings) WriteSettings(p_);
     return Outcome();
@@ -173,6 +177,28 @@ class Batch {
     };
     app_.on_yield = [this] { Yield(); };
     app_.on_modal = [this](tk::Form& form) { AnswerDialog(form); };
+    app_.on_question = [this](const tk::Question&) { return AnswerLogExists(); };
+  }
+
+  // The one question of a batch: the log file exists. Replaced only when asked to; otherwise
+  // nothing is written, and the batch names the file and the next free name.
+  int AnswerLogExists() {
+    if (o_.overwrite) return static_cast<int>(LogFileAnswer::kReplace);
+    const std::string name = w_->txtDlogFile.text();
+    const std::string index = w_->txtFileIndex.text();
+    std::string cwd = ".";
+    std::error_code ec;
+    if (const std::filesystem::path here = std::filesystem::current_path(ec); !ec) {
+      cwd = here.string();
+    }
+    std::string free_index;
+    std::string why = name + "_" + index + ".txt exists";
+    if (NextFreeLogIndex(name, index, cwd, free_index)) {
+      why += "; the next free name is " + name + "_" + free_index + ".txt";
+    }
+    Failed(why + "; --overwrite replaces it");
+    log_exists_ = true;
+    return static_cast<int>(LogFileAnswer::kCancel);
   }
 
   // The options over the settings file's choices, before the load step restores the link and
@@ -489,6 +515,7 @@ class Batch {
   bool run_failed_ = false;
   bool stopped_after_runs_ = false;
   bool config_error_ = false;
+  bool log_exists_ = false;  // refused: the log file exists and --overwrite was not given
   bool silent_board_ = false;
   int signal_ = 0;
   SelfTestResult self_test_;  // the last report shown

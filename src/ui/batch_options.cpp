@@ -30,6 +30,7 @@ constexpr Known kOptions[] = {
     {"--self-test", false}, {"--spectrum", false},
     {"--read-temp", false}, {"--json", false},
     {"--quiet", false},     {"--save-settings", false},
+    {"--overwrite", false},
 };
 
 bool IsModel(std::string_view s) { return FindModel(s) != nullptr; }
@@ -159,6 +160,8 @@ bool Apply(std::string_view name, const std::string& value, BatchOptions& o, std
     o.quiet = true;
   } else if (name == "--save-settings") {
     o.save_settings = true;
+  } else if (name == "--overwrite") {
+    o.overwrite = true;
   }
   return true;
 }
@@ -220,6 +223,10 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o, st
     error = "--log-inputs needs --log";
     return false;
   }
+  if (o.overwrite && o.action != BatchOptions::Action::kLog) {
+    error = "--overwrite needs --log";
+    return false;
+  }
   if (o.device && IsQv7720(*o.device) && o.link != nullptr && !ReachesMuxBoard(*o.link)) {
     error = "the " + *o.device + " board is reached over the parallel port only";
     return false;
@@ -245,10 +252,12 @@ std::string BatchUsageText() {
          "  --plot                     a sweep (Plot Data); prints the statistics\n"
          "  --spectrum                 a sweep with the spectrum; prints its peak and frequency\n"
          "  --log NAME[:INDEX]         a log run (Log Data) into NAME_INDEX.txt in the working\n"
-         "                             directory (INDEX default 1)\n"
+         "                             directory (INDEX default 1); refused when that file\n"
+         "                             exists, unless --overwrite\n"
          "  --self-test                the self-test run (Run Test); prints the report\n"
          "  --read-temp                reads the chip temperature (Read Temp)\n"
          "  --log-inputs 0,2,3,temp    the inputs a log records, and the temperature column\n"
+         "  --overwrite                a log replaces an existing NAME_INDEX.txt\n"
          "  --runs K                   K runs back to back (a log: one file, one header)\n"
          "  --continuous               runs back to back until SIGINT (Ctrl+C)\n"
          "Output:\n"
@@ -256,8 +265,9 @@ std::string BatchUsageText() {
          "  --quiet                    no progress on standard error\n"
          "  --save-settings            write ZephrinEval.cfg at the end, as closing the window\n"
          "                             does (otherwise it is only read)\n"
-         "Exit status: 0 done, 1 a measurement failed (link, board, adapter or log file),\n"
-         "2 bad options, 130 interrupted (a run that was not --continuous).\n"
+         "Exit status: 0 done, 1 a measurement failed (link, board, adapter or log file) or\n"
+         "the log file exists (without --overwrite), 2 bad options, 130 interrupted (a run\n"
+         "that was not --continuous).\n"
          "\n"
          "Example: a 32768-sample QV7730 log on the simulated bench\n"
          "  zephrin-eval --batch --simulate --device QV7730 --interface parallel --samples 32768 "

@@ -29,6 +29,7 @@ struct BatchOptions {
   std::optional<std::string> log_index;  // the file index field; the program's "1" without
   std::optional<std::vector<int16_t>> log_inputs;  // --log-inputs 0,2,3,temp
   bool log_temperature = false;
+  bool overwrite = false;  // --overwrite: a log file of that name is replaced, as in the window
 
   int64_t runs = 1;  // --runs K
   bool continuous = false;

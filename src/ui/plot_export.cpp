@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -124,19 +125,95 @@ std::vector<File> FilesOf(const Output& o, const PlotExport& picture, const Form
   return files;
 }
 
-// Writes each window's files; one message for the first file that cannot be made or written,
-// before anything is written when a name is not a plain file.
-void Write(Program& p, const std::vector<Output>& outputs, const PlotExport& picture,
-           const Formats& formats) {
-  tk::App& app = p.app;
+// Where the files of a save go, for the name chosen (a picture format's suffix at its end).
+using OutputsFor = std::function<std::vector<Output>(const std::filesystem::path& chosen)>;
+
+// How many "-2", "-3", ... names the next free one is looked for in.
+constexpr int kMostNamesTried = 10000;
+
+// The chosen name with "-<k>" before its suffix.
+std::filesystem::path Numbered(const std::filesystem::path& chosen, int k) {
+  return chosen.parent_path() /
+         (chosen.stem().string() + "-" + std::to_string(k) + chosen.extension().string());
+}
+
+std::vector<std::string> PathsOf(const std::vector<Output>& outputs, const PlotExport& picture,
+                                 const Formats& formats) {
+  std::vector<std::string> paths;
   for (const Output& o : outputs) {
-    for (const File& file : FilesOf(o, picture, formats)) {
-      const std::string kind = platform::NotARegularFileKind(file.path);
-      if (!kind.empty()) {
-        app.MsgBox("Cannot save " + file.path + ": it is " + kind +
-                   ", not a plain file. Nothing was saved.");
-        return;
-      }
+    for (const File& file : FilesOf(o, picture, formats)) paths.push_back(file.path);
+  }
+  return paths;
+}
+
+// The chosen name with the lowest "-2", "-3", ... under which none of the save's files exists;
+// empty when none comes within the bound.
+std::vector<Output> NextFree(const OutputsFor& outputs_for, const std::filesystem::path& chosen,
+                             const PlotExport& picture, const Formats& formats) {
+  for (int k = 2; k < kMostNamesTried; ++k) {
+    std::vector<Output> outputs = outputs_for(Numbered(chosen, k));
+    const std::vector<std::string> paths = PathsOf(outputs, picture, formats);
+    if (std::none_of(paths.begin(), paths.end(), platform::NameExists)) return outputs;
+  }
+  return {};
+}
+
+std::string Lines(const std::vector<std::string>& paths, bool file_names) {
+  std::string text;
+  for (const std::string& path : paths) {
+    text += "\r\n" + (file_names ? std::filesystem::path(path).filename().string() : path);
+  }
+  return text;
+}
+
+// Whether every window of the save is the one loaded now.
+bool StillLoaded(Program& p, const std::vector<Output>& outputs) {
+  for (const Output& o : outputs) {
+    const PlotWindow& w = kPlotWindows[o.plot == PlotKind::kSpectrum ? 1 : 0];
+    if (!p.windows->IsLoaded(w.form) || &FormOf(p, w.plot) != o.window) return false;
+  }
+  return true;
+}
+
+// Writes each window's files; one message for the first file that cannot be made or written.
+// Before anything is written: a name that is not a plain file is refused, and when any of the
+// files exists the user chooses to replace them, to save under the next free name, or to save
+// nothing. A file not replaced is created exclusively, so one made meanwhile is left alone.
+void Save(Program& p, const std::string& title, const OutputsFor& outputs_for,
+          const std::filesystem::path& chosen, const PlotExport& picture, const Formats& formats) {
+  tk::App& app = p.app;
+  std::vector<Output> outputs = outputs_for(chosen);
+  std::vector<std::string> existing;
+  for (const std::string& path : PathsOf(outputs, picture, formats)) {
+    const std::string kind = platform::NotARegularFileKind(path);
+    if (!kind.empty()) {
+      app.MsgBox("Cannot save " + path + ": it is " + kind +
+                 ", not a plain file. Nothing was saved.");
+      return;
+    }
+    if (platform::NameExists(path)) existing.push_back(path);
+  }
+  bool replace = false;
+  if (!existing.empty()) {
+    std::vector<Output> free = NextFree(outputs_for, chosen, picture, formats);
+    tk::Question q;
+    q.title = title;
+    q.text = "These files exist already:" + Lines(existing, false) + "\r\n\r\n";
+    q.text += free.empty() ? "Replace them? No free name follows this one."
+                           : "Replace them, or save under the next free name:" +
+                                 Lines(PathsOf(free, picture, formats), true);
+    q.buttons = {"Replace", "Use the next free name", "Cancel"};
+    q.default_button = static_cast<int>(SaveAnswer::kNextFree);
+    const auto answer = static_cast<SaveAnswer>(app.Ask(q));
+    // The question lets window events run: a plot window closed meanwhile is saved by no one.
+    if (ProgramEnding(p) || answer == SaveAnswer::kCancel || !StillLoaded(p, outputs)) return;
+    if (answer == SaveAnswer::kReplace) {
+      replace = true;
+    } else if (free.empty()) {
+      app.MsgBox("No free name follows " + chosen.string() + ". Nothing was saved.");
+      return;
+    } else {
+      outputs = std::move(free);
     }
   }
   const std::string date = LocalTime("%Y-%m-%d %H:%M:%S");
@@ -153,7 +230,8 @@ void Write(Program& p, const std::vector<Output>& outputs, const PlotExport& pic
       bytes.push_back(std::move(made.bytes));
     }
     for (size_t i = 0; i < files.size(); ++i) {
-      const std::string reason = platform::ReplaceRegularFile(files[i].path, bytes[i]);
+      const std::string reason = replace ? platform::ReplaceRegularFile(files[i].path, bytes[i])
+                                         : platform::CreateRegularFile(files[i].path, bytes[i]);
       if (!reason.empty()) {
         app.MsgBox("Cannot save " + files[i].path + ": " + reason);
         return;
@@ -175,7 +253,10 @@ void SavePlotWindow(Program& p, bool spectrum) {
   if (chosen.empty()) return;
   const PlotExport* picture = nullptr;
   const std::string path = WithPictureSuffix(chosen, pictures, picture);
-  Write(p, {{&window, w.plot, path}}, *picture, formats);
+  const OutputsFor outputs_for = [&](const std::filesystem::path& name) {
+    return std::vector<Output>{{&window, w.plot, name.string()}};
+  };
+  Save(p, w.title, outputs_for, path, *picture, formats);
 }
 
 void SaveAllPlotWindows(Program& p) {
@@ -191,13 +272,16 @@ void SaveAllPlotWindows(Program& p) {
   if (chosen.empty()) return;
   const PlotExport* picture = nullptr;
   const std::filesystem::path path = WithPictureSuffix(chosen, pictures, picture);
-  const std::filesystem::path stem = path.parent_path() / path.stem();
-  std::vector<Output> outputs;
-  for (const PlotWindow* w : shown) {
-    outputs.push_back(
-        {&FormOf(p, w->plot), w->plot, stem.string() + w->name_part + path.extension().string()});
-  }
-  Write(p, outputs, *picture, formats);
+  const OutputsFor outputs_for = [&](const std::filesystem::path& name) {
+    const std::filesystem::path stem = name.parent_path() / name.stem();
+    std::vector<Output> outputs;
+    for (const PlotWindow* w : shown) {
+      outputs.push_back(
+          {&FormOf(p, w->plot), w->plot, stem.string() + w->name_part + name.extension().string()});
+    }
+    return outputs;
+  };
+  Save(p, "Save All Plots", outputs_for, path, *picture, formats);
 }
 
 }  // namespace ui

@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/format.h"
@@ -439,6 +443,127 @@ TEST_F(LogFileTest, FileIndexNamesTheFileAndAdvances) {
   }
 }
 
+// Yesterday's log is where "Log Data" would write: the question names it and offers the next free
+// index, before anything is read. Replace writes the log over it; the next free index skips every
+// name taken and the index field shows it (then advances as after any log); Cancel changes
+// nothing at all.
+struct ExistingLogCase {
+  const char* name;
+  LogFileAnswer answer;
+  std::vector<std::string> existing;  // "yesterday" in each before the click
+  const char* written;                // the log file made ("" for none)
+  const char* index_after;            // the index field afterwards
+  const char* offered;                // the next free file the question names
+};
+
+inline void PrintTo(const ExistingLogCase& c, std::ostream* os) { *os << c.name; }
+
+class ExistingLogTest : public LogFileTest, public testing::WithParamInterface<ExistingLogCase> {};
+
+TEST_P(ExistingLogTest, AsksFirst) {
+  const ExistingLogCase& c = GetParam();
+  for (const std::string& f : c.existing) std::ofstream(dir() / f, std::ios::binary) << "yesterday";
+  DeviceBench b;
+  b.UseParallel();
+  b.Choose("QV2410");
+  b.p.state.PlotSamples = 256;
+  b.p.state.StopRequest = false;
+  const float temperature = b.p.state.Temperature;
+  int64_t accesses_at_question = -1;
+  const int64_t accesses = b.bench.accesses();
+  b.app.on_question = [&](const tk::Question&) {
+    accesses_at_question = b.bench.accesses();
+    return static_cast<int>(c.answer);
+  };
+
+  b.w().cmdLogData.Click();
+
+  ASSERT_EQ(b.app.questions.size(), 1u);
+  const tk::Question& q = b.app.questions[0];
+  EXPECT_NE(q.text.find((dir() / "Datalog_1.txt").string()), std::string::npos) << q.text;
+  EXPECT_NE(q.text.find(c.offered), std::string::npos) << q.text;
+  EXPECT_EQ(q.buttons,
+            (std::array<std::string, 3>{"Replace", "Use the next free index", "Cancel"}));
+  EXPECT_EQ(q.default_button, static_cast<int>(LogFileAnswer::kNextFree));
+  EXPECT_EQ(accesses_at_question, accesses) << "asked before anything is read";
+  EXPECT_TRUE(b.Messages().empty()) << b.Messages()[0];
+  EXPECT_EQ(b.w().txtFileIndex.text(), c.index_after);
+  for (const std::string& f : c.existing) {
+    if (f != c.written) EXPECT_EQ(ReadFile(dir() / f), "yesterday") << f;
+  }
+  if (std::string(c.written).empty()) {
+    EXPECT_EQ(b.bench.accesses(), accesses) << "nothing read";
+    EXPECT_FALSE(b.p.state.StopRequest) << "a running sweep goes on";
+    EXPECT_EQ(b.p.state.Temperature, temperature);
+    EXPECT_EQ(Files().size(), c.existing.size()) << "no file made";
+    return;
+  }
+  EXPECT_EQ(b.p.state.LogFilePath, (dir() / c.written).string());
+  const logtest::Tsv t = ReadTsv(ReadFile(dir() / c.written));
+  EXPECT_EQ(t.header.size(), 6u);
+  EXPECT_EQ(t.header[0].rfind("QV2410\tDate\t", 0), 0u) << t.header[0];
+  EXPECT_EQ(t.rows.size(), 256u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ExistingLogTest,
+                         testing::Values(ExistingLogCase{"Replace",
+                                                         LogFileAnswer::kReplace,
+                                                         {"Datalog_1.txt"},
+                                                         "Datalog_1.txt",
+                                                         "2",
+                                                         "Datalog_2.txt"},
+                                         ExistingLogCase{"NextFree",
+                                                         LogFileAnswer::kNextFree,
+                                                         {"Datalog_1.txt"},
+                                                         "Datalog_2.txt",
+                                                         "3",
+                                                         "Datalog_2.txt"},
+                                         ExistingLogCase{
+                                             "NextFreeSkipsTakenNames",
+                                             LogFileAnswer::kNextFree,
+                                             {"Datalog_1.txt", "Datalog_2.txt", "Datalog_3.txt"},
+                                             "Datalog_4.txt",
+                                             "5",
+                                             "Datalog_4.txt"},
+                                         ExistingLogCase{"Cancel",
+                                                         LogFileAnswer::kCancel,
+                                                         {"Datalog_1.txt", "Datalog_2.txt"},
+                                                         "",
+                                                         "1",
+                                                         "Datalog_3.txt"}),
+                         [](const testing::TestParamInfo<ExistingLogCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A log file that appears between the check and the create is left as it is: the header goes
+// only into a file the create itself made.
+TEST_F(LogFileTest, FileMadeAfterTheCheckIsNotReplaced) {
+  DeviceBench b;
+  b.UseParallel();
+  b.Choose("QV2410");
+  b.p.state.PlotSamples = 256;
+  // The temperature read before the header is written: another program makes the file then.
+  bool made = false;
+  const int64_t before = b.bench.accesses();
+  b.bench.SetModelSource([&] {
+    if (!made && b.bench.accesses() > before) {
+      made = true;
+      std::ofstream(dir() / "Datalog_1.txt", std::ios::binary) << "theirs";
+    }
+    return std::string_view(b.p.state.DeviceModel);
+  });
+  b.w().cmdLogData.Click();
+  ASSERT_TRUE(made);
+  EXPECT_TRUE(b.app.questions.empty());
+  EXPECT_EQ(ReadFile(dir() / "Datalog_1.txt"), "theirs");
+  ASSERT_EQ(b.Messages().size(), 1u);
+  EXPECT_NE(b.Messages()[0].find("Cannot create the data log file"), std::string::npos)
+      << b.Messages()[0];
+  EXPECT_NE(b.Messages()[0].find("It exists now; it was left as it is."), std::string::npos)
+      << b.Messages()[0];
+  EXPECT_EQ(b.w().txtFileIndex.text(), "1");
+}
+
 // The name field holds a name, not a path: refused before anything is read or touched.
 TEST_F(LogFileTest, NameThatIsAPathIsRefused) {
   struct Case {
@@ -507,6 +632,7 @@ TEST_F(LogFileTest, FileThatCannotBeCreated) {
     EXPECT_NE(m.find((dir() / "Datalog_1.txt").string()), std::string::npos) << m;
     EXPECT_NE(m.find(c.reason), std::string::npos) << m;
     EXPECT_EQ(b.w().txtFileIndex.text(), "1");
+    if (full) EXPECT_FALSE(std::filesystem::exists(dir() / "Datalog_1.txt")) << "made, then gone";
     EXPECT_FALSE(b.app.busy);
     EXPECT_EQ(b.p.state.LinkKind, Link::kParallel);
 

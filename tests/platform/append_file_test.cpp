@@ -43,6 +43,21 @@ TEST(AppendFile, CreateEmptiesThenAppendKeepsEveryLineInOrder) {
   EXPECT_EQ(Contents("log.txt"), "header\r\n1\t0.25\r\n2\t0.5\r\n");
 }
 
+// The header of a log under a new name: made by the create itself, so a file that is there
+// already (made after the check) is refused and kept, and nothing can be written.
+TEST(AppendFile, CreateNewNeverTakesAnExistingFile) {
+  TempWorkingDir dir("ze_append_file");
+  { std::ofstream("log.txt") << "theirs\r\n"; }
+  platform::AppendFile f;
+  EXPECT_EQ(f.CreateNew("log.txt"), EEXIST);
+  EXPECT_EQ(f.Write("header\r\n"), EBADF);
+  EXPECT_EQ(Contents("log.txt"), "theirs\r\n");
+  ASSERT_EQ(f.CreateNew("new.txt"), 0) << f.reason();
+  ASSERT_EQ(f.Write("header\r\n"), 0);
+  ASSERT_EQ(f.Close(), 0);
+  EXPECT_EQ(Contents("new.txt"), "header\r\n");
+}
+
 class AppendFileInPlace : public testing::TestWithParam<test::InPlaceCase> {};
 
 TEST_P(AppendFileInPlace, IsRefusedAndNothingIsWrittenThrough) {
@@ -51,6 +66,8 @@ TEST_P(AppendFileInPlace, IsRefusedAndNothingIsWrittenThrough) {
   ASSERT_TRUE(test::MakeInPlace(c.what, "log.txt", "target.txt", "kept\n"));
   platform::AppendFile f;
   EXPECT_NE(f.Append("log.txt"), 0);
+  EXPECT_NE(f.reason().find(c.kind), std::string::npos) << f.reason();
+  EXPECT_NE(f.CreateNew("log.txt"), 0);
   EXPECT_NE(f.reason().find(c.kind), std::string::npos) << f.reason();
   EXPECT_EQ(f.Write("row\r\n"), EBADF);
   if (std::filesystem::exists("target.txt")) EXPECT_EQ(Contents("target.txt"), "kept\n");

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "special_files.h"
 #include "temp_working_dir.h"
@@ -62,6 +63,8 @@ TEST_P(InPlaceTest, IsRefusedEveryWay) {
     EXPECT_EQ(f.Reason(), reason) << flags;
   }
   EXPECT_EQ(platform::ReplaceRegularFile("name.txt", "new\n"), reason);
+  EXPECT_EQ(platform::CreateRegularFile("name.txt", "new\n"), reason);
+  EXPECT_TRUE(platform::NameExists("name.txt")) << "a dangling link is a name taken too";
   EXPECT_EQ(platform::NotARegularFileKind("name.txt"), c.kind);
   if (c.what == test::InPlace::kSymlink) {
     std::ifstream in(target, std::ios::binary);
@@ -85,6 +88,22 @@ TEST(ReplaceRegularFile, ReplacesAPlainFileWholeAndLeavesNoTemporary) {
   int files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
   EXPECT_EQ(files, 1);
+}
+
+// Made only where no file is: an existing one is left whole, a new one holds the text.
+TEST(CreateRegularFile, MakesANewFileAndNeverReplacesOne) {
+  TempWorkingDir dir("ze_plain_files");
+  std::ofstream("old.txt") << "theirs\n";
+  EXPECT_FALSE(platform::NameExists("new.txt"));
+  EXPECT_EQ(platform::CreateRegularFile("new.txt", "ours\n"), "");
+  EXPECT_TRUE(platform::NameExists("new.txt"));
+  EXPECT_NE(platform::CreateRegularFile("old.txt", "ours\n"), "");
+  EXPECT_NE(platform::CreateRegularFile("new.txt", "again\n"), "");
+  for (const auto& [name, text] :
+       {std::pair<const char*, const char*>{"old.txt", "theirs\n"}, {"new.txt", "ours\n"}}) {
+    std::ifstream in(name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << name;
+  }
 }
 
 }  // namespace

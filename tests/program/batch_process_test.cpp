@@ -192,9 +192,40 @@ TEST(BatchProcessTest, HelpDescribesTheBatchMode) {
   c.Start({"--help"});
   EXPECT_EQ(c.ExitStatus(), 0);
   const std::string out = c.Out();
-  for (const char* option : {"--batch", "--device MODEL", "--interface usb[:SLOT]", "--log NAME",
-                             "--log-inputs", "--continuous", "--json", "--save-settings"}) {
+  for (const char* option :
+       {"--batch", "--device MODEL", "--interface usb[:SLOT]", "--log NAME", "--log-inputs",
+        "--overwrite", "--continuous", "--json", "--save-settings"}) {
     EXPECT_NE(out.find(option), std::string::npos) << option;
+  }
+}
+
+// Yesterday's log where the batch would write: refused with status 1, naming the file and the
+// next free name, the file untouched; --overwrite replaces it.
+TEST(BatchProcessTest, ExistingLogIsRefusedUnlessOverwrite) {
+  for (const bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite);
+    Child c;
+    std::ofstream(c.dir / "run_1.txt", std::ios::binary) << "yesterday\r\n";
+    std::vector<std::string> args = {"--batch",     "--simulate=bus_timing=off",
+                                     "--device",    "QV2410",
+                                     "--interface", "parallel",
+                                     "--samples",   "256",
+                                     "--log",       "run"};
+    if (overwrite) args.push_back("--overwrite");
+    c.Start(args);
+    EXPECT_EQ(c.ExitStatus(), overwrite ? 0 : 1) << c.Err();
+    const std::string log = Slurp(c.dir / "run_1.txt");
+    if (overwrite) {
+      EXPECT_EQ(log.rfind("QV2410\tDate\t", 0), 0u) << log;
+    } else {
+      EXPECT_EQ(log, "yesterday\r\n");
+      EXPECT_NE(c.Err().find("zephrin-eval: run_1.txt exists; the next free name is run_2.txt; "
+                             "--overwrite replaces it\n"),
+                std::string::npos)
+          << c.Err();
+      EXPECT_EQ(c.Out(), "");
+      EXPECT_FALSE(fs::exists(c.dir / "run_2.txt"));
+    }
   }
 }
 

@@ -236,6 +236,8 @@ TEST_F(QtPrintHelpTest, CtrlSSavesTheTimePlotAsSvgOrPng) {
   ui::frmData& data = ui::Handlers(forms::WindowsOf(*p_).frmData());
   QWidget* window = app().FormWidget(data);
   ASSERT_NE(window, nullptr);
+  // The second save writes plot.txt again: replacing it is what the test means.
+  app().SetQuestionHook([](const tk::Question&) { return 0; });
   for (const char* name : {"plot.svg", "plot.png"}) {
     SCOPED_TRACE(name);
     const QString path = dir_.filePath(QString::fromLatin1(name));

@@ -53,6 +53,25 @@ class TestDialog : public tk::Form {
   tk::Button cmdOK{*this, "cmdOK"};
 };
 
+// A question is recorded and answered by the hook; without one the default button is taken, and
+// an answer that names no button is Cancel, the last.
+TEST(HeadlessQuestion, RecordedAndAnsweredByItsHook) {
+  tk::HeadlessApp app;
+  tk::Question q;
+  q.text = "exists";
+  q.buttons = {"Replace", "Use the next free name", "Cancel"};
+  q.default_button = 1;
+  EXPECT_EQ(app.Ask(q), 1);
+  for (const int answer : {0, 2, 3, -1}) {
+    app.on_question = [answer](const tk::Question&) { return answer; };
+    EXPECT_EQ(app.Ask(q), answer == 0 ? 0 : 2) << answer;
+  }
+  ASSERT_EQ(app.questions.size(), 5u);
+  EXPECT_EQ(app.questions[0].text, "exists");
+  EXPECT_EQ(app.questions[0].title, tk::kAppTitle);
+  EXPECT_TRUE(app.messages.empty());
+}
+
 TEST(ClickOnChange, CodeSettingAValueRunsTheHandlerOnlyWhenItChanges) {
   tk::HeadlessApp app;
   TestDialog d(app);

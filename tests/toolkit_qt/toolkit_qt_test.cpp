@@ -921,6 +921,52 @@ TEST(QtAppTest, MessageBoxShowsTitleAndText) {
   }
 }
 
+// The three buttons in order, the default one focused; each way out gives its button, Escape the
+// last one (Cancel).
+TEST(QtAppTest, QuestionBoxAnswersWithTheButtonChosen) {
+  struct Case {
+    const char* how;  // "click 0", "enter", "escape"
+    int expected;
+  };
+  for (const Case& c :
+       {Case{"click 0", 0}, Case{"click 2", 2}, Case{"enter", 1}, Case{"escape", 2}}) {
+    SCOPED_TRACE(c.how);
+    tk::Question q;
+    q.text = "The data log file exists already:\r\n/tmp/Datalog_1.txt";
+    q.title = "Log Data";
+    q.buttons = {"Replace", "Use the next free index", "Cancel"};
+    q.default_button = 1;
+    QStringList captions;
+    QString title;
+    QString focused;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      title = box->windowTitle();
+      for (QAbstractButton* b : box->buttons()) captions << b->text();
+      if (box->defaultButton() != nullptr) focused = box->defaultButton()->text();
+      const std::string how = c.how;
+      if (how == "enter") {
+        QTest::keyClick(box, Qt::Key_Return);
+      } else if (how == "escape") {
+        QTest::keyClick(box, Qt::Key_Escape);
+      } else {
+        const QString wanted = QString::fromStdString(q.buttons[how == "click 0" ? 0 : 2]);
+        for (QAbstractButton* b : box->buttons()) {
+          if (b->text() == wanted) b->click();
+        }
+      }
+    });
+    EXPECT_EQ(TestApp().Ask(q), c.expected);
+    EXPECT_EQ(title, "Log Data");
+    EXPECT_EQ(captions.size(), 3);
+    for (const std::string& b : q.buttons) {
+      EXPECT_TRUE(captions.contains(QString::fromStdString(b))) << b;
+    }
+    EXPECT_EQ(focused, "Use the next free index");
+  }
+}
+
 TEST(QtAppTest, YieldProcessesEventsAtMostOnceAMillisecond) {
   int64_t now = 1'000'000'000;
   TestApp().SetClockForTest([&] { return now; });

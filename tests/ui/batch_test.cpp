@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -453,6 +454,8 @@ TEST(BatchOptionsTest, BadOptions) {
       {"--plot", "--runs", "0"},
       {"--plot", "--runs", "2", "--continuous"},
       {"--plot", "--log-inputs", "0"},
+      {"--plot", "--overwrite"},
+      {"--log", "x", "--overwrite=yes"},
       {"--log", "../x"},
       {"--log", "a/b"},
       {"--log", "x:"},
@@ -550,6 +553,74 @@ TEST_F(ExitStatusTest, UnwritableLogFolder) {
   fs::current_path(dir_.path());
   chmod(folder.c_str(), 0755);
 }
+
+// A log file of that name exists: refused before anything is read or written (exit 1, the file
+// and the next free name on standard error), unless --overwrite, which replaces it as the
+// window's Replace does; a free name logs as before, whatever else the folder holds.
+struct ExistingLogCase {
+  const char* name;
+  std::vector<std::string> existing;  // files there before, each "yesterday\r\n"
+  bool overwrite;
+  int status;
+  std::string error;  // standard error holds this line ("" for nothing about the file)
+};
+
+inline void PrintTo(const ExistingLogCase& c, std::ostream* os) { *os << c.name; }
+
+class ExistingLogTest : public ExitStatusTest,
+                        public testing::WithParamInterface<ExistingLogCase> {};
+
+TEST_P(ExistingLogTest, RefusedUnlessOverwrite) {
+  const ExistingLogCase& c = GetParam();
+  for (const std::string& f : c.existing)
+    std::ofstream(dir_.path() / f, std::ios::binary) << "yesterday\r\n";
+  Box box;
+  std::vector<std::string> args = {"--device",  "QV2410", "--interface", "parallel",
+                                   "--samples", "256",    "--log",       "run"};
+  if (c.overwrite) args.push_back("--overwrite");
+  EXPECT_EQ(box.Batch(args), c.status) << box.err.str();
+  const std::string log = ReadFile(dir_.path() / "run_1.txt");
+  if (c.status == 0) {
+    EXPECT_EQ(log.rfind("QV2410\tDate\t", 0), 0u) << log;
+    EXPECT_NE(box.out.str().find("run_1.txt"), std::string::npos) << box.out.str();
+    EXPECT_EQ(box.err.str().find("exists"), std::string::npos) << box.err.str();
+  } else {
+    EXPECT_EQ(log, "yesterday\r\n");
+    EXPECT_EQ(box.out.str(), "") << "no run";
+    EXPECT_NE(box.err.str().find(c.error + "\n"), std::string::npos) << box.err.str();
+  }
+  for (const std::string& f : c.existing) {
+    if (f != "run_1.txt" || c.status != 0)
+      EXPECT_EQ(ReadFile(dir_.path() / f), "yesterday\r\n") << f;
+  }
+  if (c.status != 0) {
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path())) ++files;
+    EXPECT_EQ(files, c.existing.size()) << "no file made";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ExistingLogTest,
+    testing::Values(
+        ExistingLogCase{"Refused",
+                        {"run_1.txt"},
+                        false,
+                        1,
+                        "zephrin-eval: run_1.txt exists; the next free name is run_2.txt; "
+                        "--overwrite replaces it"},
+        ExistingLogCase{"RefusedPastTakenNames",
+                        {"run_1.txt", "run_2.txt"},
+                        false,
+                        1,
+                        "zephrin-eval: run_1.txt exists; the next free name is run_3.txt; "
+                        "--overwrite replaces it"},
+        ExistingLogCase{"OverwriteReplaces", {"run_1.txt"}, true, 0, ""},
+        ExistingLogCase{"FreeNameAsBefore", {"run_2.txt"}, false, 0, ""},
+        ExistingLogCase{"FreeNameWithOverwrite", {}, true, 0, ""}),
+    [](const testing::TestParamInfo<ExistingLogCase>& info) {
+      return std::string(info.param.name);
+    });
 
 // A signal stops the run at its next yield: a continuous log ends with whole rows and one header
 // (exit 0), a single run counts as interrupted (128 + the signal) and keeps its rows too.

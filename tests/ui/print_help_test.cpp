@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,7 @@
 #include "ui/frm_fft.h"
 #include "ui/main_sequence.h"
 #include "ui/mdi_analyzer.h"
+#include "ui/plot_export.h"
 #include "ui/program_windows.h"
 #include "ui/sysinfo_fake.h"
 
@@ -378,6 +381,158 @@ TEST_F(SavePlotsTest, CancelledDialogSavesNothing) {
   ASSERT_TRUE(data().PressShortcut('S', false));
   EXPECT_TRUE(Messages().empty());
   EXPECT_FALSE(fs::exists(Proposed("-time")));
+}
+
+// Files the save would write exist already (the picture, only the data file beside it, a data
+// log of the same name): the question names each existing one and nothing else, before anything
+// is written. Replace writes over them; the next free name is the chosen one with the lowest
+// "-2", "-3", ... under which none of the files exists; Cancel writes nothing.
+struct ExistingExportCase {
+  const char* name;
+  const char* chosen;                 // the name given in the save dialog
+  std::vector<std::string> existing;  // "old" in each before the save
+  ui::SaveAnswer answer;
+  std::vector<std::string> named;    // the existing files the question lists
+  std::vector<std::string> written;  // the files the save writes
+};
+
+inline void PrintTo(const ExistingExportCase& c, std::ostream* os) { *os << c.name; }
+
+class ExistingExportTest : public SavePlotsTest,
+                           public testing::WithParamInterface<ExistingExportCase> {};
+
+TEST_P(ExistingExportTest, AsksBeforeWriting) {
+  const ExistingExportCase& c = GetParam();
+  for (const std::string& f : c.existing) std::ofstream(dir() / f, std::ios::binary) << "old";
+  app_.on_save_dialog = [&](const std::string&) { return (dir() / c.chosen).string(); };
+  std::vector<bool> written_at_question;
+  app_.on_question = [&](const tk::Question&) {
+    for (const std::string& f : c.written) {
+      written_at_question.push_back(fs::exists(dir() / f) && save::Read(dir() / f) != "old");
+    }
+    return static_cast<int>(c.answer);
+  };
+  ASSERT_TRUE(data().PressShortcut('S', false));
+
+  ASSERT_EQ(app_.questions.size(), 1u);
+  const tk::Question& q = app_.questions[0];
+  EXPECT_EQ(q.title, "Save Time Plot");
+  EXPECT_EQ(q.buttons, (std::array<std::string, 3>{"Replace", "Use the next free name", "Cancel"}));
+  EXPECT_EQ(q.default_button, static_cast<int>(ui::SaveAnswer::kNextFree));
+  for (const char* f : {"plot.svg", "plot.txt", "Datalog_1.svg", "Datalog_1.txt"}) {
+    const bool named = std::find(c.named.begin(), c.named.end(), f) != c.named.end();
+    EXPECT_EQ(q.text.find((dir() / f).string()) != std::string::npos, named) << f << q.text;
+  }
+  EXPECT_EQ(written_at_question, std::vector<bool>(c.written.size(), false));
+  EXPECT_TRUE(Messages().empty()) << Messages()[0];
+  for (const std::string& f : c.existing) {
+    const bool rewritten = std::find(c.written.begin(), c.written.end(), f) != c.written.end();
+    if (!rewritten) EXPECT_EQ(save::Read(dir() / f), "old") << f;
+  }
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir())) ++files;
+  size_t made = 0;
+  for (const std::string& f : c.written) {
+    EXPECT_NE(save::Read(dir() / f), "old") << f;
+    EXPECT_FALSE(save::Read(dir() / f).empty()) << f;
+    if (std::find(c.existing.begin(), c.existing.end(), f) == c.existing.end()) ++made;
+  }
+  EXPECT_EQ(files, c.existing.size() + made) << "no other file";
+  if (!c.written.empty()) EXPECT_EQ(save::Read(dir() / c.written[0]), "frmData svg");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ExistingExportTest,
+                         testing::Values(ExistingExportCase{"PictureExistsReplace",
+                                                            "plot.svg",
+                                                            {"plot.svg"},
+                                                            ui::SaveAnswer::kReplace,
+                                                            {"plot.svg"},
+                                                            {"plot.svg", "plot.txt"}},
+                                         ExistingExportCase{"PictureExistsNextFree",
+                                                            "plot.svg",
+                                                            {"plot.svg"},
+                                                            ui::SaveAnswer::kNextFree,
+                                                            {"plot.svg"},
+                                                            {"plot-2.svg", "plot-2.txt"}},
+                                         ExistingExportCase{"OnlyTheDataExistsNextFree",
+                                                            "plot",
+                                                            {"plot.txt"},
+                                                            ui::SaveAnswer::kNextFree,
+                                                            {"plot.txt"},
+                                                            {"plot-2.svg", "plot-2.txt"}},
+                                         ExistingExportCase{"OnlyTheDataExistsReplace",
+                                                            "plot.svg",
+                                                            {"plot.txt"},
+                                                            ui::SaveAnswer::kReplace,
+                                                            {"plot.txt"},
+                                                            {"plot.svg", "plot.txt"}},
+                                         ExistingExportCase{
+                                             "NextFreeSkipsEveryTakenFile",
+                                             "plot.svg",
+                                             {"plot.svg", "plot-2.txt", "plot-3.svg"},
+                                             ui::SaveAnswer::kNextFree,
+                                             {"plot.svg"},
+                                             {"plot-4.svg", "plot-4.txt"}},
+                                         ExistingExportCase{"DataLogOfTheSameNameIsKept",
+                                                            "Datalog_1",
+                                                            {"Datalog_1.txt"},
+                                                            ui::SaveAnswer::kNextFree,
+                                                            {"Datalog_1.txt"},
+                                                            {"Datalog_1-2.svg", "Datalog_1-2.txt"}},
+                                         ExistingExportCase{"Cancel",
+                                                            "plot.svg",
+                                                            {"plot.svg", "plot.txt"},
+                                                            ui::SaveAnswer::kCancel,
+                                                            {"plot.svg", "plot.txt"},
+                                                            {}}),
+                         [](const testing::TestParamInfo<ExistingExportCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The question lets window events run: a plot window closed while it is up is not saved, and
+// nothing is written.
+TEST_F(SavePlotsTest, PlotWindowClosedDuringTheQuestionSavesNothing) {
+  std::ofstream(dir() / "plot.svg", std::ios::binary) << "old";
+  app_.on_save_dialog = [&](const std::string&) { return (dir() / "plot.svg").string(); };
+  app_.on_question = [&](const tk::Question&) {
+    data().Unload();
+    return static_cast<int>(ui::SaveAnswer::kReplace);
+  };
+  ASSERT_TRUE(data().PressShortcut('S', false));
+  EXPECT_EQ(app_.questions.size(), 1u);
+  EXPECT_EQ(save::Read(dir() / "plot.svg"), "old");
+  EXPECT_FALSE(fs::exists(dir() / "plot.txt"));
+}
+
+// Ctrl+Shift+S checks every window's files before any is written: one data file of the spectrum
+// window taken is enough for the question, and the next free name moves both windows' files.
+TEST_F(SavePlotsTest, CtrlShiftSAsksForEveryWindowsFiles) {
+  main_window().mnuFFTon_Click();
+  for (const ui::SaveAnswer answer : {ui::SaveAnswer::kCancel, ui::SaveAnswer::kNextFree}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    app_.messages.clear();
+    app_.questions.clear();
+    std::ofstream(dir() / "run-spectrum.txt", std::ios::binary) << "old";
+    app_.on_save_dialog = [&](const std::string&) { return (dir() / "run.svg").string(); };
+    app_.on_question = [&](const tk::Question&) { return static_cast<int>(answer); };
+    ASSERT_TRUE(main_window().PressShortcut('S', true));
+    ASSERT_EQ(app_.questions.size(), 1u);
+    const tk::Question& q = app_.questions[0];
+    EXPECT_EQ(q.title, "Save All Plots");
+    EXPECT_NE(q.text.find((dir() / "run-spectrum.txt").string()), std::string::npos) << q.text;
+    EXPECT_EQ(q.text.find((dir() / "run-time.svg").string()), std::string::npos) << q.text;
+    EXPECT_NE(q.text.find("run-2-time.svg"), std::string::npos) << q.text;
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
+    EXPECT_EQ(save::Read(dir() / "run-spectrum.txt"), "old");
+    for (const char* f : {"run-time.svg", "run-time.txt", "run-spectrum.svg"}) {
+      EXPECT_FALSE(fs::exists(dir() / f)) << f;
+    }
+    const bool saved = answer == ui::SaveAnswer::kNextFree;
+    EXPECT_EQ(fs::exists(dir() / "run-2-time.svg"), saved);
+    EXPECT_EQ(fs::exists(dir() / "run-2-time.txt"), saved);
+    EXPECT_EQ(fs::exists(dir() / "run-2-spectrum.txt"), saved);
+    if (saved) EXPECT_EQ(save::Read(dir() / "run-2-spectrum.svg"), "frmFFT svg");
+  }
 }
 
 class SavePlotsInPlace : public SavePlotsTest,

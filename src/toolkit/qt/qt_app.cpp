@@ -22,12 +22,14 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSvgGenerator>
 #include <cerrno>
 #include <csignal>
 #include <unordered_map>
+#include <vector>
 
 #include "toolkit/form.h"
 #include "toolkit/menu.h"
@@ -76,6 +78,7 @@ struct QtApp::Impl : Backend {
   QPainter print_painter;
   std::function<bool(QPrinter&)> printer_hook;
   std::function<QString(const QString&)> save_hook;
+  std::function<int(const Question&)> question_hook;
   std::unique_ptr<HelpWindow> help_window;
   int signal_fds[2] = {-1, -1};
   QSocketNotifier* signal_notifier = nullptr;
@@ -153,6 +156,44 @@ void QtApp::MsgBox(const std::string& text, const std::string& title) {
   box->setIcon(QMessageBox::NoIcon);
   box->exec();
   delete box.data();
+}
+
+int QtApp::Ask(const Question& question) {
+  const int last = static_cast<int>(question.buttons.size()) - 1;
+  if (impl_->question_hook) {
+    const int answer = impl_->question_hook(question);
+    return answer >= 0 && answer <= last ? answer : last;
+  }
+  QPointer<QMessageBox> box = new QMessageBox(impl_->DialogParent());
+  box->setObjectName(QStringLiteral("Question"));
+  box->setWindowTitle(Q(question.title));
+  bool rich = false;
+  const QString shown = MessageText(question.text, &rich);
+  box->setTextFormat(rich ? Qt::RichText : Qt::PlainText);
+  box->setText(shown);
+  box->setAccessibleDescription(PlainMessageText(question.text));
+  box->setIcon(QMessageBox::Question);
+  std::vector<QPushButton*> buttons;
+  for (int i = 0; i <= last; ++i) {
+    buttons.push_back(
+        box->addButton(Q(question.buttons[static_cast<size_t>(i)]),
+                       i == last ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+  }
+  const int shown_default = question.default_button >= 0 && question.default_button <= last
+                                ? question.default_button
+                                : last;
+  box->setDefaultButton(buttons[static_cast<size_t>(shown_default)]);
+  box->setEscapeButton(buttons.back());
+  box->exec();
+  // Gone with its parent (the main window unloaded while it was up): as Cancel.
+  if (box == nullptr) return last;
+  const QAbstractButton* clicked = box->clickedButton();
+  int answer = last;
+  for (int i = 0; i <= last; ++i) {
+    if (clicked == buttons[static_cast<size_t>(i)]) answer = i;
+  }
+  delete box.data();
+  return answer;
 }
 
 void QtApp::SetBusy(bool busy) {
@@ -327,6 +368,8 @@ std::string QtApp::ShowSaveDialog(const std::string& title, const std::string& p
     QPointer<QFileDialog> dialog = new QFileDialog(impl_->DialogParent(), Q(title));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
+    // The program asks itself, naming every file the save writes, not only the picture.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->setNameFilters(names);
     const QFileInfo at(Q(proposed));
     dialog->setDirectory(at.absolutePath());
@@ -346,6 +389,10 @@ std::string QtApp::ShowSaveDialog(const std::string& title, const std::string& p
     if (star >= 0 && end > star) chosen += filter.mid(star + 1, end - star - 1);
   }
   return chosen.toStdString();
+}
+
+void QtApp::SetQuestionHook(std::function<int(const Question&)> hook) {
+  impl_->question_hook = std::move(hook);
 }
 
 void QtApp::SetSaveDialogHook(std::function<QString(const QString& proposed)> hook) {

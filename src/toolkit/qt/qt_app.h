@@ -41,6 +41,7 @@ class QtApp final : public App {
   void DoEvents() override;
   void MsgBox(const std::string& text, const std::string& title) override;
   using App::MsgBox;
+  int Ask(const Question& question) override;
   void SetBusy(bool busy) override;
   float ScreenWidth() override;
   float ScreenHeight() override;
@@ -83,6 +84,8 @@ class QtApp final : public App {
   void SetPrinterDialogHook(std::function<bool(QPrinter&)> hook);
   // Replaces the save dialog: given the proposed path, the path to save to ("" cancels).
   void SetSaveDialogHook(std::function<QString(const QString& proposed)> hook);
+  // Replaces the question box: given the question, the button chosen (0 to 2).
+  void SetQuestionHook(std::function<int(const Question&)> hook);
   // Replaces the steady clock of the yield throttle (nanoseconds).
   void SetClockForTest(std::function<int64_t()> now_ns);
 
