@@ -872,6 +872,34 @@ TEST_F(QtBinderTest, PrintingPaintsPicturesAsVectors) {
   EXPECT_TRUE(e.texts.join("").contains("2048"));
 }
 
+// A printed background keeps its own scale on paper too: the line copied across the picture still
+// spans it after the extents doubled, and the line drawn since is at the new scale.
+TEST_F(QtBinderTest, PrintedBackgroundKeepsItsScaleOnPaper) {
+  plot_.pic1.DrawLine(0, 250, 1000, 250, tk::RGB(255, 0, 0));
+  plot_.pic1.CopyImageToBackground();
+  plot_.pic1.SetScaleWidth(2000);
+  plot_.pic1.SetScaleHeight(1000);
+  plot_.pic1.DrawLine(0, 250, 1000, 250, tk::RGB(0, 0, 255));
+  RecordingDevice device;
+  {
+    QPainter painter(&device);
+    app().RenderForm(plot_, painter, QRectF(0, 0, 6000, 6000));
+  }
+  const RecordingEngine& e = device.engine;
+  const double s = 600.0 / 96.0;
+  auto line_of = [&](QColor c) {
+    return std::find_if(e.lines.begin(), e.lines.end(),
+                        [&](const auto& l) { return l.color == c; });
+  };
+  const auto red = line_of(QColor(255, 0, 0)), blue = line_of(QColor(0, 0, 255));
+  ASSERT_NE(red, e.lines.end());
+  ASSERT_NE(blue, e.lines.end());
+  EXPECT_NEAR(red->line.length(), 198 * s, 2 * s);
+  EXPECT_NEAR(red->line.y1(), (8 + 1 + 49) * s, 2 * s);
+  EXPECT_NEAR(blue->line.length(), 99 * s, 2 * s);
+  EXPECT_NEAR(blue->line.y1(), (8 + 1 + 24.5) * s, 2 * s);
+}
+
 TEST_F(QtBinderTest, PrinterJobPrintsOnePagePerFormAndCancelPrintsNothing) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("out.pdf");
