@@ -482,8 +482,9 @@ void PictureWidget::PaintBackground(QPainter& painter, QSize want, qreal dpr, bo
     // what was drawn beyond it then.
     const bool clip = device.width() < want.width() || device.height() < want.height();
     painter.save();
-    if (clip)
+    if (clip) {
       painter.setClipRect(QRectF(-0.5, -0.5, size.width(), size.height()), Qt::IntersectClip);
+    }
     if (vector) {
       VectorOpPainter op_painter(painter, sx, sy);
       for (size_t k = from; k < to; ++k) op_painter.Paint(ops[k]);
