@@ -48,6 +48,8 @@ void Picture::DrawCircle(float x, float y, float radius, Rgb color) {
 
 void Picture::CopyImageToBackground() {
   background_.insert(background_.end(), ops_.begin(), ops_.end());
+  background_parts_.push_back(
+      {background_.size(), scale_width(), scale_height(), width(), height()});
   ops_.clear();
   ++epoch_;
   Notify(Prop::kDrawing);

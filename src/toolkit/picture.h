@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,15 @@ struct DrawOp {
   Rgb color;
   float x1, y1;  // line start, or circle centre
   float x2, y2;  // line end; for a circle x2 is the radius (in x units) and y2 is unused
+};
+
+// One copy of the drawn image into the persistent picture. Its entries keep the scale the picture
+// had when they were copied, and the image keeps the size it had then: a later scale or size puts
+// it neither elsewhere nor larger (it stays at the top-left corner, clipped to the picture).
+struct BackgroundPart {
+  size_t end = 0;                           // background() from the previous part's end up to here
+  float scale_width = 0, scale_height = 0;  // the extents its entries are in
+  float width = 0, height = 0;              // the picture's size then, in its container's units
 };
 
 // A picture area with its own scale extents (default: its size in twips), origin top-left, y
@@ -52,8 +62,9 @@ class Picture : public Control {
 
   // Drawn since the last clear, in order.
   const std::vector<DrawOp>& ops() const { return ops_; }
-  // The persistent picture, painted under ops().
+  // The persistent picture, painted under ops(), each part at its own scale.
   const std::vector<DrawOp>& background() const { return background_; }
+  const std::vector<BackgroundPart>& background_parts() const { return background_parts_; }
   // Counts clears and background changes; a view that saw another value starts over.
   uint64_t epoch() const { return epoch_; }
 
@@ -65,6 +76,7 @@ class Picture : public Control {
   Rgb back_color_ = kWhite;
   std::vector<DrawOp> ops_;
   std::vector<DrawOp> background_;
+  std::vector<BackgroundPart> background_parts_;
   uint64_t epoch_ = 0;
 };
 

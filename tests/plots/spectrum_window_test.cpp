@@ -305,6 +305,18 @@ TEST_F(SpectrumWindowTest, MagnitudeAboveTheScaleIsDrawnAtTheTopEdge) {
   EXPECT_EQ(trace[kToneBin].y2, 0);
 }
 
+// The spectrum range items carry no check marks, so none can tick a scale that a wheel step, a
+// command or a new spectrum has since replaced: the names of any ticked ones.
+std::string TickedSpectrumItems(ui::mdiAnalyzer& main) {
+  std::string ticked;
+  for (tk::Menu* menu : {&main.mnuFFTXscale, &main.mnuFFTYscale}) {
+    for (tk::Menu* item : menu->items()) {
+      if (item->checked()) ticked += item->name() + " ";
+    }
+  }
+  return ticked;
+}
+
 // --- Scale commands ----------------------------------------------------------------------------
 
 struct ScaleCase {
@@ -334,6 +346,7 @@ TEST_P(SpectrumScaleTest, CommandSetsItsScaleAndRedraws) {
   EXPECT_FLOAT_EQ(s().FftXStep, fft().pic1.scale_width() / s().FftXBins);
   EXPECT_FLOAT_EQ(s().FftYPixPerUnit, fft().pic1.scale_height() / s().FftYScale);
   EXPECT_FALSE(OpsOf(fft().pic1, kTrace).empty()) << "the plot was redrawn";
+  EXPECT_EQ(TickedSpectrumItems(main()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -567,6 +580,7 @@ TEST_F(SpectrumWindowTest, WheelStepsTheRangesThroughTheMenuValues) {
     fft().pic1.MouseWheel(st.notches, 0, 100, 100);
     EXPECT_EQ(s().FftXBins, st.expected);
     EXPECT_EQ(s().FftYScale, y_scale);
+    EXPECT_EQ(TickedSpectrumItems(main()), "");
   }
 
   s().FftYScale = 0.3f;
@@ -577,6 +591,7 @@ TEST_F(SpectrumWindowTest, WheelStepsTheRangesThroughTheMenuValues) {
     fft().pic1.MouseWheel(st.notches, 1, 100, 100);
     EXPECT_EQ(s().FftYScale, st.expected);
     EXPECT_EQ(s().FftXBins, n / 2);
+    EXPECT_EQ(TickedSpectrumItems(main()), "");
   }
   s().FftYScale = 0.3f;
   fft().pic1.MouseWheel(-1, 1, 100, 100);

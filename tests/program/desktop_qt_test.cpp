@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <functional>
 #include <memory>
 #include <string>
@@ -212,5 +213,78 @@ TEST_F(DesktopQtTest, ClosedTimePlotComesBackShownAtTheNextSweep) {
   EXPECT_TRUE(again->isVisible());
   EXPECT_EQ(again->geometry().bottom(), again->mdiArea()->viewport()->rect().bottom());
 }
+
+}  // namespace
+
+namespace {
+
+// The Plot Y Scale menu as it pops up on the screen after wheel steps on the time plot (and menu
+// commands between them): the one divisor item ticked is the divisor in force.
+struct YScaleTickCase {
+  std::string name;
+  const char* first_command;  // a divisor item clicked first, or null
+  std::vector<int> notches;   // wheel steps on the time plot, in order (positive: zoom in)
+  int32_t divisor;
+  const char* ticked;
+  friend void PrintTo(const YScaleTickCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class YScaleTicksTest : public DesktopQtTest, public testing::WithParamInterface<YScaleTickCase> {
+ protected:
+  // The names of the ticked items of the menu the Y label's right-click pops up.
+  QStringList PoppedUpTicks() {
+    QStringList ticked;
+    bool shown = false;
+    Later([&] {
+      auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (popup == nullptr) return;
+      shown = true;
+      for (QAction* a : popup->actions()) {
+        if (a->isCheckable() && a->isChecked()) ticked << a->objectName();
+      }
+      popup->close();
+    });
+    ui::Handlers(forms::WindowsOf(*p_).frmData()).lblYscale(4).MouseDown(tk::kRightButton, 0, 5, 5);
+    EXPECT_TRUE(shown);
+    return ticked;
+  }
+};
+
+TEST_P(YScaleTicksTest, MenuTicksTheDivisorInForce) {
+  const YScaleTickCase& c = GetParam();
+  for (tk::Menu* item : w().mnuDataYScale.items()) {
+    if (c.first_command != nullptr && item->name() == c.first_command) item->Click();
+  }
+  ui::frmData& data = ui::Handlers(forms::WindowsOf(*p_).frmData());
+  QWidget* picture = Widget(data.pic1);
+  ASSERT_NE(picture, nullptr);
+  for (int n : c.notches) {
+    const QPointF at(picture->width() / 2.0, picture->height() / 2.0);
+    QWheelEvent e(at, picture->mapToGlobal(at), QPoint(), QPoint(0, 120 * n), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(picture, &e);
+    Pump();
+  }
+  EXPECT_EQ(p_->state.YScaleDivisor, c.divisor);
+  const QStringList want{QString::fromUtf8(c.ticked)};
+  EXPECT_EQ(PoppedUpTicks(), want);
+  QStringList bar;
+  for (tk::Menu* item : w().mnuDataYScale.items()) {
+    QAction* action = app().MenuAction(*item);
+    if (action != nullptr && action->isChecked()) bar << action->objectName();
+  }
+  EXPECT_EQ(bar, want) << "the menu bar's actions";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wheel, YScaleTicksTest,
+    testing::Values(
+        YScaleTickCase{"OneNotchIn", nullptr, {1}, 2, "mnuScaleHalf"},
+        YScaleTickCase{"InAndBackOut", nullptr, {1, 1, -1}, 2, "mnuScaleHalf"},
+        YScaleTickCase{"PastTheNarrowest", nullptr, {3, 4}, 32, "mnuScale32"},
+        YScaleTickCase{"PastTheWidest", nullptr, {2, -5}, 1, "mnuScaleFull"},
+        YScaleTickCase{"FromAMenuDivisor", "mnuScaleEighth", {-1}, 4, "mnuScaleQuarter"},
+        YScaleTickCase{"OutFromTheNarrowest", "mnuScale32", {-2, -1}, 4, "mnuScaleQuarter"}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

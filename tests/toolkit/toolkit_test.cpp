@@ -219,6 +219,40 @@ TEST(Picture, DisplayListClearsBackToThePersistentPicture) {
   EXPECT_GT(pic.epoch(), epoch);
 }
 
+// Each copy into the background keeps the extents its entries are in and the size its image had,
+// whatever scale and size the picture takes afterwards.
+TEST(Picture, BackgroundPartsKeepTheScaleAndSizeTheyWereCopiedAt) {
+  tk::HeadlessApp app;
+  tk::Form f(app, "frmData", tk::FormKind::kMdiChild);
+  tk::Picture pic(f, "pic1");
+  pic.Move(120, 120, 3000, 1500);
+  pic.SetScaleWidth(1000);
+  pic.DrawLine(0, 10, 1000, 10);
+  pic.DrawLine(0, 20, 1000, 20);
+  pic.CopyImageToBackground();
+  pic.Move(120, 120, 6000, 2400);
+  pic.SetScaleWidth(500);
+  pic.SetScaleHeight(800);
+  pic.DrawLine(0, 30, 500, 30);
+  pic.CopyImageToBackground();
+  pic.SetScaleWidth(250);
+
+  ASSERT_EQ(pic.background().size(), 3u);
+  ASSERT_EQ(pic.background_parts().size(), 2u);
+  const tk::BackgroundPart& first = pic.background_parts()[0];
+  EXPECT_EQ(first.end, 2u);
+  EXPECT_EQ(first.scale_width, 1000);
+  EXPECT_EQ(first.scale_height, 1500) << "extents never set follow the size";
+  EXPECT_EQ(first.width, 3000);
+  EXPECT_EQ(first.height, 1500);
+  const tk::BackgroundPart& second = pic.background_parts()[1];
+  EXPECT_EQ(second.end, 3u);
+  EXPECT_EQ(second.scale_width, 500);
+  EXPECT_EQ(second.scale_height, 800);
+  EXPECT_EQ(second.width, 6000);
+  EXPECT_EQ(second.height, 2400);
+}
+
 TEST(Headless, MainWindowClientAreaLeavesOutTheStrip) {
   tk::HeadlessApp app;
   tk::Form f(app, "main", tk::FormKind::kMdiParent);

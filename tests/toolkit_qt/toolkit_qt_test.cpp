@@ -532,6 +532,14 @@ TEST_F(QtBinderTest, PictureDisplayListReachesTheBackingImage) {
   EXPECT_FALSE(any_in(QRect(136, 56, 5, 5), blue));  // an outline, not a disc
   EXPECT_EQ(image->pixelColor(99, 49), red);
 
+  // A new scale repaints everything in the new coordinates.
+  pic.SetScaleWidth(500);
+  app().FlushPainting();
+  EXPECT_EQ(image->pixelColor(190, 49), red);       // the line now runs off to x = 1000 of 500
+  EXPECT_TRUE(any_in(QRect(95, 0, 6, 98), green));  // x = 250 of 500: the middle
+  pic.SetScaleWidth(1000);
+  app().FlushPainting();
+
   // A clear starts over from the background; what was copied into the background stays.
   pic.CopyImageToBackground();
   pic.Cls();
@@ -543,12 +551,99 @@ TEST_F(QtBinderTest, PictureDisplayListReachesTheBackingImage) {
   app().FlushPainting();
   EXPECT_EQ(image->pixelColor(5, 90), QColor(255, 255, 0));
   EXPECT_EQ(image->pixelColor(99, 49), red);
+}
 
-  // A new scale repaints everything in the new coordinates.
-  pic.SetScaleWidth(500);
+// What Print copies into a picture's background stays as it was drawn when the picture is given
+// another size or scale: the same pixels at the top-left corner, cut off where the picture ends
+// or where the image ended.
+struct BackgroundCase {
+  std::string name;
+  float width, height;              // the picture's new size in twips (it was 3000 x 1500)
+  float scale_width, scale_height;  // its new extents (they were 1000 x 500)
+  friend void PrintTo(const BackgroundCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PictureBackgroundTest : public QtBinderTest,
+                              public testing::WithParamInterface<BackgroundCase> {};
+
+TEST_P(PictureBackgroundTest, KeepsThePixelsItWasDrawnWith) {
+  const BackgroundCase& c = GetParam();
+  tk::Picture& pic = plot_.pic1;
+  const tk::Rgb grid = tk::RGB(192, 192, 192), trace = tk::RGB(0, 0, 128);
+  pic.SetDrawStyle(tk::DrawStyle::kDot);
+  for (int i = 1; i < 8; ++i) pic.DrawLine(0, 62.5f * i, 1000, 62.5f * i, grid);
+  pic.SetDrawStyle(tk::DrawStyle::kSolid);
+  for (int i = 0; i < 1000; i += 4) {
+    pic.DrawLine(static_cast<float>(i), 250 + 150 * std::sin(i * 0.02f), i + 4.0f,
+                 250 + 150 * std::sin((i + 4) * 0.02f), trace);
+  }
+  pic.DrawCircle(990, 20, 30, tk::kBlack);  // runs off the right edge
   app().FlushPainting();
-  EXPECT_EQ(image->pixelColor(190, 49), red);       // the line now runs off to x = 1000 of 500
-  EXPECT_TRUE(any_in(QRect(95, 0, 6, 98), green));  // x = 250 of 500: the middle
+  const QImage before = app().PictureImage(pic)->copy();
+  ASSERT_EQ(before.size(), QSize(198, 98));
+
+  pic.CopyImageToBackground();
+  pic.Move(pic.left(), pic.top(), c.width, c.height);
+  pic.SetScaleWidth(c.scale_width);
+  pic.SetScaleHeight(c.scale_height);
+  pic.Cls();
+  app().FlushPainting();
+  const QImage& after = *app().PictureImage(pic);
+  const QSize size(static_cast<int>(c.width / kTw) - 2, static_cast<int>(c.height / kTw) - 2);
+  ASSERT_EQ(after.size(), size);
+  for (int y = 0; y < size.height(); ++y) {
+    for (int x = 0; x < size.width(); ++x) {
+      const QRgb want =
+          x < before.width() && y < before.height() ? before.pixel(x, y) : qRgb(255, 255, 255);
+      ASSERT_EQ(after.pixel(x, y), want) << "at (" << x << ", " << y << ")";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QtBinder, PictureBackgroundTest,
+    testing::Values(
+        // The plot's extents follow its size (a relayout): the image keeps its pixels.
+        BackgroundCase{"Unchanged", 3000, 1500, 1000, 500},
+        BackgroundCase{"TallerWithItsScale", 3000, 3000, 1000, 1000},
+        BackgroundCase{"WiderAndTallerWithItsScale", 6000, 3000, 2000, 1000},
+        // The picture grows under the same extents (as a maximised window's does).
+        BackgroundCase{"LargerUnderTheSameScale", 6000, 3000, 1000, 500},
+        // New extents only, at the same size.
+        BackgroundCase{"NewScaleOnly", 3000, 1500, 2000, 1000},
+        BackgroundCase{"SmallerScaleOnly", 3000, 1500, 400, 300},
+        // Smaller: cut off at the picture's edge, the rest where it was.
+        BackgroundCase{"Smaller", 1500, 900, 500, 300}),
+    [](const auto& info) { return info.param.name; });
+
+// Print, then new extents at the same size and the grid drawn again in them: the new grid lies on
+// the printed one, and no second grid at another spacing shows.
+TEST_F(QtBinderTest, PrintedGridUnderANewScaleIsNotDoubled) {
+  tk::Picture& pic = plot_.pic1;
+  const QColor grid(192, 192, 192);
+  auto draw_grid = [&] {
+    pic.Cls();
+    const float w = pic.scale_width(), h = pic.scale_height();
+    for (int i = 1; i < 7; ++i) pic.DrawLine(0, h * i / 7, w, h * i / 7, tk::RGB(192, 192, 192));
+    app().FlushPainting();
+  };
+  auto grid_rows = [&] {
+    const QImage& image = *app().PictureImage(pic);
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+      if (image.pixelColor(50, y) == grid) rows.push_back(y);
+    }
+    return rows;
+  };
+  draw_grid();
+  const std::vector<int> printed = grid_rows();
+  ASSERT_EQ(printed.size(), 6u);
+
+  pic.CopyImageToBackground();
+  pic.SetScaleHeight(1000);
+  pic.SetScaleWidth(400);
+  draw_grid();
+  EXPECT_EQ(grid_rows(), printed);
 }
 
 // A sweep's worth of progress marks is stamped from a few patterns; painting in many small flushes
@@ -775,6 +870,34 @@ TEST_F(QtBinderTest, PrintingPaintsPicturesAsVectors) {
   EXPECT_NEAR(e.ellipses[0].width(), 2 * 100 * 198.0 / 1000 * s, s);
   for (const QRectF& r : e.images) EXPECT_LT(r.width(), 150 * s) << "picture printed as a bitmap";
   EXPECT_TRUE(e.texts.join("").contains("2048"));
+}
+
+// A printed background keeps its own scale on paper too: the line copied across the picture still
+// spans it after the extents doubled, and the line drawn since is at the new scale.
+TEST_F(QtBinderTest, PrintedBackgroundKeepsItsScaleOnPaper) {
+  plot_.pic1.DrawLine(0, 250, 1000, 250, tk::RGB(255, 0, 0));
+  plot_.pic1.CopyImageToBackground();
+  plot_.pic1.SetScaleWidth(2000);
+  plot_.pic1.SetScaleHeight(1000);
+  plot_.pic1.DrawLine(0, 250, 1000, 250, tk::RGB(0, 0, 255));
+  RecordingDevice device;
+  {
+    QPainter painter(&device);
+    app().RenderForm(plot_, painter, QRectF(0, 0, 6000, 6000));
+  }
+  const RecordingEngine& e = device.engine;
+  const double s = 600.0 / 96.0;
+  auto line_of = [&](QColor c) {
+    return std::find_if(e.lines.begin(), e.lines.end(),
+                        [&](const auto& l) { return l.color == c; });
+  };
+  const auto red = line_of(QColor(255, 0, 0)), blue = line_of(QColor(0, 0, 255));
+  ASSERT_NE(red, e.lines.end());
+  ASSERT_NE(blue, e.lines.end());
+  EXPECT_NEAR(red->line.length(), 198 * s, 2 * s);
+  EXPECT_NEAR(red->line.y1(), (8 + 1 + 49) * s, 2 * s);
+  EXPECT_NEAR(blue->line.length(), 99 * s, 2 * s);
+  EXPECT_NEAR(blue->line.y1(), (8 + 1 + 24.5) * s, 2 * s);
 }
 
 TEST_F(QtBinderTest, PrinterJobPrintsOnePagePerFormAndCancelPrintsNothing) {

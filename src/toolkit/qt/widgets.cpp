@@ -276,6 +276,47 @@ void PictureWidget::ArmTimer() {
   timer_.start(since_ms >= kFrameMs ? 0 : static_cast<int>(kFrameMs - since_ms));
 }
 
+QSize PictureWidget::WantedSize() const {
+  const QRect inner = contentsRect();
+  const qreal dpr = devicePixelRatioF();
+  return {static_cast<int>(std::lround(inner.width() * dpr)),
+          static_cast<int>(std::lround(inner.height() * dpr))};
+}
+
+void PictureWidget::NoteBackgroundParts() {
+  const auto& parts = picture_->background_parts();
+  const QSize want = WantedSize();
+  while (parts_.size() < parts.size()) {
+    const BackgroundPart& part = parts[parts_.size()];
+    // The model tells its views at once, so the newest part was drawn at this widget's size and
+    // the picture's scale, unless it was copied before the widget was placed.
+    const bool newest = parts_.size() + 1 == parts.size();
+    const bool as_now = newest && part.width == picture_->width() &&
+                        part.height == picture_->height() &&
+                        part.scale_width == picture_->scale_width() &&
+                        part.scale_height == picture_->scale_height();
+    if (as_now && want.width() > 0 && want.height() > 0) {
+      parts_.push_back({QSizeF(want), devicePixelRatioF()});
+    } else {
+      parts_.push_back({});
+    }
+  }
+}
+
+QSizeF PictureWidget::PartDeviceSize(size_t i, QSize want, qreal dpr) {
+  if (parts_.size() < picture_->background_parts().size()) NoteBackgroundParts();
+  PartPixels& pixels = parts_[i];
+  if (!(pixels.dpr > 0)) {
+    // Copied before this widget saw it: as large as the picture was then, at today's pixels per
+    // unit of its size.
+    const BackgroundPart& part = picture_->background_parts()[i];
+    const double w = picture_->width() > 0 ? part.width / picture_->width() : 1;
+    const double h = picture_->height() > 0 ? part.height / picture_->height() : 1;
+    pixels = {QSizeF(want.width() * w, want.height() * h), dpr};
+  }
+  return pixels.device * (dpr / pixels.dpr);
+}
+
 void PictureWidget::Flush() {
   dirty_ = false;
   timer_.stop();
@@ -283,8 +324,7 @@ void PictureWidget::Flush() {
   last_flush_ns_ = backend_.NowNs();
   const QRect inner = contentsRect();
   const qreal dpr = devicePixelRatioF();
-  const QSize want(static_cast<int>(std::lround(inner.width() * dpr)),
-                   static_cast<int>(std::lround(inner.height() * dpr)));
+  const QSize want = WantedSize();
   if (want.width() <= 0 || want.height() <= 0) {
     image_ = QImage();
     full_ = true;
@@ -310,12 +350,11 @@ void PictureWidget::Flush() {
   // Scale coordinate n falls in pixel n, as on the window system the pictures come from; Qt puts
   // an aliased line at y = 49.0 on the edge between rows 48 and 49 otherwise.
   painter.translate(0.5, 0.5);
-  OpPainter op_painter(painter, sx, sy, &image_, &stamps_, dpr);
   size_t from = painted_ops_;
   const bool full = full_;
   if (full_) {
     image_.fill(ToQColor(pic.back_color()));
-    for (const DrawOp& op : pic.background()) op_painter.Paint(op);
+    PaintBackground(painter, want, dpr, false);
     from = 0;
     full_ = false;
     painted_epoch_ = pic.epoch();
@@ -323,6 +362,7 @@ void PictureWidget::Flush() {
     painted_scale_h_ = pic.scale_height();
     painted_back_ = pic.back_color();
   }
+  OpPainter op_painter(painter, sx, sy, &image_, &stamps_, dpr);
   for (size_t i = from; i < ops.size(); ++i) op_painter.Paint(ops[i]);
   painted_ops_ = ops.size();
   painter.end();
@@ -419,9 +459,47 @@ class VectorOpPainter {
 
 }  // namespace
 
-void PictureWidget::PaintAll(QPainter& painter, double sx, double sy) {
+void PictureWidget::PaintBackground(QPainter& painter, QSize want, qreal dpr, bool vector) {
+  const Picture& pic = *picture_;
+  const auto& ops = pic.background();
+  size_t from = 0;
+  for (size_t i = 0; i < pic.background_parts().size(); ++i) {
+    const BackgroundPart& part = pic.background_parts()[i];
+    const size_t to = std::min(part.end, ops.size());
+    if (to <= from) continue;
+    const QSizeF device = PartDeviceSize(i, want, dpr);
+    // In the painter's units: device pixels for the backing image, logical ones for a vector
+    // device (where the image's own size is the inner area's).
+    QSizeF size = vector ? device / dpr : device;
+    if (vector && device == QSizeF(want)) size = QSizeF(contentsRect().size());
+    // In single precision, as the drawing on top is scaled: the same entries at the same scale
+    // land on the same pixels.
+    const double sx =
+        part.scale_width != 0 ? static_cast<float>(size.width()) / part.scale_width : 0;
+    const double sy =
+        part.scale_height != 0 ? static_cast<float>(size.height()) / part.scale_height : 0;
+    // The image ends where it ended when it was copied; a picture grown since shows nothing of
+    // what was drawn beyond it then.
+    const bool clip = device.width() < want.width() || device.height() < want.height();
+    painter.save();
+    if (clip) {
+      painter.setClipRect(QRectF(-0.5, -0.5, size.width(), size.height()), Qt::IntersectClip);
+    }
+    if (vector) {
+      VectorOpPainter op_painter(painter, sx, sy);
+      for (size_t k = from; k < to; ++k) op_painter.Paint(ops[k]);
+    } else {
+      OpPainter op_painter(painter, sx, sy, &image_, &stamps_, dpr);
+      for (size_t k = from; k < to; ++k) op_painter.Paint(ops[k]);
+    }
+    painter.restore();
+    from = to;
+  }
+}
+
+void PictureWidget::PaintAll(QPainter& painter, double sx, double sy, QSize want, qreal dpr) {
+  PaintBackground(painter, want, dpr, true);
   VectorOpPainter op_painter(painter, sx, sy);
-  for (const DrawOp& op : picture_->background()) op_painter.Paint(op);
   for (const DrawOp& op : picture_->ops()) op_painter.Paint(op);
 }
 
@@ -445,7 +523,7 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     painter.translate(QPointF(inner.topLeft()) + QPointF(0.5, 0.5));
     const double sx = picture_->scale_width() != 0 ? inner.width() / picture_->scale_width() : 0;
     const double sy = picture_->scale_height() != 0 ? inner.height() / picture_->scale_height() : 0;
-    PaintAll(painter, sx, sy);
+    PaintAll(painter, sx, sy, WantedSize(), devicePixelRatioF());
     return;
   }
   if (image_.isNull()) {

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSize>
+#include <QSizeF>
 #include <QTimer>
 #include <QTransform>
 #include <array>
@@ -134,8 +136,9 @@ QColor ToQColor(Rgb c);
 void PaintIcon(QPainter& painter, const Icon& icon, const QRectF& target);
 
 // A picture area: paints the model's display list into a backing image. New entries are painted
-// incrementally; a new epoch, scale or size starts over from the background. Repaints are
-// coalesced by a single-shot timer to at most one per kFrameMs.
+// incrementally; a new epoch, scale or size starts over from the background, whose parts keep the
+// pixel scale and size they were drawn at. Repaints are coalesced by a single-shot timer to at
+// most one per kFrameMs.
 class PictureWidget : public QFrame {
  public:
   static constexpr int kFrameMs = 16;  // about 60 repaints a second at most
@@ -147,6 +150,9 @@ class PictureWidget : public QFrame {
   void Detach() { picture_ = nullptr; }
   // O(1): notes that the display list changed and arms the repaint timer if it is not armed.
   void MarkDirty() {
+    if (picture_ != nullptr && picture_->background_parts().size() > parts_.size()) {
+      NoteBackgroundParts();
+    }
     if (dirty_) return;
     dirty_ = true;
     ArmTimer();
@@ -171,14 +177,30 @@ class PictureWidget : public QFrame {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Where a background part is painted: the inner area's size in device pixels when it was
+  // copied, and the pixel ratio then; none yet when the copy came before this widget saw it.
+  struct PartPixels {
+    QSizeF device;
+    qreal dpr = 0;
+  };
   void ArmTimer();
-  void PaintAll(QPainter& painter, double sx, double sy);
+  // Keeps the pixel size of each part copied since the last call: the inner area's now, which is
+  // the size the part's image was drawn at.
+  void NoteBackgroundParts();
+  // The part's image size in device pixels now, for an image of `want` device pixels.
+  QSizeF PartDeviceSize(size_t part, QSize want, qreal dpr);
+  QSize WantedSize() const;
+  // Paints the background parts, each at its own scale and clipped to its own image, on a painter
+  // in device pixels (vector: false) or in logical pixels.
+  void PaintBackground(QPainter& painter, QSize want, qreal dpr, bool vector);
+  void PaintAll(QPainter& painter, double sx, double sy, QSize want, qreal dpr);
 
   Backend& backend_;
   const Picture* picture_;
   QImage image_;
   CircleStamps stamps_;
   QTimer timer_;
+  std::vector<PartPixels> parts_;
   uint64_t painted_epoch_ = 0;
   size_t painted_ops_ = 0;
   float painted_scale_w_ = 0, painted_scale_h_ = 0;
