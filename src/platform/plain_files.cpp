@@ -1,5 +1,6 @@
 #include "platform/plain_files.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -22,7 +23,46 @@ std::string KindOf(mode_t mode) {
   return "not a plain file";
 }
 
+// mkostemp's pattern: it puts six letters or digits in place of the X's.
+constexpr char kTemporarySuffix[] = ".XXXXXX";
+constexpr size_t kTemporaryLetters = 6;
+
+bool IsTemporaryOf(std::string_view name, std::string_view base) {
+  if (name.size() != base.size() + 1 + kTemporaryLetters) return false;
+  if (name.substr(0, base.size()) != base || name[base.size()] != '.') return false;
+  for (const char c : name.substr(base.size() + 1)) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if ((st.st_mode & 0222) == 0) return true;
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+void RemoveStaleTemporaries(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const uid_t me = ::geteuid();
+  while (const dirent* e = ::readdir(dir)) {
+    if (!IsTemporaryOf(e->d_name, base)) continue;
+    struct stat st {};
+    // lstat: a link of that name is not ours to follow or remove.
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
+    ::unlinkat(::dirfd(dir), e->d_name, 0);
+  }
+  ::closedir(dir);
+}
 
 std::string NotARegularFileKind(const std::string& path) {
   struct stat st {};
@@ -139,19 +179,24 @@ std::string ReplaceRegularFile(const std::string& path, std::string_view text) {
   if (const std::string kind = NotARegularFileKind(path); !kind.empty()) {
     return "It is " + kind + ", not a plain file.";
   }
-  std::string temporary = path + ".XXXXXX";
+  // mkostemp makes the file 0600: the replacement takes the old file's permission bits (a file
+  // kept private stays so), or for a new name those of any other file written.
+  mode_t mode;
+  if (struct stat st{}; ::lstat(path.c_str(), &st) == 0) {
+    mode = st.st_mode & 0777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  std::string temporary = path + kTemporarySuffix;
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
   int error = WriteAll(fd, text);
   if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0) {
-    // mkostemp makes the file 0600; a settings file is as readable as any other file written.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(temporary.c_str(), 0666 & ~mask);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  }
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporary.c_str());
     return std::strerror(error);

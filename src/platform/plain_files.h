@@ -43,8 +43,18 @@ bool ReadRegularFile(const std::string& path, size_t limit, std::string& content
 
 // Replaces `path` with a file holding `text`: written to a new temporary file beside it, flushed
 // to the disk and renamed over it, so a failed or cut-short write leaves the old file as it
-// was. Refused when `path` exists and is not a regular file. "" on success, else the reason.
+// was. The new file keeps the old one's permission bits (a new name: 0666 less the umask).
+// Refused when `path` exists and is not a regular file. "" on success, else the reason.
 std::string ReplaceRegularFile(const std::string& path, std::string_view text);
+
+// True when `path` is a regular file that is meant to be kept as it is: no write bit in its mode
+// (root may write anything, but the mode still says so) or no write permission for this process.
+bool IsReadOnlyFile(const std::string& path);
+
+// Removes the temporaries ReplaceRegularFile(`path`) leaves when it is killed before its rename:
+// names `path` + "." + six letters or digits that are regular files owned by this user. Any other
+// name, kind or owner is left alone.
+void RemoveStaleTemporaries(const std::string& path);
 
 // Creates `path` with `text`, only when nothing has that name yet: the name is taken in the
 // create itself (O_EXCL), so a file made meanwhile by someone else is never replaced. A write
