@@ -24,6 +24,9 @@ struct Program {
   platform::Services os;
   std::unique_ptr<WindowList> windows;  // set by the ui layer: the table of windows
   std::string command_line;             // every non-option argument, joined with single spaces
+  // Why the settings file that was there at start could not be read; "" when it was read or
+  // absent. Such a file holds settings this session never saw, so the exit leaves it alone.
+  std::string settings_unread;
 
   // The views and reports every sweep, log run and self-test run feeds, told in this order and
   // before the run's own sinks (the log file); not owned. Empty: the window's views (time plot with the statistics

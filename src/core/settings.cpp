@@ -52,6 +52,13 @@ void ApplyRecord(ProgramState& s, std::string_view record) {
   }
 }
 
+// A reason sentence ("It is a directory, not a plain file.") as words inside a sentence.
+std::string InParentheses(std::string reason) {
+  if (!reason.empty() && reason.back() == '.') reason.pop_back();
+  if (reason.rfind("It ", 0) == 0) reason[0] = 'i';
+  return reason;
+}
+
 }  // namespace
 
 void ParseSettings(ProgramState& s, std::string_view content) {
@@ -85,18 +92,37 @@ std::string SettingsText(const ProgramState& s) {
 }
 
 void ReadSettings(Program& p) {
+  // A write-back killed before its rename left its temporary; nothing else will ever take it.
+  platform::RemoveStaleTemporaries(kSettingsFile);
+  p.settings_unread.clear();
   std::string content;
   std::string reason;
   bool missing = false;
   if (ReadRegularFile(kSettingsFile, kMaxSettingsBytes, content, reason, missing)) {
     ParseSettings(p.state, content);
   } else if (!missing) {
+    p.settings_unread = reason;
     p.app.MsgBox(std::string("The settings file ") + kSettingsFile + " is not read:\r\n" + reason +
                  "\r\nThe program starts with its default settings.");
   }
 }
 
 std::string WriteSettings(Program& p) {
+  // A file that was there but not read holds settings this session never saw: writing this
+  // session's would lose them. (A file removed meanwhile is made anew.)
+  if (!p.settings_unread.empty() && platform::NameExists(kSettingsFile)) {
+    const std::string kind = platform::NotARegularFileKind(kSettingsFile);
+    p.app.MsgBox(std::string("The settings file ") + kSettingsFile + " could not be read (" +
+                 InParentheses(p.settings_unread) +
+                 "), so it was not replaced; the settings of this session are not saved.");
+    return kind.empty() ? p.settings_unread : "It is " + kind + ", not a plain file.";
+  }
+  if (platform::IsReadOnlyFile(kSettingsFile)) {
+    p.app.MsgBox(std::string("The settings file ") + kSettingsFile +
+                 " is read-only, so it was not replaced; the settings of this session are not "
+                 "saved.");
+    return "It is read-only.";
+  }
   const std::string reason = platform::ReplaceRegularFile(kSettingsFile, SettingsText(p.state));
   if (!reason.empty()) {
     // At exit no window is left to say it in.

@@ -7,11 +7,13 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/program.h"
 #include "core/startup.h"
@@ -223,6 +225,147 @@ TEST_F(SettingsFileTest, FileBeyondASaneSizeIsNotRead) {
   EXPECT_EQ(program_.state.LinkKind, Link::kNone);
   ASSERT_EQ(app_.messages.size(), 1u);
   EXPECT_NE(app_.messages[0].text.find("larger than 65536 bytes"), std::string::npos);
+}
+
+// A settings file that is there but was not read at start is left whole at exit, and the exit
+// says why: writing this session's settings would lose the ones in it.
+struct UnreadCase {
+  const char* name;
+  mode_t mode;         // the file's permission bits
+  size_t padding;      // spaces after its one line: beyond the reader's size limit when large
+  bool needs_user;     // root reads a mode 000 file, so this case shows nothing as root
+  const char* reason;  // WriteSettings's answer
+  const char* words;   // the same inside the exit's message
+};
+
+void PrintTo(const UnreadCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsUnreadTest : public SettingsFileTest,
+                           public testing::WithParamInterface<UnreadCase> {};
+
+TEST_P(SettingsUnreadTest, IsNotReplacedAtExit) {
+  const UnreadCase& c = GetParam();
+  if (c.needs_user && geteuid() == 0) GTEST_SKIP() << "root reads a file of any mode";
+  const std::string theirs = "Interface =  1 \r\n" + std::string(c.padding, ' ');
+  std::ofstream(kSettingsFile, std::ios::binary) << theirs;
+  ASSERT_EQ(chmod(kSettingsFile, c.mode), 0);
+  ReadSettings(program_);
+  EXPECT_EQ(program_.state.LinkKind, Link::kNone);
+  app_.messages.clear();
+
+  program_.state.LinkKind = Link::kUsb;
+  EXPECT_EQ(WriteSettings(program_), c.reason);
+  ASSERT_EQ(app_.messages.size(), 1u);
+  EXPECT_EQ(app_.messages[0].text, std::string("The settings file ZephrinEval.cfg could not be "
+                                               "read (") +
+                                       c.words +
+                                       "), so it was not replaced; the settings of this session "
+                                       "are not saved.");
+  ASSERT_EQ(chmod(kSettingsFile, 0600), 0);
+  EXPECT_EQ(FileBytes(), theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsUnreadTest,
+    testing::Values(UnreadCase{"Mode000", 0, 0, true, "Permission denied", "Permission denied"},
+                    UnreadCase{"BeyondSaneSize", 0644, 100000, false,
+                               "It is larger than 65536 bytes.", "it is larger than 65536 bytes"}),
+    [](const testing::TestParamInfo<UnreadCase>& info) { return info.param.name; });
+
+// A file removed while the program ran is made anew at exit, as a missing one is.
+TEST_F(SettingsFileTest, UnreadFileRemovedMeanwhileIsWrittenAgain) {
+  std::ofstream(kSettingsFile, std::ios::binary) << std::string(100000, ' ');
+  ReadSettings(program_);
+  ASSERT_EQ(unlink(kSettingsFile), 0);
+  app_.messages.clear();
+  EXPECT_EQ(WriteSettings(program_), "");
+  EXPECT_TRUE(app_.messages.empty());
+  EXPECT_EQ(FileBytes(), SettingsText(program_.state));
+}
+
+// A read-only file is kept as it is: the mode says so even to root, who could write it.
+TEST_F(SettingsFileTest, ReadOnlyFileIsNotReplaced) {
+  std::ofstream(kSettingsFile, std::ios::binary) << kWritten;
+  ASSERT_EQ(chmod(kSettingsFile, 0444), 0);
+  ReadSettings(program_);
+  EXPECT_EQ(program_.state.PlotSamples, 4096);
+  EXPECT_TRUE(app_.messages.empty());
+  program_.state.PlotSamples = 512;
+  EXPECT_EQ(WriteSettings(program_), "It is read-only.");
+  ASSERT_EQ(app_.messages.size(), 1u);
+  EXPECT_EQ(app_.messages[0].text,
+            "The settings file ZephrinEval.cfg is read-only, so it was not replaced; the settings "
+            "of this session are not saved.");
+  EXPECT_EQ(FileBytes(), kWritten);
+  struct stat st {};
+  ASSERT_EQ(stat(kSettingsFile, &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+// A replaced file keeps its permission bits whatever the umask; a new one takes 0666 less it.
+class SettingsModeTest : public SettingsFileTest, public testing::WithParamInterface<mode_t> {};
+
+TEST_P(SettingsModeTest, ReplacementKeepsTheOldMode) {
+  const mode_t mode = GetParam();
+  std::ofstream(kSettingsFile, std::ios::binary) << kWritten;
+  ASSERT_EQ(chmod(kSettingsFile, mode), 0);
+  const mode_t saved = umask(022);
+  ReadSettings(program_);
+  program_.state.PlotSamples = 512;
+  const std::string reason = WriteSettings(program_);
+  umask(saved);
+  EXPECT_EQ(reason, "");
+  EXPECT_EQ(FileBytes(), SettingsText(program_.state));
+  struct stat st {};
+  ASSERT_EQ(stat(kSettingsFile, &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SettingsModeTest, testing::Values(0640, 0600, 0664, 0660),
+                         [](const testing::TestParamInfo<mode_t>& info) {
+                           char name[8];
+                           std::snprintf(name, sizeof name, "Mode%03o", info.param);
+                           return std::string(name);
+                         });
+
+TEST_F(SettingsFileTest, NewFileTakesTheUmask) {
+  const mode_t saved = umask(027);
+  const std::string reason = WriteSettings(program_);
+  umask(saved);
+  EXPECT_EQ(reason, "");
+  struct stat st {};
+  ASSERT_EQ(stat(kSettingsFile, &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// The temporary a killed write-back left is removed at the next start; names that only look
+// like it, other kinds and other owners' files stay.
+TEST_F(SettingsFileTest, StaleTemporaryIsRemovedAtStart) {
+  namespace fs = std::filesystem;
+  std::ofstream(kSettingsFile, std::ios::binary) << kWritten;
+  std::ofstream("ZephrinEval.cfg.a1B2c3") << "Device = half";
+  const std::vector<std::string> kept = {"ZephrinEval.cfg.bak",     "ZephrinEval.cfg.a1B2c",
+                                         "ZephrinEval.cfg.a1B2c3d", "ZephrinEval.cfg.a1-2c3",
+                                         "ZephrinEval.cfgXa1B2c3",  "Zephrineval.cfg.a1B2c3",
+                                         "xZephrinEval.cfg.a1B2c3", "ZephrinEval.cfg.a1B2c3.x"};
+  for (const std::string& name : kept) std::ofstream(name) << "theirs";
+  fs::create_directory("ZephrinEval.cfg.Dir123");
+  fs::create_symlink("ZephrinEval.cfg", "ZephrinEval.cfg.Lnk123");
+  const bool root = geteuid() == 0;
+  if (root) {
+    // Root can give a file away; it is another user's then.
+    std::ofstream("ZephrinEval.cfg.Not0wn") << "theirs";
+    ASSERT_EQ(chown("ZephrinEval.cfg.Not0wn", 65534, 65534), 0);
+  }
+
+  ReadSettings(program_);
+  EXPECT_EQ(program_.state.PlotSamples, 4096);
+  EXPECT_FALSE(fs::exists(fs::symlink_status("ZephrinEval.cfg.a1B2c3")));
+  for (const std::string& name : kept) EXPECT_TRUE(fs::is_regular_file(name)) << name;
+  EXPECT_TRUE(fs::is_directory("ZephrinEval.cfg.Dir123"));
+  EXPECT_TRUE(fs::is_symlink("ZephrinEval.cfg.Lnk123"));
+  if (root) EXPECT_TRUE(fs::is_regular_file("ZephrinEval.cfg.Not0wn"));
+  EXPECT_EQ(FileBytes(), kWritten);
 }
 
 // A link, a FIFO, /dev/zero or a directory named ZephrinEval.cfg: not read (nothing follows the

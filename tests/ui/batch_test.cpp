@@ -699,6 +699,29 @@ TEST(BatchSettingsTest, ReadAndWrittenOnlyWhenAsked) {
   }
 }
 
+// --save-settings leaves a read-only or an unread settings file whole and says so on standard
+// error, as the window says it in a message box.
+TEST(BatchSettingsTest, KeptFileIsToldOnStandardError) {
+  TempWorkingDir dir("ze_batch");
+  const std::filesystem::path file = dir.path() / "ZephrinEval.cfg";
+  for (const bool read_only : {true, false}) {
+    const std::string saved = read_only ? Settings("QV2410", 2, 888)
+                                        : Settings("QV2410", 2, 888) + std::string(70000, ' ');
+    std::filesystem::remove(file);
+    WriteFile(file, saved);
+    if (read_only) std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    Box box;
+    box.Batch({"--device", "QV7730", "--interface", "parallel", "--read-temp", "--save-settings"});
+    EXPECT_NE(box.err.str().find(read_only ? "ZephrinEval.cfg is read-only, so it was not replaced"
+                                           : "ZephrinEval.cfg could not be read (it is larger "
+                                             "than 65536 bytes), so it was not replaced"),
+              std::string::npos)
+        << box.err.str();
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    EXPECT_EQ(ReadFile(file), saved);
+  }
+}
+
 // Progress for a run over a second: samples done and rate on standard error, overwritten in
 // place, gone before the results; nothing of it on standard output.
 TEST(BatchProgressTest, ShownForLongRunsOnly) {
