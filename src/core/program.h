@@ -29,9 +29,9 @@ struct Program {
   std::string settings_unread;
 
   // The views and reports every sweep, log run and self-test run feeds, told in this order and
-  // before the run's own sinks (the log file); not owned. Empty: the window's views (time plot with the statistics
-  // panel following it, Ts, statistics panel; devices/run_views.h). The batch mode lists its own
-  // (no live panel, and its report of each run).
+  // before the run's own sinks (the log file); not owned. Empty: the window's views (time plot
+  // with the statistics panel following it, Ts, statistics panel; devices/run_views.h). The
+  // batch mode lists its own (no live panel, and its report of each run).
   std::vector<RunSink*> run_sinks;
 };
 
