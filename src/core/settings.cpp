@@ -125,7 +125,7 @@ std::string WriteSettings(Program& p) {
   }
   const std::string reason = platform::ReplaceRegularFile(kSettingsFile, SettingsText(p.state));
   if (!reason.empty()) {
-    // A failed write comes after the windows have gone: it is said on standard error.
+    // Said on standard error, where a script or the session log keeps it.
     std::fprintf(stderr,
                  "zephrin-eval: the settings were not saved to %s: %s The old file is kept.\n",
                  kSettingsFile, reason.c_str());
