@@ -1,7 +1,6 @@
 #include "platform/append_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -47,12 +46,7 @@ int AppendFile::Open(const std::string& path, int flags) {
   if (!f.ok()) reason_ = f.Reason();
   if (f.error == EEXIST && f.kind.empty()) reason_ = "It exists now; it was left as it is.";
   if (!f.ok()) return f.error;
-  int r = 0;
-  do {
-    r = ::flock(fd_, LOCK_EX | LOCK_NB);
-  } while (r != 0 && errno == EINTR);
-  // A file system without locks (ENOLCK, EINVAL) still takes the log, as it did before locks.
-  if (r != 0 && errno == EWOULDBLOCK) {
+  if (HoldForWriting(fd_) != 0) {
     ::close(fd_);
     fd_ = -1;
     reason_ = kHeldReason;

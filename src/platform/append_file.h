@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/plain_files.h"
+
 namespace platform {
 
 // A plain text file the program appends lines to (the data log): opened once by name through
@@ -10,14 +12,13 @@ namespace platform {
 // to the system the moment it is complete with no buffering of our own, and closed at the end
 // (or when the object goes, on every way out).
 //
-// While open, the file is held under an exclusive advisory lock (flock): a second AppendFile on
-// it, in this program or another, is refused (EWOULDBLOCK) before it writes or empties anything,
-// so two logs never mix their rows in one file.
+// While open, the file is held under an exclusive advisory lock (HoldForWriting): a second
+// AppendFile on it, in this program or another, is refused (EWOULDBLOCK) before it writes or
+// empties anything, so two logs never mix their rows in one file.
 class AppendFile {
  public:
   // The reason() of an open refused because another writer holds the file.
-  static constexpr const char* kHeldReason =
-      "It is being written by another program; it was left as it is.";
+  static constexpr const char* kHeldReason = kHeldByAnotherWriter;
 
   AppendFile() = default;
   AppendFile(const AppendFile&) = delete;

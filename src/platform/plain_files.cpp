@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,11 +121,23 @@ int WriteAll(int fd, std::string_view text) {
   return 0;
 }
 
+int HoldForWriting(int fd) {
+  int r = 0;
+  do {
+    r = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  return r != 0 && errno == EWOULDBLOCK ? EWOULDBLOCK : 0;
+}
+
 std::string CreateRegularFile(const std::string& path, std::string_view text) {
   const OpenedFile f = OpenRegularFile(path, O_WRONLY | O_CREAT | O_EXCL);
   if (!f.ok()) {
     if (f.error == EEXIST && f.kind.empty()) return "It exists now; it was left as it is.";
     return f.Reason();
+  }
+  if (HoldForWriting(f.fd) != 0) {
+    ::close(f.fd);  // another writer opened the new file first: it is theirs now
+    return kHeldByAnotherWriter;
   }
   int error = WriteAll(f.fd, text);
   if (::close(f.fd) != 0 && error == 0) error = errno;
@@ -135,10 +148,10 @@ std::string CreateRegularFile(const std::string& path, std::string_view text) {
   return "";
 }
 
-std::string ReplaceRegularFile(const std::string& path, std::string_view text) {
-  if (const std::string kind = NotARegularFileKind(path); !kind.empty()) {
-    return "It is " + kind + ", not a plain file.";
-  }
+namespace {
+
+// Writes a new file beside `path` and renames it over `path`.
+std::string ReplaceHeld(const std::string& path, std::string_view text) {
   std::string temporary = path + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
@@ -157,6 +170,24 @@ std::string ReplaceRegularFile(const std::string& path, std::string_view text) {
     return std::strerror(error);
   }
   return "";
+}
+
+}  // namespace
+
+std::string ReplaceRegularFile(const std::string& path, std::string_view text) {
+  if (const std::string kind = NotARegularFileKind(path); !kind.empty()) {
+    return "It is " + kind + ", not a plain file.";
+  }
+  // The old file, held until the rename: one another writer holds is not swapped away under it.
+  const OpenedFile old = OpenRegularFile(path, O_RDONLY);
+  // One that cannot be read (no read permission) is replaced unheld, as before.
+  if (old.ok() && HoldForWriting(old.fd) != 0) {
+    ::close(old.fd);
+    return kHeldByAnotherWriter;
+  }
+  const std::string reason = ReplaceHeld(path, text);
+  if (old.ok()) ::close(old.fd);
+  return reason;
 }
 
 }  // namespace platform
