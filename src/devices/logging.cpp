@@ -63,16 +63,12 @@ class LogFileSink final : public RunSink {
   RunResult OnTaken(Program& p, const RunSample& /*sample*/) override {
     if (file_.Write(row_) == 0) return RunResult::kTaken;
     AbandonLog(p, file_.reason());
-    abandoned_ = true;
     return RunResult::kStopped;
   }
-
-  bool abandoned() const { return abandoned_; }
 
  private:
   platform::AppendFile& file_;
   const std::string& row_;  // not owned: the step's row
-  bool abandoned_ = false;
 };
 
 }  // namespace
@@ -164,7 +160,7 @@ bool AskAboutExistingLog(Program& p, const std::string& cwd, std::string& path, 
 
 }  // namespace
 
-bool LogRun(Program& p) {
+bool LogRun(Program& p, platform::AppendFile& file) {
   ProgramState& s = p.state;
   RunPlan plan;
   plan.delay = SplitReadDelay(s.ReadDelayMs);
@@ -177,12 +173,6 @@ bool LogRun(Program& p) {
   if (ProgramEnding(p)) return false;
 
   const int16_t plotted = s.InputSelect;
-
-  platform::AppendFile file;
-  if (const int error = file.Append(s.LogFilePath); error != 0) {
-    AbandonLog(p, file.reason());
-    return false;
-  }
 
   // The QV7720 board sets its multiplexer and converts within one read, so each read returns the
   // input it names. The SPI chips on the parallel port return, in each frame, the conversion the
@@ -245,12 +235,7 @@ bool LogRun(Program& p) {
       },
       NothingMore{}, own);
   if (end == RunResult::kEnding) return false;
-  bool completed = end == RunResult::kCompleted;
-
-  if (const int error = file.Close(); error != 0 && !log.abandoned()) {
-    AbandonLog(p, std::strerror(error));
-    completed = false;
-  }
+  const bool completed = end == RunResult::kCompleted;
   s.InputSelect = plotted;
   if (!FinishRun(p, completed, own)) return false;
   return completed;
@@ -300,13 +285,15 @@ void LogDataClick(Program& p) {
   ClearStatistics(p);
 
   s.LogFilePath = path;
+  // Open, and so held against any other writer, from the header's create to the last run's
+  // rows: a second log on this name is refused instead of mixing its rows into this one.
+  platform::AppendFile file;
   {
-    platform::AppendFile file;
     int error = replace ? file.Create(s.LogFilePath) : file.CreateNew(s.LogFilePath);
     const bool made = error == 0 && !replace;
     if (error == 0) error = file.Write(LogHeader(s, p.app.ShortDate(), t));
-    if (error == 0) error = file.Close();
     if (error != 0) {
+      file.Close();
       ReportFileError(p, "Cannot create the data log file", s.LogFilePath, file.reason());
       // The new file holds no whole header: it goes again, so no later Log Data finds it taken.
       std::error_code ignored;
@@ -328,10 +315,12 @@ void LogDataClick(Program& p) {
   const bool continuous = s.ContinuousMode;
   bool ending = false;
   do {
-    const bool completed = LogRun(p);
+    const bool completed = LogRun(p, file);
     ending = ProgramEnding(p);
     if (!ending) after_run(completed);
   } while (continuous && !s.StopRequest && !ending);
+  // A delayed write error of the file system comes with the close.
+  if (const int error = file.Close(); error != 0 && !ending) AbandonLog(p, std::strerror(error));
   p.app.SetBusy(false);
   if (ending) return;
 

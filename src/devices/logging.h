@@ -9,6 +9,10 @@
 struct Program;
 struct ProgramState;
 
+namespace platform {
+class AppendFile;
+}
+
 // Data logging: "Log Data" writes a tab-separated text file in the current working directory
 // (where the settings file lives; an installed program's own folder is not writable), named
 // "<name>_<index>.txt" from the main window's two fields. The header is written once per "Log
@@ -18,6 +22,10 @@ struct ProgramState;
 // A log file of that name that exists already is never replaced without a word: "Log Data"
 // asks first (Replace, the next free index, Cancel), before anything is read or written. A new
 // file is created exclusively, so one made meanwhile by something else is left alone.
+//
+// The file is held from the header's create to the end of the last run (platform::AppendFile
+// locks it): a log on a file another program or window is writing is refused before anything
+// is written, with a message naming the file.
 //
 // A file that cannot be created or written (no write permission, a full disk, a file-size
 // limit) ends the log with one message naming the file and the system's reason; rows already
@@ -42,9 +50,10 @@ enum class LogFileAnswer { kReplace = 0, kNextFree = 1, kCancel = 2 };
 bool NextFreeLogIndex(const std::string& name, const std::string& index, const std::string& cwd,
                       std::string& free_index);
 
-// One log run of PlotSamples rows (never more than the run buffers hold), appended to
-// LogFilePath. True when every row was written, false when stopped or when the file failed
-// (the message has then been shown and StopRequest set, which ends a continuous log).
+// One log run of PlotSamples rows (never more than the run buffers hold), appended to `file`,
+// the log LogFilePath names, held open by "Log Data" for all its runs. True when every row was
+// written, false when stopped or when the file failed (the message has then been shown and
+// StopRequest set, which ends a continuous log).
 bool LogRun(Program& p);
 
 // "Log Data" (cmdLogData_Click): the header, then one log run, or runs until Stop while the

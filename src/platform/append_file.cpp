@@ -18,11 +18,21 @@ AppendFile::~AppendFile() {
 }
 
 int AppendFile::Create(const std::string& path) {
-  return Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
+  // Emptied only once it is ours: O_TRUNC would cut a log that another program is writing.
+  if (const int error = Open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC); error != 0) {
+    return error;
+  }
+  if (::ftruncate(fd_, 0) != 0) {
+    const int error = errno;
+    reason_ = std::strerror(error);
+    Close();
+    return error;
+  }
+  return 0;
 }
 
 int AppendFile::CreateNew(const std::string& path) {
-  return Open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
+  return Open(path, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC);
 }
 
 int AppendFile::Append(const std::string& path) {
@@ -35,7 +45,14 @@ int AppendFile::Open(const std::string& path, int flags) {
   fd_ = f.fd;
   if (!f.ok()) reason_ = f.Reason();
   if (f.error == EEXIST && f.kind.empty()) reason_ = "It exists now; it was left as it is.";
-  return f.ok() ? 0 : f.error;
+  if (!f.ok()) return f.error;
+  if (HoldForWriting(fd_) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    reason_ = kHeldReason;
+    return EWOULDBLOCK;
+  }
+  return 0;
 }
 
 int AppendFile::Write(std::string_view line) {

@@ -3,20 +3,29 @@
 #include <string>
 #include <string_view>
 
+#include "platform/plain_files.h"
+
 namespace platform {
 
 // A plain text file the program appends lines to (the data log): opened once by name through
 // OpenRegularFile (never through a symbolic link, never blocking on a FIFO), each line handed
 // to the system the moment it is complete with no buffering of our own, and closed at the end
 // (or when the object goes, on every way out).
+//
+// While open, the file is held under an exclusive advisory lock (HoldForWriting): a second
+// AppendFile on it, in this program or another, is refused (EWOULDBLOCK) before it writes or
+// empties anything, so two logs never mix their rows in one file.
 class AppendFile {
  public:
+  // The reason() of an open refused because another writer holds the file.
+  static constexpr const char* kHeldReason = kHeldByAnotherWriter;
+
   AppendFile() = default;
   AppendFile(const AppendFile&) = delete;
   AppendFile& operator=(const AppendFile&) = delete;
   ~AppendFile();
 
-  // Creates the file afresh (an old one of that name is emptied). 0 or the errno.
+  // Creates the file afresh (an old one of that name is emptied once it is held). 0 or the errno.
   int Create(const std::string& path);
   // Creates the file only when nothing has that name yet (O_EXCL: the check and the create are
   // one step, so a file made meanwhile is left alone). 0 or the errno, EEXIST for such a file.

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,11 +161,23 @@ int WriteAll(int fd, std::string_view text) {
   return 0;
 }
 
+int HoldForWriting(int fd) {
+  int r = 0;
+  do {
+    r = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  return r != 0 && errno == EWOULDBLOCK ? EWOULDBLOCK : 0;
+}
+
 std::string CreateRegularFile(const std::string& path, std::string_view text) {
   const OpenedFile f = OpenRegularFile(path, O_WRONLY | O_CREAT | O_EXCL);
   if (!f.ok()) {
     if (f.error == EEXIST && f.kind.empty()) return "It exists now; it was left as it is.";
     return f.Reason();
+  }
+  if (HoldForWriting(f.fd) != 0) {
+    ::close(f.fd);  // another writer opened the new file first: it is theirs now
+    return kHeldByAnotherWriter;
   }
   int error = WriteAll(f.fd, text);
   if (::close(f.fd) != 0 && error == 0) error = errno;
@@ -174,6 +187,27 @@ std::string CreateRegularFile(const std::string& path, std::string_view text) {
   }
   return "";
 }
+
+namespace {
+
+// Writes a new file beside `path` with the permission bits `mode` and renames it over `path`.
+std::string ReplaceHeld(const std::string& path, std::string_view text, mode_t mode) {
+  std::string temporary = path + kTemporarySuffix;
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  int error = WriteAll(fd, text);
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return std::strerror(error);
+  }
+  return "";
+}
+
+}  // namespace
 
 std::string ReplaceRegularFile(const std::string& path, std::string_view text) {
   if (const std::string kind = NotARegularFileKind(path); !kind.empty()) {
@@ -189,19 +223,16 @@ std::string ReplaceRegularFile(const std::string& path, std::string_view text) {
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  std::string temporary = path + kTemporarySuffix;
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  int error = WriteAll(fd, text);
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return std::strerror(error);
+  // The old file, held until the rename: one another writer holds is not swapped away under it.
+  const OpenedFile old = OpenRegularFile(path, O_RDONLY);
+  // One that cannot be read (no read permission) is replaced unheld, as before.
+  if (old.ok() && HoldForWriting(old.fd) != 0) {
+    ::close(old.fd);
+    return kHeldByAnotherWriter;
   }
-  return "";
+  const std::string reason = ReplaceHeld(path, text, mode);
+  if (old.ok()) ::close(old.fd);
+  return reason;
 }
 
 }  // namespace platform

@@ -44,7 +44,8 @@ bool ReadRegularFile(const std::string& path, size_t limit, std::string& content
 // Replaces `path` with a file holding `text`: written to a new temporary file beside it, flushed
 // to the disk and renamed over it, so a failed or cut-short write leaves the old file as it
 // was. The new file keeps the old one's permission bits (a new name: 0666 less the umask).
-// Refused when `path` exists and is not a regular file. "" on success, else the reason.
+// Refused when `path` exists and is not a regular file, or another writer holds it
+// (HoldForWriting): it is held itself until the rename. "" on success, else the reason.
 std::string ReplaceRegularFile(const std::string& path, std::string_view text);
 
 // True when `path` is a regular file that is meant to be kept as it is: no write bit in its mode
@@ -57,9 +58,19 @@ bool IsReadOnlyFile(const std::string& path);
 void RemoveStaleTemporaries(const std::string& path);
 
 // Creates `path` with `text`, only when nothing has that name yet: the name is taken in the
-// create itself (O_EXCL), so a file made meanwhile by someone else is never replaced. A write
-// that fails removes the new file again. "" on success, else the reason.
+// create itself (O_EXCL), so a file made meanwhile by someone else is never replaced; it is held
+// while it is written. A write that fails removes the new file again. "" on success, else the
+// reason.
 std::string CreateRegularFile(const std::string& path, std::string_view text);
+
+// Why a file another writer holds was not written, as a sentence.
+inline constexpr const char* kHeldByAnotherWriter =
+    "It is being written by another program; it was left as it is.";
+
+// Takes the exclusive advisory lock (flock) every writer of a log or an export holds while it
+// writes. 0, or EWOULDBLOCK when another open of the file holds it (in this program or another).
+// A file system without locks takes the write unlocked (0), as before locks were taken.
+int HoldForWriting(int fd);
 
 // Writes all of `text` to `fd`, going on after interruptions. 0 or the errno.
 int WriteAll(int fd, std::string_view text);

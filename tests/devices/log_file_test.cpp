@@ -23,6 +23,7 @@
 #include "devices/log_fixture.h"
 #include "devices/logging.h"
 #include "forms/windows.h"
+#include "platform/append_file.h"
 #include "special_files.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
@@ -562,6 +563,77 @@ TEST_F(LogFileTest, FileMadeAfterTheCheckIsNotReplaced) {
   EXPECT_NE(b.Messages()[0].find("It exists now; it was left as it is."), std::string::npos)
       << b.Messages()[0];
   EXPECT_EQ(b.w().txtFileIndex.text(), "1");
+}
+
+// Two windows logging in one folder under one name: the second, answering Replace while the
+// first is in its run, is refused before it writes or empties anything, and the first log keeps
+// its one header and only its own rows.
+TEST_F(LogFileTest, SecondLogOnAFileBeingWrittenIsRefused) {
+  DeviceBench first;
+  first.UseParallel();
+  first.Choose("QV2410");
+  first.p.state.PlotSamples = 256;
+  DeviceBench second;
+  second.UseParallel();
+  second.Choose("QV2410");
+  second.p.state.PlotSamples = 256;
+  second.app.on_question = [](const tk::Question&) {
+    return static_cast<int>(LogFileAnswer::kReplace);
+  };
+  std::string held;  // the file as the second log found it
+  first.app.on_yield = [&] {
+    if (!held.empty() || first.p.state.SampleIndex != 10) return;
+    held = ReadFile(dir() / "Datalog_1.txt");
+    second.w().cmdLogData.Click();
+  };
+  first.w().cmdLogData.Click();
+  first.app.on_yield = nullptr;
+
+  ASSERT_FALSE(held.empty());
+  ASSERT_EQ(second.app.questions.size(), 1u) << "it found the file there and chose Replace";
+  ASSERT_EQ(second.Messages().size(), 1u);
+  const std::string m = second.Messages()[0];
+  EXPECT_NE(m.find("Cannot create the data log file"), std::string::npos) << m;
+  EXPECT_NE(m.find((dir() / "Datalog_1.txt").string()), std::string::npos) << m;
+  EXPECT_NE(m.find("is being written by another program"), std::string::npos) << m;
+  EXPECT_EQ(second.w().txtFileIndex.text(), "1");
+  EXPECT_FALSE(second.app.busy);
+
+  EXPECT_TRUE(first.Messages().empty()) << first.Messages()[0];
+  const std::string log = ReadFile(dir() / "Datalog_1.txt");
+  EXPECT_EQ(log.rfind(held, 0), 0u) << "nothing emptied or written in between";
+  const logtest::Tsv t = ReadTsv(log);
+  EXPECT_EQ(t.header.size(), 6u);
+  ASSERT_EQ(t.rows.size(), 256u);
+  for (size_t k = 0; k < t.rows.size(); ++k) {
+    ASSERT_FALSE(t.rows[k].empty());
+    EXPECT_EQ(t.rows[k][0], std::to_string(k + 1));
+  }
+  EXPECT_EQ(first.w().txtFileIndex.text(), "2");
+
+  second.w().cmdLogData.Click();  // the first log has let the file go: Replace works again
+  EXPECT_EQ(second.Messages().size(), 1u);
+  EXPECT_EQ(second.w().txtFileIndex.text(), "2");
+}
+
+// Another program holds the log file (its own lock on it): Replace is refused and the file is
+// not emptied.
+TEST_F(LogFileTest, ReplaceOfAFileAnotherProgramHoldsIsRefused) {
+  std::ofstream(dir() / "Datalog_1.txt", std::ios::binary) << "theirs\r\n";
+  platform::AppendFile theirs;
+  ASSERT_EQ(theirs.Append((dir() / "Datalog_1.txt").string()), 0) << theirs.reason();
+  DeviceBench b;
+  b.UseParallel();
+  b.Choose("QV2410");
+  b.p.state.PlotSamples = 256;
+  b.app.on_question = [](const tk::Question&) { return static_cast<int>(LogFileAnswer::kReplace); };
+  b.w().cmdLogData.Click();
+  EXPECT_EQ(ReadFile(dir() / "Datalog_1.txt"), "theirs\r\n");
+  ASSERT_EQ(b.Messages().size(), 1u);
+  EXPECT_NE(b.Messages()[0].find("is being written by another program"), std::string::npos)
+      << b.Messages()[0];
+  EXPECT_EQ(b.w().txtFileIndex.text(), "1");
+  EXPECT_FALSE(b.app.busy);
 }
 
 // The name field holds a name, not a path: refused before anything is read or touched.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "special_files.h"
@@ -59,6 +60,50 @@ TEST(AppendFile, CreateNewNeverTakesAnExistingFile) {
 }
 
 class AppendFileInPlace : public testing::TestWithParam<test::InPlaceCase> {};
+
+// A second writer on a file the first one holds, by each way of opening: refused before it
+// writes or empties anything; the first goes on, and once it has closed the file is free.
+struct SecondWriterCase {
+  const char* name;
+  int (platform::AppendFile::*open)(const std::string&);
+  int error;
+};
+
+inline void PrintTo(const SecondWriterCase& c, std::ostream* os) { *os << c.name; }
+
+class AppendFileHeld : public testing::TestWithParam<SecondWriterCase> {};
+
+TEST_P(AppendFileHeld, SecondWriterIsRefused) {
+  TempWorkingDir dir("ze_append_held");
+  platform::AppendFile first;
+  ASSERT_EQ(first.CreateNew("log.txt"), 0) << first.reason();
+  ASSERT_EQ(first.Write("header\r\n"), 0);
+
+  platform::AppendFile second;
+  EXPECT_EQ((second.*GetParam().open)("log.txt"), GetParam().error);
+  if (GetParam().error == EWOULDBLOCK) {
+    EXPECT_EQ(second.reason(), platform::AppendFile::kHeldReason);
+  }
+  EXPECT_EQ(second.Write("theirs\r\n"), EBADF) << "nothing open";
+  EXPECT_EQ(Contents("log.txt"), "header\r\n");
+
+  ASSERT_EQ(first.Write("1\t0.25\r\n"), 0);
+  ASSERT_EQ(first.Close(), 0);
+  EXPECT_EQ(Contents("log.txt"), "header\r\n1\t0.25\r\n");
+
+  ASSERT_EQ(second.Append("log.txt"), 0) << second.reason();
+  ASSERT_EQ(second.Write("2\t0.5\r\n"), 0);
+  EXPECT_EQ(Contents("log.txt"), "header\r\n1\t0.25\r\n2\t0.5\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Opens, AppendFileHeld,
+    testing::Values(SecondWriterCase{"Append", &platform::AppendFile::Append, EWOULDBLOCK},
+                    SecondWriterCase{"Create", &platform::AppendFile::Create, EWOULDBLOCK},
+                    SecondWriterCase{"CreateNew", &platform::AppendFile::CreateNew, EEXIST}),
+    [](const testing::TestParamInfo<SecondWriterCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST_P(AppendFileInPlace, IsRefusedAndNothingIsWrittenThrough) {
   TempWorkingDir dir("ze_append_in_place");

@@ -7,15 +7,22 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
 
+#include "platform/append_file.h"
 #include "special_files.h"
 #include "temp_working_dir.h"
 
 namespace {
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TEST(OpenRegularFile, RefusesADeviceAndOpensAPlainFile) {
   TempWorkingDir dir("ze_plain_files");
@@ -88,6 +95,43 @@ TEST(ReplaceRegularFile, ReplacesAPlainFileWholeAndLeavesNoTemporary) {
   int files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
   EXPECT_EQ(files, 1);
+}
+
+// A file a log is being written into (another open of it holds the writers' lock) is not
+// swapped away under the log; once the log has closed it, the replace goes ahead.
+TEST(ReplaceRegularFile, RefusesAFileAnotherWriterHolds) {
+  TempWorkingDir dir("ze_plain_files");
+  std::ofstream("name.txt") << "header\r\n";
+  platform::AppendFile log;
+  ASSERT_EQ(log.Append("name.txt"), 0) << log.reason();
+  EXPECT_EQ(platform::ReplaceRegularFile("name.txt", "new\n"), platform::kHeldByAnotherWriter);
+  ASSERT_EQ(log.Write("1\t0.25\r\n"), 0);
+  EXPECT_EQ(Contents("name.txt"), "header\r\n1\t0.25\r\n") << "the log's own file, whole";
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 1) << "no temporary left";
+  ASSERT_EQ(log.Close(), 0);
+  EXPECT_EQ(platform::ReplaceRegularFile("name.txt", "new\n"), "");
+  EXPECT_EQ(Contents("name.txt"), "new\n");
+}
+
+// One holder at a time, however the file was opened: a second is refused, a log's create does not
+// empty the held file, and the lock goes with its holder's close.
+TEST(HoldForWriting, OneHolderAtATime) {
+  TempWorkingDir dir("ze_plain_files");
+  std::ofstream("name.txt") << "x";
+  const platform::OpenedFile a = platform::OpenRegularFile("name.txt", O_RDONLY);
+  const platform::OpenedFile b = platform::OpenRegularFile("name.txt", O_WRONLY);
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_EQ(platform::HoldForWriting(a.fd), 0);
+  EXPECT_EQ(platform::HoldForWriting(a.fd), 0) << "the holder may take it again";
+  EXPECT_EQ(platform::HoldForWriting(b.fd), EWOULDBLOCK);
+  platform::AppendFile log;
+  EXPECT_EQ(log.Create("name.txt"), EWOULDBLOCK);
+  EXPECT_EQ(Contents("name.txt"), "x") << "not emptied";
+  close(a.fd);
+  EXPECT_EQ(platform::HoldForWriting(b.fd), 0);
+  close(b.fd);
 }
 
 // Made only where no file is: an existing one is left whole, a new one holds the text.

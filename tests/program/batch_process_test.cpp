@@ -6,11 +6,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -227,6 +229,28 @@ TEST(BatchProcessTest, ExistingLogIsRefusedUnlessOverwrite) {
       EXPECT_FALSE(fs::exists(c.dir / "run_2.txt"));
     }
   }
+}
+
+// A log another program is writing (this test holds its lock): --overwrite is refused with
+// status 1 and a message naming the file, and the file is neither emptied nor written.
+TEST(BatchProcessTest, LogAnotherProgramIsWritingIsRefused) {
+  Child c;
+  const fs::path log = c.dir / "run_1.txt";
+  std::ofstream(log, std::ios::binary) << "1\t0.25\r\n";
+  const int held = open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(held, 0) << std::strerror(errno);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+  c.Start({"--batch", "--simulate=bus_timing=off", "--device", "QV2410", "--interface", "parallel",
+           "--samples", "256", "--log", "run", "--overwrite"});
+  EXPECT_EQ(c.ExitStatus(), 1) << c.Err();
+  close(held);
+  EXPECT_EQ(Slurp(log), "1\t0.25\r\n");
+  const std::string err = c.Err();
+  EXPECT_NE(err.find("Cannot create the data log file"), std::string::npos) << err;
+  EXPECT_NE(err.find("/run_1.txt\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("It is being written by another program"), std::string::npos) << err;
+  EXPECT_EQ(c.Out(), "");
+  EXPECT_FALSE(fs::exists(c.dir / "run_2.txt"));
 }
 
 // Ctrl+C during a continuous log: the row being taken is finished and written, the file keeps

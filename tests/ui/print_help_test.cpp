@@ -20,6 +20,7 @@
 #include "core/fake_clock.h"
 #include "core/program.h"
 #include "forms/windows.h"
+#include "platform/append_file.h"
 #include "program_rig.h"
 #include "special_files.h"
 #include "temp_working_dir.h"
@@ -533,6 +534,24 @@ TEST_F(SavePlotsTest, CtrlShiftSAsksForEveryWindowsFiles) {
     EXPECT_EQ(fs::exists(dir() / "run-2-spectrum.txt"), saved);
     if (saved) EXPECT_EQ(save::Read(dir() / "run-2-spectrum.svg"), "frmFFT svg");
   }
+}
+
+// Replace over a data log that is being written (its file held, here by the test): that file is
+// refused with a message naming it and keeps the log's rows.
+TEST_F(SavePlotsTest, ReplaceOfALogBeingWrittenIsRefused) {
+  std::ofstream(dir() / "Datalog_1.txt", std::ios::binary) << "header\r\n";
+  platform::AppendFile log;
+  ASSERT_EQ(log.Append((dir() / "Datalog_1.txt").string()), 0) << log.reason();
+  app_.on_save_dialog = [&](const std::string&) { return (dir() / "Datalog_1").string(); };
+  app_.on_question = [](const tk::Question&) { return static_cast<int>(ui::SaveAnswer::kReplace); };
+  ASSERT_TRUE(data().PressShortcut('S', false));
+  ASSERT_EQ(app_.questions.size(), 1u);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Cannot save " + (dir() / "Datalog_1.txt").string() +
+                               ": It is being written by another program; it was left as it is.");
+  ASSERT_EQ(log.Write("1\t0.25\r\n"), 0);
+  ASSERT_EQ(log.Close(), 0);
+  EXPECT_EQ(save::Read(dir() / "Datalog_1.txt"), "header\r\n1\t0.25\r\n");
 }
 
 class SavePlotsInPlace : public SavePlotsTest,
