@@ -200,6 +200,38 @@ TEST_F(DesktopQtTest, ReturnPressesOkInDataLogSetup) {
   EXPECT_FALSE(setup.visible()) << "OK ended it";
 }
 
+// Enter in the console's delay field without a usable card (as a card that stopped answering a
+// delay leaves it: the fields open, the card not ready): the one message, then the field shows the
+// delay in force and the console stays up, Return having gone to the field's handler, not to OK.
+TEST_F(DesktopQtTest, EnterInTheDelayFieldWithoutACardKeepsTheConsole) {
+  auto& console = ui::Handlers(forms::WindowsOf(*p_).frmUSBdebug());
+  bool focused = false;
+  bool shown_after = false;
+  std::string field_after;
+  Later([&] {
+    console.frameSPIsetup.SetEnabled(true);
+    p_->state.UsbReady = false;
+    p_->state.UsbWordDelay = 42;
+    console.txtLoopDelay.SetTextFromUser("50");
+    QWidget* field = Widget(console.txtLoopDelay);
+    QApplication::setActiveWindow(app().FormWidget(console));
+    field->setFocus();
+    focused = QApplication::focusWidget() == field;
+    if (focused) {
+      QTest::keyClick(field, Qt::Key_Return);
+      Pump();
+    }
+    shown_after = console.visible() && app().FormWidget(console)->isVisible();
+    field_after = console.txtLoopDelay.text();
+    console.cmdExit.Click();  // ends the modal showing either way
+  });
+  console.ShowModal();
+  ASSERT_TRUE(focused);
+  EXPECT_TRUE(shown_after);
+  EXPECT_EQ(field_after, "42");
+  EXPECT_EQ(closer_.texts, (std::vector<std::string>{"Please Select a Buffer first"}));
+}
+
 TEST_F(DesktopQtTest, ClosedTimePlotComesBackShownAtTheNextSweep) {
   auto* sub = qobject_cast<QMdiSubWindow*>(app().FormWidget(forms::WindowsOf(*p_).frmData()));
   ASSERT_NE(sub, nullptr);

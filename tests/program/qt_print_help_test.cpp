@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -385,6 +387,81 @@ TEST_F(QtPrintHelpTest, F1OnAHighlightedMenuItemOpensItsTopic) {
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menus close";
   }
 }
+
+// F1 typed while a menu bar title is highlighted, its menu closed: that title's topic, though the
+// window's own F1 (which the key reaches first) would answer with the contents. The same with the
+// keyboard on the bar and with the focus left in the window; a submenu item keeps its own topic.
+struct BarItemTopic {
+  const char* item;  // the menu bar title highlighted (its menu closed), or the item in its menu
+  const char* menu;  // the open menu holding `item`, or null for a title on the bar
+  const char* topic;
+  bool focus_on_bar = true;  // else the focus stays on a box of the window
+};
+void PrintTo(const BarItemTopic& c, std::ostream* os) {
+  *os << c.item << (c.focus_on_bar ? "" : " focus in window");
+}
+
+class F1OnTheMenuBarTest : public QtPrintHelpTest,
+                           public testing::WithParamInterface<BarItemTopic> {};
+
+TEST_P(F1OnTheMenuBarTest, OpensTheHighlightedItemsTopic) {
+  const BarItemTopic& c = GetParam();
+  QWidget* main = app().FormWidget(main_window());
+  auto* bar = main->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  if (HelpWindow* h = FindHelpWindow()) h->ShowTopic(QStringLiteral("files.html"));
+  QApplication::setActiveWindow(main);
+  if (c.focus_on_bar) {
+    bar->setFocus(Qt::MenuBarFocusReason);  // as Alt leaves it
+  } else {
+    app().ControlWidget(main_window().txtLoopDelay)->setFocus();
+  }
+  QWidget* target = bar;
+  QAction* title = nullptr;
+  for (QAction* a : bar->actions()) {
+    if (a->objectName() == QLatin1String(c.menu != nullptr ? c.menu : c.item)) title = a;
+  }
+  ASSERT_NE(title, nullptr);
+  if (c.menu == nullptr) {
+    QMouseEvent hover(QEvent::MouseMove, QPointF(bar->actionGeometry(title).center()),
+                      bar->mapToGlobal(QPointF(bar->actionGeometry(title).center())), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &hover);
+    ASSERT_EQ(bar->activeAction(), title);
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr) << "highlighted, not opened";
+  } else {
+    QMenu* menu = title->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(10, 10));
+    Pump();
+    for (QAction* a : menu->actions()) {
+      if (a->objectName() == QLatin1String(c.item)) menu->setActiveAction(a);
+    }
+    ASSERT_NE(menu->activeAction(), nullptr);
+    target = menu;
+  }
+  if (c.menu == nullptr) ASSERT_EQ(bar->hasFocus(), c.focus_on_bar);
+  QTest::keyClick(target == bar ? QApplication::focusWidget() : target, Qt::Key_F1);
+  Pump();
+  HelpWindow* help = FindHelpWindow();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->CurrentTopic().toStdString(), c.topic);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menus close";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, F1OnTheMenuBarTest,
+    testing::Values(BarItemTopic{"mnuInterface", nullptr, "interface.html"},
+                    BarItemTopic{"mnuDevice", nullptr, "devices.html"},
+                    BarItemTopic{"mnuReadTemp", nullptr, "temperature.html"},
+                    BarItemTopic{"mnuTest", nullptr, "self-test.html"},
+                    BarItemTopic{"mnuPrint", nullptr, "printing.html"},
+                    BarItemTopic{"mnuReadTemp", nullptr, "temperature.html", false},
+                    BarItemTopic{"mnuUSB", "mnuInterface", "usb-adapter.html"}),
+    [](const testing::TestParamInfo<BarItemTopic>& info) {
+      return std::string(info.param.item) + (info.param.focus_on_bar ? "" : "FocusInWindow");
+    });
 
 // F1 anywhere else: the topic of the window with the focus (the time plot's is plot scaling, a
 // dialog's its own), the contents where the window has none.

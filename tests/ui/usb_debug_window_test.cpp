@@ -314,8 +314,8 @@ TEST_F(ConsoleTest, NoneDuringTheLoopEndsIt) {
   EXPECT_THAT(Messages(), IsEmpty());
 }
 
-// Every command that needs a card, after "None": the one message, nothing sent, and Write,
-// Loop and Set Bits also select "None" again and stop a run.
+// Every command that needs a card, after "None": the one message, nothing sent, the console still
+// up, and Write, Loop and Set Bits also select "None" again and stop a run.
 struct NoCardCase {
   const char* name;
   std::function<void(ui::frmUSBdebug&)> press;
@@ -345,6 +345,7 @@ TEST_P(CommandWithoutCardTest, ShowsOneMessageAndSendsNothing) {
     EXPECT_EQ(d.cmdLoop.caption(), "Loop");
     EXPECT_EQ(app_.yields, yields) << "no pass of the loop";
     if (!c.stops) EXPECT_EQ(d.txtLoopDelay.text(), "42");
+    EXPECT_TRUE(d.visible()) << "the console stays up after the message";
   });
 }
 

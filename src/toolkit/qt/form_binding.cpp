@@ -95,12 +95,18 @@ FormBinding::~FormBinding() = default;
 TwipsScale& FormBinding::twips() const { return backend_.twips; }
 
 void FormBinding::InstallHelpKey() {
-  // F1 anywhere in the window (a highlighted menu item takes it first): the topic of the window
-  // that has the focus, the child window's when the focus is in one, else the contents.
+  // F1 anywhere in the window (a highlighted menu item or menu bar title takes it first): the
+  // topic of the window that has the focus, the child window's when the focus is in one, else the
+  // contents.
   auto* key = new QShortcut(QKeySequence(Qt::Key_F1), top_, nullptr, nullptr, Qt::WindowShortcut);
   QPointer<FormBinding> self(this);
   connect(key, &QShortcut::activated, this, [self] {
     if (!self || self->form_ == nullptr) return;
+    // A title highlighted on the menu bar (its menu closed) is what F1 asks about.
+    if (self->menu_bar_ != nullptr && self->menu_help_key_ != nullptr &&
+        self->menu_help_key_->OpenHelp(self->menu_bar_->activeAction())) {
+      return;
+    }
     const Form* form = self->form_;
     if (self->kind_ == FormKind::kMdiParent && self->mdi_ != nullptr) {
       const QWidget* focus = QApplication::focusWidget();
@@ -138,7 +144,7 @@ void FormBinding::BuildMainWindow() {
   menu_bar_ = shell.window->menuBar();
   for (Menu* m : form_->menus()) BuildMenu(*m, menu_bar_);
   // F1 on a highlighted item opens its help topic.
-  auto* help_key = new MenuHelpKey(
+  menu_help_key_ = new MenuHelpKey(
       form_->app(),
       [this](QAction* a) -> Menu* {
         for (MenuView* v : menus_) {
@@ -147,8 +153,10 @@ void FormBinding::BuildMainWindow() {
         return nullptr;
       },
       this);
-  menu_bar_->installEventFilter(help_key);
-  for (QMenu* submenu : menu_bar_->findChildren<QMenu*>()) submenu->installEventFilter(help_key);
+  menu_bar_->installEventFilter(menu_help_key_);
+  for (QMenu* submenu : menu_bar_->findChildren<QMenu*>()) {
+    submenu->installEventFilter(menu_help_key_);
+  }
   BuildControls(*form_, shell.central);
   InstallHooks(shell.window->hooks);
   InstallHelpKey();
@@ -215,8 +223,7 @@ void FormBinding::BuildDialog() {
     }
   }
   QPointer<FormBinding> self(this);
-  dialog->focus_takes_return = [self] {
-    const QWidget* focus = QApplication::focusWidget();
+  dialog->focus_takes_return = [self](const QWidget* focus) {
     if (!self || focus == nullptr) return false;
     for (ControlView* v : self->controls_) {
       const Control* c = v->control();

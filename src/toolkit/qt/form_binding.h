@@ -21,6 +21,7 @@ namespace tk::qt {
 
 class Backend;
 class ControlView;
+class MenuHelpKey;
 class MenuView;
 class SubWindow;
 class TwipsScale;
@@ -88,6 +89,7 @@ class FormBinding : public QObject, public View {
   QPointer<SubWindow> sub_;
   QPointer<QMdiArea> mdi_;
   QMenuBar* menu_bar_ = nullptr;
+  MenuHelpKey* menu_help_key_ = nullptr;  // F1 on the menu bar and its menus; a child of this
   QVBoxLayout* strip_layout_ = nullptr;
   int strip_count_ = 0;
   std::vector<ControlView*> controls_;  // children of this object

@@ -389,7 +389,8 @@ MenuHelpKey::MenuHelpKey(App& app, MenuOf menu_of, QObject* parent)
     : QObject(parent), app_(app), menu_of_(std::move(menu_of)) {}
 
 bool MenuHelpKey::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
+  const bool press = event->type() == QEvent::KeyPress;
+  if (!press && event->type() != QEvent::ShortcutOverride) return false;
   if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1) return false;
   QAction* action = nullptr;
   if (auto* menu = qobject_cast<QMenu*>(watched)) {
@@ -398,6 +399,17 @@ bool MenuHelpKey::eventFilter(QObject* watched, QEvent* event) {
   } else if (auto* bar = qobject_cast<QMenuBar*>(watched)) {
     action = bar->activeAction();
   }
+  if (action == nullptr) return false;
+  if (!press) {
+    // The menu bar lies in the window whose own F1 shortcut would take the key first and answer
+    // with the window's topic: keep the key for the highlighted item.
+    event->accept();
+    return true;
+  }
+  return OpenHelp(action);
+}
+
+bool MenuHelpKey::OpenHelp(QAction* action) {
   if (action == nullptr) return false;
   const int32_t context = MenuHelpContext(menu_of_(action));
   // The menus close, as when an item is chosen, so that the help window gets the keyboard.

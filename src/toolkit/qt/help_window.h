@@ -119,6 +119,9 @@ class MenuHelpKey : public QObject {
   // `menu_of` finds an action's menu item (null for none). Does not take ownership of `app`.
   MenuHelpKey(App& app, MenuOf menu_of, QObject* parent);
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Closes the menus and opens the help of `action`'s item (its own context, else the nearest
+  // one up its menus, else the contents); false, opening nothing, for no action.
+  bool OpenHelp(QAction* action);
 
  private:
   App& app_;

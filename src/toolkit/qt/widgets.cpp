@@ -717,7 +717,9 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
       return;
     }
     // A text box with a key handler has had the key already (its KeyDown may press OK itself).
-    if (focus_takes_return && focus_takes_return()) return;
+    // The dialog's own focus widget: a message box the handler showed has since taken and given
+    // back the application's focus, which may not have come back yet.
+    if (focus_takes_return && focus_takes_return(focusWidget())) return;
     if (default_button != nullptr && default_button->isVisible() && default_button->isEnabled()) {
       default_button->click();
     }

@@ -331,9 +331,9 @@ class Dialog : public QDialog {
  public:
   using QDialog::QDialog;
   WindowHooks hooks;
-  // Return with the focus on a control that handles its own keys; true when it did (Return then
-  // presses no default button).
-  std::function<bool()> focus_takes_return;
+  // Whether `focus`, the dialog's focused widget, is a control that handles its own keys (Return
+  // then presses no default button).
+  std::function<bool(const QWidget* focus)> focus_takes_return;
   QPointer<QPushButton> default_button;  // pressed by Return, or none
   // Escape does what the close box does: the form's own close handling decides.
   void reject() override {
