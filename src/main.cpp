@@ -272,7 +272,10 @@ int main(int argc, char** argv) {
 
   if (options.batch) return RunBatchMode(options, simulate);
 
-  tk::qt::QtApp app(argc, argv);
+  tk::qt::QtApp app(argc, argv, [](const std::string& reason) {
+    return "zephrin-eval: cannot open the display (" + reason +
+           "); use --batch to measure without one";
+  });
   tk::qt::UseDesktopIdentity();
   // Qt has taken its own arguments (-platform, -style ...) out of argv; the rest is ours.
   options = ui::ParseCommandLine(Arguments(argc, argv));

@@ -26,6 +26,8 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (options_ended || !StartsWith(a, "--")) {
+      // -h asks for the help too, and stays argument text like every single-dash word.
+      if (!options_ended && a == "-h") o.help = true;
       add_argument(a);
     } else if (a == "--") {
       options_ended = true;
@@ -126,7 +128,7 @@ std::string UsageText() {
          "  --ready-file FILE          write the main window's caption to FILE once the\n"
          "                             window is up (for scripts and tests)\n"
          "  --batch ...                measure without a window (see Batch mode below)\n"
-         "  --help                     show this help and exit\n"
+         "  -h, --help                 show this help and exit\n"
          "  --version                  show the version and exit\n"
          "  --                         end of options; what follows is MODEL text\n";
 }

@@ -203,6 +203,31 @@ TEST(BatchProcessTest, HelpDescribesTheBatchMode) {
 
 // Yesterday's log where the batch would write: refused with status 1, naming the file and the
 // next free name, the file untouched; --overwrite replaces it.
+// -h is the short form of --help: usage and status 0, without a display to open.
+TEST(BatchProcessTest, ShortHelpNeedsNoDisplay) {
+  Child c;
+  c.Start({"-h"});
+  EXPECT_EQ(c.ExitStatus(), 0) << c.Err();
+  EXPECT_EQ(c.Out().rfind("Usage: zephrin-eval ", 0), 0u) << c.Out();
+  EXPECT_NE(c.Out().find("--batch"), std::string::npos);
+}
+
+// A window start where the platform plugin cannot connect ends with status 1 and says why,
+// instead of aborting inside the toolkit.
+TEST(BatchProcessTest, WindowStartWithoutADisplayEndsWithStatus1) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--simulate"}, std::vector<std::string>{"QV7730"}}) {
+    Child c;
+    c.Start(args);
+    EXPECT_EQ(c.ExitStatus(), 1) << c.Err();
+    const std::string err = c.Err();
+    EXPECT_NE(err.find("zephrin-eval: cannot open the display"), std::string::npos) << err;
+    EXPECT_NE(err.find("use --batch to measure without one"), std::string::npos) << err;
+    EXPECT_EQ(c.Out(), "");
+    EXPECT_FALSE(fs::exists(c.dir / "ZephrinEval.cfg")) << "nothing started";
+  }
+}
+
 TEST(BatchProcessTest, ExistingLogIsRefusedUnlessOverwrite) {
   for (const bool overwrite : {false, true}) {
     SCOPED_TRACE(overwrite);

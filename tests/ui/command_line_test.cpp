@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, HelpAndVersionAreFlags) {
   EXPECT_TRUE(ui::ParseCommandLine({"--help"}).help);
+  EXPECT_TRUE(ui::ParseCommandLine({"QV2410", "-h"}).help);
+  EXPECT_FALSE(ui::ParseCommandLine({"--", "-h"}).help) << "after -- it is only text";
   EXPECT_TRUE(ui::ParseCommandLine({"QV2410", "--version"}).version);
   const std::string usage = ui::UsageText();
   for (const char* option :

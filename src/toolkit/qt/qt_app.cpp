@@ -28,6 +28,8 @@
 #include <QSvgGenerator>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -62,6 +64,50 @@ void OnSignal(int signo) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// While the QApplication is made: the note to print when the platform plugin gives up, and the
+// plugin's first warning before that, which names the reason (the fatal message lists plugins).
+QtApp::DisplayFailureNote* g_display_note = nullptr;
+QtMessageHandler g_previous_handler = nullptr;
+std::string g_last_warning;
+
+void OnStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    // The first word of the platform plugin says why; what follows only repeats that it failed.
+    const bool platform =
+        context.category != nullptr && std::string_view(context.category).rfind("qt.qpa", 0) == 0;
+    if (g_last_warning.empty() && platform) g_last_warning = message.trimmed().toStdString();
+    if (g_previous_handler != nullptr) g_previous_handler(type, context, message);
+    return;
+  }
+  std::string reason = g_last_warning;
+  if (reason.empty()) reason = message.section(QLatin1Char('\n'), 0, 0).trimmed().toStdString();
+  const std::string line = (*g_display_note)(reason) + "\n";
+  [[maybe_unused]] ssize_t n = write(STDERR_FILENO, line.data(), line.size());
+  // Nothing has started yet: no settings, no windows, no files to close.
+  std::_Exit(1);
+}
+
+// Installs the start-up message handler for the life of the guard.
+class DisplayFailureGuard {
+ public:
+  explicit DisplayFailureGuard(QtApp::DisplayFailureNote& note) : active_(bool(note)) {
+    if (!active_) return;
+    g_display_note = &note;
+    g_last_warning.clear();
+    g_previous_handler = qInstallMessageHandler(OnStartMessage);
+  }
+  ~DisplayFailureGuard() {
+    if (!active_) return;
+    qInstallMessageHandler(g_previous_handler);
+    g_display_note = nullptr;
+  }
+  DisplayFailureGuard(const DisplayFailureGuard&) = delete;
+  DisplayFailureGuard& operator=(const DisplayFailureGuard&) = delete;
+
+ private:
+  bool active_;
+};
+
 }  // namespace
 
 struct QtApp::Impl : Backend {
@@ -84,7 +130,9 @@ struct QtApp::Impl : Backend {
   QSocketNotifier* signal_notifier = nullptr;
 };
 
-QtApp::QtApp(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {}
+// The guard is a temporary of the initializer, so it holds exactly while the QApplication is made.
+QtApp::QtApp(int& argc, char** argv, DisplayFailureNote no_display)
+    : impl_((DisplayFailureGuard(no_display), std::make_unique<Impl>(argc, argv))) {}
 
 QtApp::~QtApp() {
   if (impl_->print_painter.isActive()) impl_->print_painter.end();

@@ -27,8 +27,13 @@ namespace tk::qt {
 // QMdiSubWindows, dialogs QDialogs) and stay in step with their models through views.
 class QtApp final : public App {
  public:
-  // `argc` must outlive the QtApp (QApplication keeps a reference).
-  QtApp(int& argc, char** argv);
+  // Builds the standard-error line for a display the platform plugin cannot open, from the
+  // plugin's own reason; empty keeps the toolkit's abort.
+  using DisplayFailureNote = std::function<std::string(const std::string& reason)>;
+
+  // `argc` must outlive the QtApp (QApplication keeps a reference). When the display cannot be
+  // opened and `no_display` is given, the process prints its line and exits with status 1.
+  QtApp(int& argc, char** argv, DisplayFailureNote no_display = {});
   ~QtApp() override;
 
   // Runs the event loop until the main window is unloaded; the process exit code.
