@@ -80,6 +80,10 @@ class Form : public Container, public Object {
   bool Unload() { return Close(kUnloadCode); }
   // The user closed the window (close box): the same with mode kUnloadCloseBox.
   bool UserClose() { return Close(kUnloadCloseBox); }
+  // The user pressed Escape in the dialog: its Form_Escape, or else the close box.
+  void UserEscape() {
+    if (!Form_Escape()) UserClose();
+  }
   bool Close(int16_t unload_mode);
 
   // Keyboard shortcuts of the window: Ctrl (and Shift) with a letter. A child window's work
@@ -115,6 +119,8 @@ class Form : public Container, public Object {
   virtual void Form_Resize() {}
   virtual void Form_QueryUnload(int16_t& /*cancel*/, int16_t /*unload_mode*/) {}
   virtual void Form_Unload(int16_t& /*cancel*/) {}
+  // Escape in a dialog whose close box confirms: true when the dialog ended itself without it.
+  virtual bool Form_Escape() { return false; }
 
   // For the owner (the program's window list): runs Form_Load once and marks the form loaded.
   void Load();

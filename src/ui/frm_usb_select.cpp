@@ -35,6 +35,13 @@ void frmUSBselect::Form_QueryUnload(int16_t& cancel, int16_t unload_mode) {
   }
 }
 
+bool frmUSBselect::Form_Escape() {
+  // There is no Cancel button, so Escape is the one way out that chooses nothing.
+  escaped_ = true;
+  Hide();
+  return true;
+}
+
 void frmUSBselect::cmdFindEzUsb_Click() {
   ScanAdapterList(
       p_, *this, [](int) {}, [](int, const UsbAdapterInfo&) {});
@@ -57,6 +64,7 @@ void frmUSBselect::optUsbPort_Click(int16_t index) {
 void frmUSBselect::cmdDebugUsb_Click() { forms::WindowsOf(p_).frmUSBdebug().ShowModal(); }
 
 void frmUSBselect::cmdOK_Click() {
+  escaped_ = false;
   p_.state.LinkKind = p_.state.UsbReady ? Link::kUsb : Link::kNone;
   Hide();
 }

@@ -12,7 +12,7 @@ namespace ui {
 
 // The dialog that picks one of the attached USB SPI adapter cards, or none. Shown modally by the
 // Interface menu and at start-up; every showing searches the slots again. Closing it works as
-// OK and only hides it.
+// OK and only hides it; Escape only hides it, and the caller keeps the link it had.
 class frmUSBselect final : public forms::frmUSBselectDesign {
  public:
   explicit frmUSBselect(Program& p);
@@ -20,6 +20,7 @@ class frmUSBselect final : public forms::frmUSBselectDesign {
   void Form_Load() override;
   void Form_Activate() override;
   void Form_QueryUnload(int16_t& cancel, int16_t unload_mode) override;
+  bool Form_Escape() override;
 
   void cmdFindEzUsb_Click();
   void optUsbPort_Click(int16_t index);
@@ -31,8 +32,12 @@ class frmUSBselect final : public forms::frmUSBselectDesign {
   // once more, so call it only after a scan that found nothing.
   static std::string NoCardReason(Program& p);
 
+  // Whether the last showing ended with Escape rather than OK or the close box.
+  bool escaped() const { return escaped_; }
+
  private:
   Program& p_;
+  bool escaped_ = false;
 };
 
 // The window with its handlers: every frmUSBselect the program makes is this class.

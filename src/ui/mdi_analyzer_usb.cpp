@@ -24,7 +24,20 @@ void mdiAnalyzer::mnuUSB_Click() {
   // The QV7720 board's multiplexer and ADC hang on the parallel port only.
   if (RefuseMuxBoardLink(p_, usb)) return;
   const bool was_usb = s.LinkKind == usb.kind;
-  forms::WindowsOf(p_).frmUSBselect().ShowModal();
+  // The dialog's search and option clicks change the card fields; Escape gives them back.
+  const Link link = s.LinkKind;
+  const bool ready = s.UsbReady;
+  const UsbAdapterInfo card = s.CurrentUsbAdapter;
+  const int16_t index = s.UsbAdapterIndex;
+  frmUSBselect& dialog = Handlers(forms::WindowsOf(p_).frmUSBselect());
+  dialog.ShowModal();
+  if (dialog.escaped()) {
+    s.LinkKind = link;
+    s.UsbReady = ready;
+    s.CurrentUsbAdapter = card;
+    s.UsbAdapterIndex = index;
+    return;
+  }
   if (usb.ready(s)) {
     ShowLink(p_, usb);
     // Coming from the parallel port (or no link) the self-test drive sits on the other link's

@@ -190,6 +190,18 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Program& p) -> tk::Form& { return forms::WindowsOf(p).frmUSBdebug(); }}),
     [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
+// The card dialog has no Cancel button; Escape is its way out that chooses nothing.
+TEST_F(DesktopQtTest, EscapeInTheCardDialogKeepsTheParallelLink) {
+  ASSERT_EQ(p_->state.LinkKind, Link::kParallel);
+  auto& select = forms::WindowsOf(*p_).frmUSBselect();
+  Later([&] { QTest::keyClick(app().FormWidget(select), Qt::Key_Escape); });
+  w().mnuUSB.Click();
+  EXPECT_FALSE(select.visible());
+  EXPECT_EQ(p_->state.LinkKind, Link::kParallel);
+  EXPECT_EQ(w().txtInterface.text(), "Parallel");
+  EXPECT_EQ(w().txtPort.text(), "378");
+}
+
 TEST_F(DesktopQtTest, ReturnPressesOkInDataLogSetup) {
   auto& setup = forms::WindowsOf(*p_).frmLogSetup();
   Later([&] {

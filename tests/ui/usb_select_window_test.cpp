@@ -415,6 +415,35 @@ INSTANTIATE_TEST_SUITE_P(Table, EzUsbPopupTest,
                            return std::string(info.param.model);
                          });
 
+// Escape in the card dialog (which has no Cancel button) chooses nothing: whatever the search
+// found, the link, its card and the main window's fields stay as they were.
+class EscapeTest : public UsbWindowTest, public testing::WithParamInterface<int16_t> {};
+
+TEST_P(EscapeTest, EscapeKeepsTheLinkItHad) {
+  const int16_t link_kind = GetParam();
+  Program& p = Start(Settings("QV7790", link_kind), CardsAt({0}));
+  const std::string interface = w().txtInterface.text(), port = w().txtPort.text();
+  const bool port_checked = w().mnuPort.checked();
+  const bool ready = p.state.UsbReady;
+  const int16_t index = p.state.UsbAdapterIndex;
+  OnSelect([](ui::frmUSBselect& d) {
+    EXPECT_TRUE(d.optUsbPort(0).value()) << "the search found the card";
+    d.UserEscape();
+    EXPECT_FALSE(d.visible());
+  });
+  w().mnuUSB.Click();
+  EXPECT_EQ(static_cast<int16_t>(p.state.LinkKind), link_kind);
+  EXPECT_EQ(p.state.UsbReady, ready);
+  EXPECT_EQ(p.state.UsbAdapterIndex, index);
+  EXPECT_EQ(w().txtInterface.text(), interface);
+  EXPECT_EQ(w().txtPort.text(), port);
+  EXPECT_EQ(w().mnuPort.checked(), port_checked);
+  EXPECT_FALSE(w().mnuUSB.checked());
+  EXPECT_TRUE(p.windows->IsLoaded("frmUSBselect"));
+}
+
+INSTANTIATE_TEST_SUITE_P(NoneAndParallel, EscapeTest, testing::Values(0, 1));
+
 TEST_F(UsbWindowTest, UsbAfterTheParallelPortMovesTheSelfTestDriveToTheCard) {
   Program& p = Start(Settings("QV7790", 1), CardsAt({0}));
   ASSERT_EQ(w().txtInterface.text(), "Parallel");

@@ -129,6 +129,9 @@ void FormBinding::InstallHooks(WindowHooks& hooks) {
   hooks.on_close = [self] {
     if (self && self->form_ != nullptr) self->form_->UserClose();
   };
+  hooks.on_escape = [self] {
+    if (self && self->form_ != nullptr) self->form_->UserEscape();
+  };
   hooks.on_state = [self] {
     if (self) self->OnStateChanged();
   };

@@ -300,6 +300,7 @@ class StripArea : public QScrollArea {
 struct WindowHooks {
   std::function<void()> on_close;
   std::function<void()> on_state;
+  std::function<void()> on_escape;  // a dialog's Escape; the close box's on_close when unset
 };
 
 class MainWindow : public QMainWindow {
@@ -335,9 +336,13 @@ class Dialog : public QDialog {
   // then presses no default button).
   std::function<bool(const QWidget* focus)> focus_takes_return;
   QPointer<QPushButton> default_button;  // pressed by Return, or none
-  // Escape does what the close box does: the form's own close handling decides.
+  // Escape: the form's own handling decides, which by default is the close box's.
   void reject() override {
-    if (hooks.on_close) hooks.on_close();
+    if (hooks.on_escape) {
+      hooks.on_escape();
+    } else if (hooks.on_close) {
+      hooks.on_close();
+    }
   }
 
  protected:
