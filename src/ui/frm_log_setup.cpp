@@ -59,11 +59,12 @@ void frmLogSetup::Form_Activate() {
 }
 
 void frmLogSetup::Form_QueryUnload(int16_t& cancel, int16_t unload_mode) {
-  // The close box hides the dialog; only the program unloads it (at exit). The boxes have set
-  // their flags already, and "Log Data" takes its columns from them.
+  // The close box (and Escape) confirm like OK; only the program unloads the dialog (at exit).
+  // The boxes have set their flags as they were clicked, so the input list must follow them, or
+  // "Log Data" would drop the inputs ticked and keep the temperature box.
   if (unload_mode == tk::kUnloadCloseBox) {
     cancel = 1;
-    Hide();
+    cmdOK_Click();
   }
 }
 

@@ -202,6 +202,20 @@ TEST_F(DesktopQtTest, EscapeInTheCardDialogKeepsTheParallelLink) {
   EXPECT_EQ(w().txtPort.text(), "378");
 }
 
+// Escape in Datalog Setup keeps the boxes as ticked: the log records the inputs they show.
+TEST_F(DesktopQtTest, EscapeInDataLogSetupLogsTheBoxesTicked) {
+  auto& setup = forms::WindowsOf(*p_).frmLogSetup();
+  Later([&] {
+    setup.chkInput(2).Click();
+    QTest::keyClick(app().FormWidget(setup), Qt::Key_Escape);
+  });
+  setup.ShowModal();
+  EXPECT_FALSE(setup.visible());
+  EXPECT_EQ(p_->state.LogInputCount, 2);
+  EXPECT_EQ(p_->state.LogInputList[1], 0);
+  EXPECT_EQ(p_->state.LogInputList[2], 2);
+}
+
 TEST_F(DesktopQtTest, ReturnPressesOkInDataLogSetup) {
   auto& setup = forms::WindowsOf(*p_).frmLogSetup();
   Later([&] {

@@ -7,6 +7,7 @@
 
 #include "devices/device_fixture.h"
 #include "devices/log_fixture.h"
+#include "devices/log_format.h"
 #include "forms/windows.h"
 #include "ui/frm_data.h"
 #include "ui/frm_log_setup.h"
@@ -151,5 +152,56 @@ TEST(LogSetup, CloseBoxHidesAndKeepsTheDialog) {
   b.w().cmdSetupDlog.Click();
   EXPECT_EQ(&forms::WindowsOf(b.p).frmLogSetup(), seen) << "the same dialog again";
 }
+
+// Leaving the dialog without OK keeps what the boxes show: their flags are set as they are
+// clicked, so the input list follows them too, and "Log Data" records the boxes ticked, the
+// inputs and the temperature alike.
+struct LeaveCase {
+  const char* name;
+  void (*leave)(tk::Form&);
+};
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
+class LogSetupLeaveTest : public testing::TestWithParam<LeaveCase> {};
+
+TEST_P(LogSetupLeaveTest, TheInputListFollowsTheBoxes) {
+  DeviceBench b;
+  b.UseParallel();
+  b.Choose("QV7730");
+  ProgramState& s = b.p.state;
+  b.app.on_modal = [&](tk::Form& f) {
+    ui::frmLogSetup& d = ui::Handlers(forms::WindowsOf(b.p).frmLogSetup());
+    d.chkInput(2).Click();
+    d.chkLogTemp.Click();
+    GetParam().leave(f);
+    EXPECT_FALSE(d.visible());
+  };
+  b.w().cmdSetupDlog.Click();
+  EXPECT_TRUE(b.p.windows->IsLoaded("frmLogSetup"));
+  EXPECT_TRUE(s.LogTemperature);
+  EXPECT_EQ(s.LogInputCount, 2);
+  EXPECT_EQ(s.LogInputList[1], 0);
+  EXPECT_EQ(s.LogInputList[2], 2);
+  EXPECT_EQ(LoggedInputs(s), (std::vector<int16_t>{0, 2})) << "the log's columns";
+
+  // The next showing ticks the same boxes, and leaving again with one box keeps it alone.
+  b.app.on_modal = [&](tk::Form& f) {
+    ui::frmLogSetup& d = ui::Handlers(forms::WindowsOf(b.p).frmLogSetup());
+    EXPECT_EQ(d.chkInput(2).value(), 1);
+    d.chkInput(0).Click();
+    GetParam().leave(f);
+  };
+  b.w().cmdSetupDlog.Click();
+  EXPECT_EQ(s.LogInputCount, 1);
+  EXPECT_EQ(s.LogInputList[1], 2);
+  EXPECT_EQ(LoggedInputs(s), (std::vector<int16_t>{2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LogSetupLeaveTest,
+                         testing::Values(LeaveCase{"CloseBox", [](tk::Form& f) { f.UserClose(); }},
+                                         LeaveCase{"Escape", [](tk::Form& f) { f.UserEscape(); }}),
+                         [](const testing::TestParamInfo<LeaveCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
