@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/channels.h"
+
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -26,17 +28,11 @@ constexpr float kRateHz = 1000.0f;
 
 // The computation on a state's arrays and fields, kept as the program keeps it (StoreSpectrum of
 // the spectrum plot): the analysis sees only the values it is handed.
-const ChannelInfo* Channel(const ProgramState& s) {
-  if (s.InputSelect < 0 || static_cast<size_t>(s.InputSelect) >= s.ChannelTable.size()) {
-    return nullptr;
-  }
-  return &s.ChannelTable[static_cast<size_t>(s.InputSelect)];
-}
 void Prepare(ProgramState& s) {
   PrepareFftArrays(s.PlotSamples, s.FftBuffer, s.FftReal, s.FftImag);
 }
 bool Load(ProgramState& s) {
-  return LoadFftInput(s.CodeBuf, Channel(s), s.PlotSamples, s.FftBuffer);
+  return LoadFftInput(s.CodeBuf, SelectedChannel(s), s.PlotSamples, s.FftBuffer);
 }
 bool Transform(ProgramState& s) {
   return ComputeFft(s.PlotSamples, s.FftBits, s.FftBuffer, s.FftReal, s.FftImag);
@@ -50,14 +46,15 @@ void Keep(ProgramState& s, const SpectrumPeak& r) {
   s.FftPeakHz = r.peak_hz;
 }
 void Peak(ProgramState& s) {
-  Keep(s, FindSpectrumPeak(s.FftBuffer, s.PlotSamples, s.FftPeakBin, Channel(s), s.SampleRateHz));
+  Keep(s, FindSpectrumPeak(s.FftBuffer, s.PlotSamples, s.FftPeakBin, SelectedChannel(s),
+                           s.SampleRateHz));
 }
 bool Spectrum(ProgramState& s) {
   SpectrumInput in;
   in.codes = s.CodeBuf;
   in.sample_count = s.SampleCount;
   in.points = s.PlotSamples;
-  in.channel = Channel(s);
+  in.channel = SelectedChannel(s);
   in.bits = s.FftBits;
   in.sample_rate_hz = s.SampleRateHz;
   in.previous_bin = s.FftPeakBin;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/channels.h"
+
 namespace {
 
 constexpr float kUnchangedRms = 7.0f;  // left in StatAcRms before each case
@@ -17,12 +19,8 @@ constexpr float kUnchangedRms = 7.0f;  // left in StatAcRms before each case
 // The figures of a state's buffers kept as the program keeps them (StoreStatistics of the
 // statistics panel): the analysis sees only the arrays, the channel and the rule.
 bool Store(ProgramState& s, int32_t n) {
-  const ChannelInfo* channel =
-      s.InputSelect >= 0 && static_cast<size_t>(s.InputSelect) < s.ChannelTable.size()
-          ? &s.ChannelTable[static_cast<size_t>(s.InputSelect)]
-          : nullptr;
   const StatisticsResult r =
-      ComputeStatistics(s.ValueBuf, s.CodeBuf, n, channel, RmsRuleFor(s.DeviceModel));
+      ComputeStatistics(s.ValueBuf, s.CodeBuf, n, SelectedChannel(s), RmsRuleFor(s.DeviceModel));
   s.StatSumSquares = r.sum_squares;
   s.StatAverage = r.average;
   s.StatMinimum = r.minimum;
