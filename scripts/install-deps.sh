@@ -6,6 +6,9 @@
 #   pdftotext check that printing is vector paths and text.
 # openbox: a real window manager for the GUI trials under Xvfb (decorations, placement).
 # qt6-svg-dev: QSvgGenerator, for saving a plot window's picture as SVG.
+# python3-numpy, python3-pandas: real clients that read the recordings, logs and exports in tests.
+# lintian, appstream, dpkg-dev, fakeroot, file: build the Debian package and check it and its
+#   AppStream metainfo in the tests (file and dpkg-shlibdeps compute its dependencies).
 set -euo pipefail
 
 packages=(
@@ -18,6 +21,8 @@ packages=(
   xdotool  # clicks menus and buttons of the real program under Xvfb for screenshots
   fonts-liberation
   desktop-file-utils poppler-utils
+  python3-numpy python3-pandas
+  lintian appstream dpkg-dev fakeroot file
 )
 
 missing=()
