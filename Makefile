@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 RUN_ARGS ?= --simulate
 
-.PHONY: run test deps build-release build-test bench clean
+.PHONY: run test deps build-release build-test bench deb uninstall clean
 
 deps:
 	./scripts/install-deps.sh
@@ -27,6 +27,16 @@ test: build-test
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZE_BUILD_BENCH=ON -DZE_BUILD_TESTS=OFF
 	cmake --build build/bench -j $(JOBS)
+
+# The Debian package build/deb/zephrin-eval_VERSION_amd64.deb (CPack, hardened, stripped, its
+# debug symbols in the .debug file beside it), checked by lintian and appstreamcli.
+deb: deps
+	./scripts/build-deb.sh build/deb $(JOBS)
+	./scripts/check-deb.sh build/deb/zephrin-eval_*_amd64.deb
+
+# Takes away what `cmake --install build/release` put in place, and the folders it made.
+uninstall:
+	cmake --build build/release --target uninstall
 
 clean:
 	rm -rf build

@@ -1,5 +1,6 @@
 # Desktop integration and installation: the help topics beside the program in the build tree, and
-# `cmake --install` of the program, its help, desktop entry, icons, man page and udev rule.
+# `cmake --install` of the program, its help, desktop entry, icons, man page, AppStream
+# metadata, copyright and changelog and udev rule, and the uninstall target.
 # Included from the top CMakeLists.txt after src/, whose targets it refers to.
 include(GNUInstallDirs)
 
@@ -35,6 +36,24 @@ target_compile_definitions(ze_toolkit_qt PRIVATE
   ZE_HELP_DIR_FROM_BIN="${ze_help_from_bin}"
   ZE_HELP_DIR="${CMAKE_INSTALL_FULL_DATADIR}/zephrin-eval/help")
 
+set(ze_metainfo_install_dir ${CMAKE_INSTALL_DATADIR}/metainfo)
+set(ze_doc_install_dir ${CMAKE_INSTALL_DATADIR}/doc/zephrin-eval)
+# Every folder the rules below install into. An uninstall takes away those of them that this
+# install made (and that are empty again), never a folder that was there before.
+set(ze_install_dirs ${CMAKE_INSTALL_BINDIR} ${ze_help_install_dir}
+    ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+    ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps ${CMAKE_INSTALL_MANDIR}/man1
+    ${ze_metainfo_install_dir} ${ze_doc_install_dir})
+if(EXISTS ${CMAKE_SOURCE_DIR}/packaging/60-zephrin-adapter.rules)
+  list(APPEND ze_install_dirs ${ZE_UDEV_RULES_DIR})
+endif()
+set(ze_install_dirs_record ${CMAKE_BINARY_DIR}/install_dirs.txt)
+# The first rule: before anything is copied, note which of those folders (and their parents up
+# to the prefix) do not exist yet. cpack's staging installs are not noted.
+install(CODE "set(ZE_INSTALL_DIRS \"${ze_install_dirs}\")
+set(ZE_INSTALL_DIRS_RECORD \"${ze_install_dirs_record}\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/InstallDirs.cmake\")")
+
 install(TARGETS zephrin-eval RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ze_help_files} DESTINATION ${ze_help_install_dir})
 install(FILES packaging/zephrin-eval.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -42,6 +61,17 @@ install(FILES packaging/zephrin-eval.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/zephrin-eval.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
 install(FILES docs/zephrin-eval.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES packaging/com.zephrin.evaluation.metainfo.xml DESTINATION ${ze_metainfo_install_dir})
+install(FILES packaging/debian/copyright packaging/debian/changelog
+        DESTINATION ${ze_doc_install_dir})
 if(EXISTS ${CMAKE_SOURCE_DIR}/packaging/60-zephrin-adapter.rules)
   install(FILES packaging/60-zephrin-adapter.rules DESTINATION ${ZE_UDEV_RULES_DIR})
 endif()
+
+# `cmake --build <build> --target uninstall` (`make uninstall` for build/release): removes every
+# file of the last install (install_manifest.txt), then the folders that install made, once empty.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+          -DRECORD=${ze_install_dirs_record} -P ${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake
+  COMMENT "Removing the installed files and the folders the install made"
+  VERBATIM)
