@@ -195,6 +195,7 @@ std::unique_ptr<Program> MakeProgram(tk::App& app, const ui::Options& options,
   CreateBackends(options, simulate, backends, os);
   auto p = std::make_unique<Program>(app, std::move(os));
   p->command_line = options.command_line;
+  if (!options.settings_file.empty()) p->settings_file = options.settings_file;
   p->windows = std::make_unique<ui::ProgramWindows>(*p);
   FollowSelectedModel(backends, *p);
   return p;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/run_sink.h"
+#include "core/settings.h"
 #include "core/state.h"
 #include "core/window_list.h"
 #include "platform/services.h"
@@ -24,6 +25,9 @@ struct Program {
   platform::Services os;
   std::unique_ptr<WindowList> windows;  // set by the ui layer: the table of windows
   std::string command_line;             // every non-option argument, joined with single spaces
+  // The settings file read at start and written at exit: ZephrinEval.cfg in the working folder
+  // unless --settings names another.
+  std::string settings_file = kSettingsFile;
   // Why the settings file that was there at start could not be read; "" when it was read or
   // absent. Such a file holds settings this session never saw, so the exit leaves it alone.
   std::string settings_unread;

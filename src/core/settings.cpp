@@ -93,16 +93,16 @@ std::string SettingsText(const ProgramState& s) {
 
 void ReadSettings(Program& p) {
   // A write-back killed before its rename left its temporary; nothing else will ever take it.
-  platform::RemoveStaleTemporaries(kSettingsFile);
+  platform::RemoveStaleTemporaries(p.settings_file);
   p.settings_unread.clear();
   std::string content;
   std::string reason;
   bool missing = false;
-  if (ReadRegularFile(kSettingsFile, kMaxSettingsBytes, content, reason, missing)) {
+  if (ReadRegularFile(p.settings_file, kMaxSettingsBytes, content, reason, missing)) {
     ParseSettings(p.state, content);
   } else if (!missing) {
     p.settings_unread = reason;
-    p.app.MsgBox(std::string("The settings file ") + kSettingsFile + " is not read:\r\n" + reason +
+    p.app.MsgBox("The settings file " + p.settings_file + " is not read:\r\n" + reason +
                  "\r\nThe program starts with its default settings.");
   }
 }
@@ -110,25 +110,25 @@ void ReadSettings(Program& p) {
 std::string WriteSettings(Program& p) {
   // A file that was there but not read holds settings this session never saw: writing this
   // session's would lose them. (A file removed meanwhile is made anew.)
-  if (!p.settings_unread.empty() && platform::NameExists(kSettingsFile)) {
-    const std::string kind = platform::NotARegularFileKind(kSettingsFile);
-    p.app.MsgBox(std::string("The settings file ") + kSettingsFile + " could not be read (" +
+  if (!p.settings_unread.empty() && platform::NameExists(p.settings_file)) {
+    const std::string kind = platform::NotARegularFileKind(p.settings_file);
+    p.app.MsgBox("The settings file " + p.settings_file + " could not be read (" +
                  InParentheses(p.settings_unread) +
                  "), so it was not replaced; the settings of this session are not saved.");
     return kind.empty() ? p.settings_unread : "It is " + kind + ", not a plain file.";
   }
-  if (platform::IsReadOnlyFile(kSettingsFile)) {
-    p.app.MsgBox(std::string("The settings file ") + kSettingsFile +
+  if (platform::IsReadOnlyFile(p.settings_file)) {
+    p.app.MsgBox("The settings file " + p.settings_file +
                  " is read-only, so it was not replaced; the settings of this session are not "
                  "saved.");
     return "It is read-only.";
   }
-  const std::string reason = platform::ReplaceRegularFile(kSettingsFile, SettingsText(p.state));
+  const std::string reason = platform::ReplaceRegularFile(p.settings_file, SettingsText(p.state));
   if (!reason.empty()) {
     // Said on standard error, where a script or the session log keeps it.
     std::fprintf(stderr,
                  "zephrin-eval: the settings were not saved to %s: %s The old file is kept.\n",
-                 kSettingsFile, reason.c_str());
+                 p.settings_file.c_str(), reason.c_str());
   }
   return reason;
 }

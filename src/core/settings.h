@@ -9,11 +9,11 @@ struct Program;
 
 inline constexpr char kSettingsFile[] = "ZephrinEval.cfg";
 
-// Reads "ZephrinEval.cfg" from the current directory, if it exists, into DeviceModel, LinkKind,
-// PlotSamples and PortAddress. A name that is not a plain file (a link, a FIFO, a device, a
-// directory), a file that cannot be opened or a file beyond a sane size is not read, a message
-// box says so, and Program::settings_unread keeps why. First it removes the temporaries a
-// killed write-back left.
+// Reads p.settings_file ("ZephrinEval.cfg" in the current directory unless --settings named
+// another), if it exists, into DeviceModel, LinkKind, PlotSamples and PortAddress. A name that is
+// not a plain file (a link, a FIFO, a device, a directory), a file that cannot be opened or a file
+// beyond a sane size is not read, a message box says so, and Program::settings_unread keeps why.
+// First it removes the temporaries a killed write-back left.
 void ReadSettings(Program& p);
 // Writes the four settings lines (CR LF ends) to a temporary file beside the settings file and
 // renames it over it, so a failed write keeps the old settings; the file keeps its permission

@@ -132,6 +132,12 @@ std::string PortAccessAdvice(const platform::PortAccessStatus& status) {
     case platform::PortAccessFailure::kNone:
       return {};
     case platform::PortAccessFailure::kNoPort:
+      // The bench has no driver to load: what helps is the address it answers at.
+      if (status.simulated) {
+        return "There is no parallel port at that address on the simulated bench (ports found: " +
+               HexList(status.ports) + "): type " + HexList(status.ports) +
+               ", or start with --simulate=port=HEX to move the bench's port.";
+      }
       return "There is no parallel port at that address (ports found: " + HexList(status.ports) +
              "); the parport_pc and ppdev modules must be loaded.";
     case platform::PortAccessFailure::kPermission:

@@ -22,6 +22,7 @@ struct PortAccessStatus {
   std::string device;           // the device tried, e.g. "/dev/parport0"; empty when none matched
   std::vector<uint16_t> ports;  // base addresses of the parallel ports that exist
   int error = 0;                // errno of the failing call, 0 when none
+  bool simulated = false;       // the ports are the simulated bench's: no driver to load
 };
 
 // Gains access to the parallel port at a base address for this process: on Linux by opening and
@@ -38,6 +39,9 @@ class PortAccess {
   virtual void Release() = 0;
   // The NT-family driver open that follows the driver preparation. Nothing to do elsewhere.
   virtual void GiveIo() {}
+  // Base addresses of the parallel ports that exist, for the port dialog to propose; empty when
+  // they cannot be listed.
+  virtual std::vector<uint16_t> Ports() { return {}; }
 };
 
 }  // namespace platform

@@ -166,7 +166,8 @@ uint8_t Bench::Inp(uint16_t address) {
 
 platform::PortIo* SimPortAccess::Acquire(uint16_t base, platform::PortAccessStatus& status) {
   status = platform::PortAccessStatus{};
-  status.ports = {bench_.base()};
+  status.ports = Ports();
+  status.simulated = true;
   if (base != bench_.base()) {
     status.failure = platform::PortAccessFailure::kNoPort;
     return nullptr;

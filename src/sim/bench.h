@@ -102,6 +102,7 @@ class SimPortAccess final : public platform::PortAccess {
   explicit SimPortAccess(Bench& bench) : bench_(bench) {}
   platform::PortIo* Acquire(uint16_t base, platform::PortAccessStatus& status) override;
   void Release() override {}
+  std::vector<uint16_t> Ports() override { return {bench_.base()}; }
 
  private:
   Bench& bench_;

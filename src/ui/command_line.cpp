@@ -67,6 +67,15 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
     } else if (StartsWith(a, "--ready-file=")) {
       o.ready_file = a.substr(std::string_view("--ready-file=").size());
       if (o.ready_file.empty()) o.error = "--ready-file= needs a file name";
+    } else if (a == "--settings") {
+      if (i + 1 >= args.size()) {
+        o.error = "--settings needs a file name";
+      } else {
+        o.settings_file = args[++i];
+      }
+    } else if (StartsWith(a, "--settings=")) {
+      o.settings_file = a.substr(std::string_view("--settings=").size());
+      if (o.settings_file.empty()) o.error = "--settings= needs a file name";
     } else {
       o.error = "unknown option " + a;
     }
@@ -127,6 +136,9 @@ std::string UsageText() {
          "                             microseconds since the trace began\n"
          "  --ready-file FILE          write the main window's caption to FILE once the\n"
          "                             window is up (for scripts and tests)\n"
+         "  --settings FILE            read and write the settings in FILE instead of\n"
+         "                             ZephrinEval.cfg in the working folder (a start from the\n"
+         "                             desktop menu works in the home folder)\n"
          "  --batch ...                measure without a window (see Batch mode below)\n"
          "  -h, --help                 show this help and exit\n"
          "  --version                  show the version and exit\n"

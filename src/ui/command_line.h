@@ -21,6 +21,8 @@ struct Options {
   std::vector<std::string> batch_args;  // the batch mode's options with their values
   std::string command_line;             // the other arguments, joined with single spaces
   std::string error;  // set when the arguments cannot be used; the process exits with 2
+  // --settings FILE: read and written instead of ZephrinEval.cfg in the working folder.
+  std::string settings_file;
 };
 
 // `args` without the program's own name. "--" ends the options: what follows is argument text

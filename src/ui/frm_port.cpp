@@ -1,11 +1,13 @@
 #include "ui/frm_port.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "core/format.h"
 #include "core/hex.h"
 #include "core/program.h"
 #include "devices/link_types.h"
+#include "platform/port_access.h"
 #include "ui/dialog_placement.h"
 #include "ui/frm_data.h"
 #include "ui/mdi_analyzer.h"
@@ -16,6 +18,14 @@ namespace {
 
 // The address is a 16-bit register: show its 16-bit pattern, upper case, no leading zeros.
 std::string PortHex(int16_t address) { return Hex(static_cast<uint16_t>(address)); }
+
+// The address the field offers: the one chosen before, or, while none is (0: no port lives
+// there), the first port that exists, such as the simulated bench's.
+int16_t ProposedAddress(Program& p) {
+  if (p.state.PortAddress != 0 || p.os.port_access == nullptr) return p.state.PortAddress;
+  const std::vector<uint16_t> ports = p.os.port_access->Ports();
+  return ports.empty() ? p.state.PortAddress : static_cast<int16_t>(ports.front());
+}
 
 }  // namespace
 
@@ -32,7 +42,7 @@ void frmPort::Form_Load() { PlaceAtTimePlotCorner(p_, *this); }
 
 void frmPort::Form_Activate() {
   accepted_ = false;
-  txtUser.SetText(PortHex(p_.state.PortAddress));
+  txtUser.SetText(PortHex(ProposedAddress(p_)));
   txtUser.SetFocus();
 }
 

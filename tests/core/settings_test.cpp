@@ -188,6 +188,36 @@ TEST_F(SettingsFileTest, WriteThenReadRestoresAllFourFields) {
   EXPECT_EQ(static_cast<uint16_t>(fresh.state.PortAddress), 0x8778);
 }
 
+// --settings: another file, in another folder, is read and written; the working folder's
+// ZephrinEval.cfg is neither read nor touched. Its messages name the file given.
+TEST_F(SettingsFileTest, ChosenFileIsReadAndWrittenInsteadOfTheWorkingFolders) {
+  const std::string theirs = "Device = QV2410\r\nInterface =  1 \r\n";
+  std::ofstream(kSettingsFile, std::ios::binary) << theirs;
+  ASSERT_TRUE(std::filesystem::create_directory("bench"));
+  const std::string chosen = dir_ + "/bench/rig.cfg";
+  std::ofstream(chosen, std::ios::binary) << "Device = QV7730\r\nPlot Samples =  512 \r\n";
+  program_.settings_file = chosen;
+  ReadSettings(program_);
+  EXPECT_EQ(program_.state.DeviceModel, "QV7730");
+  EXPECT_EQ(program_.state.LinkKind, Link::kNone) << "nothing of the working folder's file";
+  EXPECT_EQ(program_.state.PlotSamples, 512);
+
+  program_.state.PortAddress = 0x278;
+  EXPECT_EQ(WriteSettings(program_), "");
+  std::ifstream in(chosen, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            "Device = QV7730\r\nInterface =  0 \r\nPlot Samples =  512 \r\n"
+            "Port Address =  632 \r\n");
+  EXPECT_EQ(FileBytes(), theirs) << "the working folder's settings are left alone";
+
+  // A chosen name that is a folder is refused by its own name.
+  program_.settings_file = dir_ + "/bench";
+  ReadSettings(program_);
+  ASSERT_EQ(app_.messages.size(), 1u);
+  EXPECT_EQ(app_.messages[0].text.rfind("The settings file " + dir_ + "/bench is not read", 0), 0u)
+      << app_.messages[0].text;
+}
+
 TEST_F(SettingsFileTest, WriteReplacesOldContent) {
   std::ofstream(kSettingsFile) << std::string(500, 'x');
   WriteSettings(program_);

@@ -264,6 +264,7 @@ struct LinuxFailureCase {
   platform::PortAccessFailure failure;
   std::vector<uint16_t> ports;
   const char* advice;
+  bool simulated = false;
 };
 void PrintTo(const LinuxFailureCase& c, std::ostream* os) {
   *os << "failure " << static_cast<int>(c.failure) << ", " << c.ports.size() << " ports";
@@ -278,6 +279,7 @@ TEST_P(PrepareLinkAccessFailure, SaysWhatToDo) {
   f.p.os.port = &f.port;  // a port held before is not kept on a failed claim
   f.access.result.failure = GetParam().failure;
   f.access.result.ports = GetParam().ports;
+  f.access.result.simulated = GetParam().simulated;
   f.access.result.device = "/dev/parport0";
   f.access.result.error = 5;
   PrepareLinkAccess(f.p);
@@ -300,6 +302,13 @@ INSTANTIATE_TEST_SUITE_P(
                          {},
                          "There is no parallel port at that address (ports found: none); "
                          "the parport_pc and ppdev modules must be loaded."},
+        // The bench has no modules to load; it says where it answers instead.
+        LinuxFailureCase{platform::PortAccessFailure::kNoPort,
+                         {0x2F8},
+                         "There is no parallel port at that address on the simulated bench "
+                         "(ports found: 2F8): type 2F8, or start with --simulate=port=HEX to "
+                         "move the bench's port.",
+                         true},
         LinuxFailureCase{platform::PortAccessFailure::kPermission,
                          {0x378},
                          "Permission denied on /dev/parport0: join the group lp (then log in "

@@ -81,6 +81,15 @@ TEST(ListParallelPorts, ReadsTheFirstNumberOfEachPortInNumberOrder) {
   EXPECT_EQ(ports[2].base, 0x278);
 }
 
+// What the port dialog offers: the ports the parport layer lists, in number order.
+TEST(ListParallelPorts, PortAccessListsTheSameBases) {
+  ProcRoot proc;
+  proc.Add("parport1", "632\n");
+  proc.Add("parport0", "956\t1980\n");
+  platform::PpdevPortAccess access({proc.path.string(), "/dev", std::nullopt, 0});
+  EXPECT_EQ(access.Ports(), (std::vector<uint16_t>{0x3BC, 0x278}));
+}
+
 TEST(ListParallelPorts, NoParportLayerMeansNoPorts) {
   EXPECT_TRUE(platform::ListParallelPorts("/nonexistent").empty());
   platform::PpdevPortAccess access({"/nonexistent", "/dev", std::nullopt, 0});
@@ -88,6 +97,8 @@ TEST(ListParallelPorts, NoParportLayerMeansNoPorts) {
   EXPECT_EQ(access.Acquire(0x378, status), nullptr);
   EXPECT_EQ(status.failure, platform::PortAccessFailure::kNoPort);
   EXPECT_TRUE(status.ports.empty());
+  EXPECT_TRUE(access.Ports().empty());
+  EXPECT_FALSE(status.simulated);
 }
 
 }  // namespace

@@ -138,6 +138,24 @@ TEST(BatchProcessTest, MeasuresWithoutADisplay) {
   EXPECT_FALSE(fs::exists(c.dir / "ZephrinEval.cfg"));
 }
 
+// --settings: the binary reads and saves the file named, in another folder; the working folder
+// gets no ZephrinEval.cfg.
+TEST(BatchProcessTest, SettingsOptionChoosesTheFile) {
+  Child c;
+  fs::create_directory(c.dir / "rig");
+  const fs::path chosen = c.dir / "rig" / "bench.cfg";
+  std::ofstream(chosen, std::ios::binary) << "Device = QV7730\r\nPlot Samples =  256 \r\n";
+  c.Start({"--batch", "--simulate=clock=virtual", "--settings", chosen.string(), "--interface",
+           "parallel", "--plot", "--json", "--save-settings"});
+  EXPECT_EQ(c.ExitStatus(), 0) << c.Err();
+  EXPECT_EQ(c.Out().rfind("{\"device\":\"QV7730\",", 0), 0u) << "the model from the file named";
+  EXPECT_NE(c.Out().find("\"samples\":256,"), std::string::npos) << c.Out();
+  EXPECT_EQ(Slurp(chosen),
+            "Device = QV7730\r\nInterface =  1 \r\nPlot Samples =  256 \r\n"
+            "Port Address =  888 \r\n");
+  EXPECT_FALSE(fs::exists(c.dir / "ZephrinEval.cfg"));
+}
+
 // --simulate=clock=virtual: the binary runs on the bench's modelled time, so 41 s of capture
 // report a period of the 10 ms read delay plus the modelled gyro read, to the float's last step.
 TEST(BatchProcessTest, VirtualClockGivesTheModelledPeriod) {

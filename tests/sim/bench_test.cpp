@@ -337,6 +337,8 @@ TEST(SimPortAccess, OnlyTheBenchAddressHasAPort) {
   EXPECT_EQ(access.Acquire(0x378, status), nullptr);
   EXPECT_EQ(status.failure, platform::PortAccessFailure::kNoPort);
   EXPECT_EQ(status.ports, std::vector<uint16_t>{0x278});
+  EXPECT_TRUE(status.simulated) << "the advice then names the bench, not kernel modules";
+  EXPECT_EQ(access.Ports(), std::vector<uint16_t>{0x278});
 }
 
 }  // namespace

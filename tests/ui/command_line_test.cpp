@@ -70,6 +70,21 @@ TEST(CommandLine, ReadyFileTakesItsName) {
   EXPECT_NE(ui::ParseCommandLine({"--ready-file="}).error, "");
 }
 
+// --settings names the file read at start and written at exit; without it the working folder's
+// ZephrinEval.cfg (Program's default) is used.
+TEST(CommandLine, SettingsTakesItsFileName) {
+  EXPECT_EQ(ui::ParseCommandLine({"QV2410"}).settings_file, "");
+  const ui::Options o = ui::ParseCommandLine({"--settings", "bench/a.cfg", "QV2410"});
+  EXPECT_EQ(o.settings_file, "bench/a.cfg");
+  EXPECT_EQ(o.command_line, "QV2410") << "the file name is not argument text";
+  EXPECT_EQ(ui::ParseCommandLine({"--settings=/tmp/b.cfg"}).settings_file, "/tmp/b.cfg");
+  EXPECT_EQ(ui::ParseCommandLine({"--batch", "--settings", "c.cfg", "--plot"}).settings_file,
+            "c.cfg");
+  EXPECT_NE(ui::ParseCommandLine({"--settings"}).error, "");
+  EXPECT_NE(ui::ParseCommandLine({"--settings="}).error, "");
+  EXPECT_NE(ui::UsageText().find("--settings FILE"), std::string::npos);
+}
+
 TEST(CommandLine, TraceTimesGoWithATrace) {
   const ui::Options o = ui::ParseCommandLine({"--trace-times", "--trace", "t.log", "QV7730"});
   EXPECT_TRUE(o.trace_times);

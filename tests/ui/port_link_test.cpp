@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/fake_clock.h"
+#include "core/hex.h"
 #include "core/program.h"
 #include "forms/windows.h"
 #include "links/frames.h"
@@ -476,6 +477,62 @@ TEST_F(PortLinkTest, ExitUnloadsTheHiddenDialog) {
   EXPECT_TRUE(p.windows->LoadedForms().empty());
 }
 
+struct BenchProposalCase {
+  const char* name;
+  uint16_t bench_port;   // where the simulated bench answers
+  std::string settings;  // the settings file at start
+  std::string shown;     // what the dialog's field offers
+};
+
+void PrintTo(const BenchProposalCase& c, std::ostream* os) { *os << c.name; }
+
+class BenchProposalTest : public PortLinkTest,
+                          public testing::WithParamInterface<BenchProposalCase> {};
+
+// With no address chosen yet (0), the dialog offers the port that exists, where the bench
+// answers; OK as offered takes that link. An address chosen before is offered as it is.
+TEST_P(BenchProposalTest, DialogOffersThePortThatExists) {
+  const BenchProposalCase& c = GetParam();
+  sim::BenchConfig config;
+  config.bus_timing = false;
+  config.port = c.bench_port;
+  sim::Bench bench(clock_, config);
+  sim::SimPortAccess sim_access(bench);
+  access_override_ = &sim_access;
+  Program& p = Start(c.settings);
+  app_.on_modal = [this](tk::Form& f) {
+    auto& d = static_cast<ui::frmPort&>(f);
+    shown_ = d.txtUser.text();
+    d.cmdOK.Click();
+  };
+  w().mnuPort.Click();
+  EXPECT_EQ(shown_, c.shown);
+  EXPECT_TRUE(app_.messages.empty()) << app_.messages[0].text;
+  EXPECT_EQ(p.state.PortAddress, HexToInteger(c.shown));
+  EXPECT_EQ(p.state.LinkKind, Link::kParallel);
+  ExpectParallelShown(c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BenchProposalTest,
+    testing::Values(BenchProposalCase{"FirstStart", 0x378, "", "378"},
+                    BenchProposalCase{"MovedBench", 0x2F8, "", "2F8"},
+                    BenchProposalCase{"SavedZero", 0x3BC, "Port Address =  0 \r\n", "3BC"},
+                    BenchProposalCase{"SavedAddressKept", 0x278,
+                                      "Interface =  1 \r\nPort Address =  632 \r\n", "278"}),
+    [](const testing::TestParamInfo<BenchProposalCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// A port access that cannot list its ports leaves the field at the address, 0 at first start.
+TEST_F(PortLinkTest, DialogShowsZeroWhenNoPortIsKnown) {
+  Start();
+  AnswerDialog("", "Cancel");
+  w().mnuPort.Click();
+  EXPECT_EQ(shown_, "0");
+  EXPECT_EQ(p_->state.LinkKind, Link::kNone);
+}
+
 // The whole road on the simulated bench: the dialog claims the bench's port through the trace,
 // and a gyro frame then crosses it bit by bit.
 TEST_F(PortLinkTest, DialogOkReachesTheSimulatedBoardThroughTheTrace) {
@@ -498,6 +555,9 @@ TEST_F(PortLinkTest, DialogOkReachesTheSimulatedBoardThroughTheTrace) {
   ASSERT_EQ(app_.messages.size(), 1u);
   EXPECT_NE(app_.messages[0].text.find("ports found: 378"), std::string::npos)
       << app_.messages[0].text;
+  // The bench has no kernel modules to load: it says where it answers instead.
+  EXPECT_EQ(app_.messages[0].text.find("modules"), std::string::npos) << app_.messages[0].text;
+  EXPECT_NE(app_.messages[0].text.find("type 378"), std::string::npos) << app_.messages[0].text;
 
   AnswerDialog("378", "OK");
   w().mnuPort.Click();

@@ -223,4 +223,12 @@ PortIo* PpdevPortAccess::Acquire(uint16_t base, PortAccessStatus& status) {
 
 void PpdevPortAccess::Release() { port_.reset(); }
 
+std::vector<uint16_t> PpdevPortAccess::Ports() {
+  std::vector<uint16_t> bases;
+  for (const ParallelPortEntry& entry : ListParallelPorts(options_.proc_root)) {
+    bases.push_back(entry.base);
+  }
+  return bases;
+}
+
 }  // namespace platform

@@ -74,6 +74,7 @@ class PpdevPortAccess final : public PortAccess {
 
   PortIo* Acquire(uint16_t base, PortAccessStatus& status) override;
   void Release() override;
+  std::vector<uint16_t> Ports() override;
 
   PpdevPort* port() const { return port_.get(); }
 
