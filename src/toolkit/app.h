@@ -34,6 +34,19 @@ class App {
   // A message box with an OK button; returns when it is dismissed.
   virtual void MsgBox(const std::string& text, const std::string& title) = 0;
   void MsgBox(const std::string& text) { MsgBox(text, kAppTitle); }
+  // A message box with a second, smaller line under the text that says what to do about it.
+  virtual void MsgBoxWithHint(const std::string& text, const std::string& hint,
+                              const std::string& title) {
+    MsgBox(text + "\r\n" + hint, title);
+  }
+  void MsgBoxWithHint(const std::string& text, const std::string& hint) {
+    MsgBoxWithHint(text, hint, kAppTitle);
+  }
+  // While held, message boxes wait in order and are shown when the hold ends, over the main
+  // window: start-up holds them until that window is up, so none stands alone on the screen.
+  // Question boxes, which need their answer, are never held. The headless backend records each
+  // message at once.
+  virtual void HoldMessages(bool /*hold*/) {}
   // A question box; returns the button chosen, 0 to 2, when it is dismissed. Escape and the
   // close box choose the last button.
   virtual int Ask(const Question& question) = 0;

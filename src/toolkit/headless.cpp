@@ -16,6 +16,12 @@ void HeadlessApp::MsgBox(const std::string& text, const std::string& title) {
   if (on_message) on_message(messages.back());
 }
 
+void HeadlessApp::MsgBoxWithHint(const std::string& text, const std::string& hint,
+                                 const std::string& title) {
+  messages.push_back({text, title, hint});
+  if (on_message) on_message(messages.back());
+}
+
 int HeadlessApp::Ask(const Question& question) {
   questions.push_back(question);
   const int last = static_cast<int>(question.buttons.size()) - 1;

@@ -16,6 +16,7 @@ class HeadlessApp : public App {
   struct Message {
     std::string text;
     std::string title;
+    std::string hint;  // the second line of MsgBoxWithHint, empty for a plain message
   };
   struct HelpCall {
     std::string file;
@@ -59,6 +60,9 @@ class HeadlessApp : public App {
   void DoEvents() override;
   void MsgBox(const std::string& text, const std::string& title) override;
   using App::MsgBox;
+  void MsgBoxWithHint(const std::string& text, const std::string& hint,
+                      const std::string& title) override;
+  using App::MsgBoxWithHint;
   int Ask(const Question& question) override;
   void SetBusy(bool b) override { busy = b; }
   float ScreenWidth() override { return screen_width; }

@@ -11,6 +11,9 @@
 
 void Main(Program& p, const StartOptions& start) {
   ProgramState& s = p.state;
+  // What start-up has to say (a settings file not read, no interface saved) is shown over the
+  // main window once it is up.
+  p.app.HoldMessages(true);
 
   ui::frmMsg& msg = ui::Handlers(forms::WindowsOf(p).frmMsg());
   msg.lblMsg.SetCaption("\r\nCalibrating a delay sub routine.\r\n");
@@ -37,4 +40,5 @@ void Main(Program& p, const StartOptions& start) {
   msg.Hide();
   // The first reference loads the main window: its load step acts on what was read above.
   forms::WindowsOf(p).mdiAnalyzer().Show();
+  p.app.HoldMessages(false);
 }

@@ -19,6 +19,15 @@
 
 namespace ui {
 
+namespace {
+
+// Under the first start's message: where the interface is chosen.
+constexpr char kChooseInterfaceHint[] =
+    "Choose one in the Interface menu (Alt+I): Parallel Port for a board on the parallel port, "
+    "or USB for the adapter card. A right click on the Interface label opens the same menu.";
+
+}  // namespace
+
 mdiAnalyzer::mdiAnalyzer(Program& p) : forms::mdiAnalyzerDesign(p.app), p_(p) {
   // Every plot window shown, from anywhere in the main window (Ctrl+S saves the one in front).
   AddShortcut('S', true, [this] { SaveAllPlotWindows(p_); });
@@ -134,7 +143,7 @@ void mdiAnalyzer::RestoreLink() {
   }
   ShowNoLink();
   s.LinkKind = Link::kNone;
-  p_.app.MsgBox("Please select an interface before taking data");
+  p_.app.MsgBoxWithHint("Please select an interface before taking data", kChooseInterfaceHint);
 }
 
 void mdiAnalyzer::MDIForm_Unload(int16_t& /*cancel*/) {

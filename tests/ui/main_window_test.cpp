@@ -112,6 +112,9 @@ TEST_F(MainWindowTest, FirstStartWithoutSettings) {
   ASSERT_EQ(app_.messages.size(), 1u);
   EXPECT_EQ(app_.messages[0].text, "Please select an interface before taking data");
   EXPECT_EQ(app_.messages[0].title, "Zephrin Evaluation");
+  // Its second line says where the interface is chosen.
+  EXPECT_NE(app_.messages[0].hint.find("Interface menu"), std::string::npos)
+      << app_.messages[0].hint;
 
   EXPECT_EQ(w.txtDevice.text(), "None");
   EXPECT_EQ(w.txtDlogFile.text(), "Datalog");

@@ -128,6 +128,14 @@ struct QtApp::Impl : Backend {
   std::unique_ptr<HelpWindow> help_window;
   int signal_fds[2] = {-1, -1};
   QSocketNotifier* signal_notifier = nullptr;
+  // Message boxes raised while HoldMessages holds them, in order.
+  struct HeldMessage {
+    std::string text;
+    std::string hint;
+    std::string title;
+  };
+  bool holding_messages = false;
+  std::vector<HeldMessage> held_messages;
 };
 
 // The guard is a temporary of the initializer, so it holds exactly while the QApplication is made.
@@ -189,6 +197,23 @@ void QtApp::DoEvents() {
 }
 
 void QtApp::MsgBox(const std::string& text, const std::string& title) {
+  MsgBoxWithHint(text, "", title);
+}
+
+void QtApp::HoldMessages(bool hold) {
+  impl_->holding_messages = hold;
+  if (hold) return;
+  std::vector<Impl::HeldMessage> held;
+  held.swap(impl_->held_messages);
+  for (const Impl::HeldMessage& m : held) MsgBoxWithHint(m.text, m.hint, m.title);
+}
+
+void QtApp::MsgBoxWithHint(const std::string& text, const std::string& hint,
+                           const std::string& title) {
+  if (impl_->holding_messages) {
+    impl_->held_messages.push_back({text, hint, title});
+    return;
+  }
   // On the heap: if the main window is unloaded while the box is up (a signal, a handler run from
   // a nested loop), the box goes with its parent and must not be deleted twice.
   QPointer<QMessageBox> box = new QMessageBox(impl_->DialogParent());
@@ -198,7 +223,8 @@ void QtApp::MsgBox(const std::string& text, const std::string& title) {
   const QString shown = MessageText(text, &rich);
   box->setTextFormat(rich ? Qt::RichText : Qt::PlainText);
   box->setText(shown);
-  box->setAccessibleDescription(PlainMessageText(text));
+  if (!hint.empty()) box->setInformativeText(Q(hint));
+  box->setAccessibleDescription(PlainMessageText(hint.empty() ? text : text + "\n" + hint));
   box->setStandardButtons(QMessageBox::Ok);
   box->setDefaultButton(QMessageBox::Ok);
   box->setIcon(QMessageBox::NoIcon);

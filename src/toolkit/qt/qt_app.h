@@ -46,6 +46,10 @@ class QtApp final : public App {
   void DoEvents() override;
   void MsgBox(const std::string& text, const std::string& title) override;
   using App::MsgBox;
+  void MsgBoxWithHint(const std::string& text, const std::string& hint,
+                      const std::string& title) override;
+  using App::MsgBoxWithHint;
+  void HoldMessages(bool hold) override;
   int Ask(const Question& question) override;
   void SetBusy(bool busy) override;
   float ScreenWidth() override;
