@@ -37,6 +37,12 @@ fi
 grep -qx 'Exec=zephrin-eval' "$desktop" || fail "the desktop entry does not run zephrin-eval"
 grep -qx 'Icon=zephrin-eval' "$desktop" || fail "the desktop entry does not name the icon"
 grep -qx 'Categories=Development;Engineering;Electronics;' "$desktop" || fail "categories"
+# A start from the menu runs in the home folder: the entry and the help say where its files go.
+grep -q '^Comment=.*settings and logs in your home folder' "$desktop" ||
+  fail "the desktop entry does not say where a menu start keeps its files"
+grep -q 'Started from the desktop menu</b>, the program runs in your home folder' \
+  "$prefix/share/zephrin-eval/help/files.html" ||
+  fail "the help does not say where a menu start keeps its files"
 
 # The PNG icon is 48 x 48: width and height stand big-endian at bytes 16..23 of the header.
 png=$prefix/share/icons/hicolor/48x48/apps/zephrin-eval.png
@@ -57,6 +63,11 @@ if command -v groff >/dev/null; then
   out=$(groff -man -ww -z "$prefix/share/man/man1/zephrin-eval.1" 2>&1) || true
   [ -z "$out" ] || fail "man page: $out"
 fi
+
+# The man page names the options and the environment a user or a test driver needs.
+for word in '\\-\\-settings' 'ZEPHRIN_CONTROL_NAMES' 'desktop menu runs in the home folder'; do
+  grep -q -- "$word" "$prefix/share/man/man1/zephrin-eval.1" || fail "the man page lacks $word"
+done
 
 # The installed program runs (no window needed for --version).
 "$prefix/bin/zephrin-eval" --version | grep -q '^zephrin-eval ' || fail "the installed program does not run"
