@@ -11,6 +11,7 @@
 class QAction;
 class QImage;
 class QString;
+class QPageSize;
 class QPainter;
 class QPrinter;
 class QRectF;
@@ -54,6 +55,8 @@ class QtApp final : public App {
   bool ShowPrinterDialog(const std::string& document) override;
   bool PrintForm(Form& form) override;
   bool EndPrint() override;
+  PrintedFile TakePrintedFile() override;
+  void SetDocumentInfo(const DocumentInfo& info) override;
   std::string ShowSaveDialog(const std::string& title, const std::string& proposed,
                              const std::vector<std::string>& filters) override;
   std::string FormImage(Form& form, ImageFormat format) override;
@@ -83,8 +86,10 @@ class QtApp final : public App {
   // The backing image of a shown picture, or null.
   const QImage* PictureImage(const Picture& picture) const;
   // The file a print to file proposes for `document`: "<document>-<ISO date>.pdf" in the working
-  // directory.
+  // directory; a document that is no plain file name has its slashes and leading dots replaced.
   static QString PrintFileFor(const std::string& document);
+  // The page size the paper settings of the locale (LC_PAPER) name, A4 when they name none.
+  static QPageSize LocalePaperSize();
   // Replaces the printer dialog: configure the printer and return true to print.
   void SetPrinterDialogHook(std::function<bool(QPrinter&)> hook);
   // Replaces the save dialog: given the proposed path, the path to save to ("" cancels).
