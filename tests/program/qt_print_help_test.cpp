@@ -30,6 +30,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -43,6 +44,7 @@
 #include <vector>
 
 #include "analysis/statistics.h"
+#include "core/channels.h"
 #include "core/fake_clock.h"
 #include "core/program.h"
 #include "devices/time_plot_sink.h"
@@ -58,6 +60,7 @@
 #include "ui/frm_fft.h"
 #include "ui/main_sequence.h"
 #include "ui/mdi_analyzer.h"
+#include "ui/plot_export.h"
 #include "ui/program_windows.h"
 #include "ui/sysinfo_fake.h"
 #include "ui/version.h"
@@ -379,6 +382,59 @@ TEST(PrintFileName, StaysInTheWorkingFolder) {
     const QFileInfo proposed(tk::qt::QtApp::PrintFileFor(model));
     EXPECT_EQ(proposed.absolutePath(), QDir::current().absolutePath()) << model;
     EXPECT_FALSE(proposed.fileName().startsWith(QLatin1Char('.'))) << model;
+  }
+}
+
+// A saved picture as viewers read it: the SVG's size is the window's at the screen's logical
+// resolution (a 1584-pixel window is 1584 CSS pixels wide, not 558.8 mm at 72 dpi), and both
+// pictures carry the window's caption, the device, the unit, the date and the program.
+TEST_F(QtPrintHelpTest, SavedPicturesHaveTheScreensSizeAndSayWhatTheyShow) {
+  ui::frmData& data = ui::Handlers(forms::WindowsOf(*p_).frmData());
+  QWidget* client = app().ClientWidget(data);
+  ASSERT_NE(client, nullptr);
+  const double dpi = client->screen()->logicalDotsPerInchX();
+  const std::string caption = data.caption();
+  const std::string device = p_->state.DeviceModel;
+  const std::string unit = SelectedChannel(p_->state)->units;
+  const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+  const std::string program = "Zephrin Evaluation " + ui::VersionText();
+  app().SetQuestionHook([](const tk::Question&) { return 0; });
+  for (const char* name : {"shown.svg", "shown.png"}) {
+    SCOPED_TRACE(name);
+    const QString path = dir_.filePath(QString::fromLatin1(name));
+    app().SetSaveDialogHook([&](const QString&) { return path; });
+    ui::SavePlotWindow(*p_, false);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    std::string description;
+    if (QFileInfo(path).suffix() == QStringLiteral("png")) {
+      const QImage png(path);
+      EXPECT_EQ(png.text(QStringLiteral("Title")).toStdString(), caption);
+      EXPECT_EQ(png.text(QStringLiteral("Software")).toStdString(), program);
+      EXPECT_NEAR(png.dotsPerMeterX() * 0.0254, dpi, 0.5);
+      description = png.text(QStringLiteral("Description")).toStdString();
+    } else {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      QXmlStreamReader svg(&f);
+      std::string title;
+      while (!svg.atEnd()) {
+        if (svg.readNext() != QXmlStreamReader::StartElement) continue;
+        if (svg.name() == QStringLiteral("svg")) {
+          const QString width = svg.attributes().value(QStringLiteral("width")).toString();
+          ASSERT_TRUE(width.endsWith(QStringLiteral("mm"))) << width.toStdString();
+          EXPECT_NEAR(width.chopped(2).toDouble() / 25.4 * dpi, client->width(), 1.0)
+              << width.toStdString() << " for " << client->width() << " px at " << dpi << " dpi";
+        }
+        if (svg.name() == QStringLiteral("title")) title = svg.readElementText().toStdString();
+        if (svg.name() == QStringLiteral("desc")) {
+          description = svg.readElementText().toStdString();
+        }
+      }
+      EXPECT_EQ(title, caption);
+    }
+    for (const std::string& e : {device, unit, today, program}) {
+      EXPECT_NE(description.find(e), std::string::npos) << e << " in " << description;
+    }
   }
 }
 
