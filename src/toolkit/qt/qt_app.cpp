@@ -407,17 +407,18 @@ bool QtApp::PrintForm(Form& form) {
   const QFontMetricsF metrics(font, device);
   const double line = metrics.height() * 1.5;
   const QString caption = DescriptionOf(d.document_info);
-  if (!caption.isEmpty() && page.height() > 2 * line) {
-    painter.save();
-    painter.setPen(Qt::black);
-    painter.drawText(QRectF(page.left(), page.bottom() - line, page.width(), line),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     metrics.elidedText(caption, Qt::ElideRight, page.width()));
-    painter.restore();
-    RenderForm(form, painter, page.adjusted(0, 0, 0, -line));
-  } else {
+  if (caption.isEmpty() || page.height() <= 2 * line) {
     RenderForm(form, painter, page);
+    return true;
   }
+  // Under the window as it came out on the page, room for the line kept below it.
+  const QSizeF drawn = RenderForm(form, painter, page.adjusted(0, 0, 0, -line));
+  painter.save();
+  painter.setPen(Qt::black);
+  painter.drawText(QRectF(page.left(), page.top() + drawn.height(), page.width(), line),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   metrics.elidedText(caption, Qt::ElideRight, page.width()));
+  painter.restore();
   return true;
 }
 
@@ -470,18 +471,20 @@ void PlayRecording(QPainter& painter, const QPicture& recording, double scale) {
 
 }  // namespace
 
-void QtApp::RenderForm(Form& form, QPainter& painter, const QRectF& target) {
+QSizeF QtApp::RenderForm(Form& form, QPainter& painter, const QRectF& target) {
   FormBinding& binding = impl_->Bind(form);
   QWidget* client = binding.client();
-  if (client == nullptr || client->width() <= 0 || client->height() <= 0) return;
+  if (client == nullptr || client->width() <= 0 || client->height() <= 0) return {};
   // The window's size on paper as on the screen, made smaller if the page is too small.
   const double physical = painter.device()->logicalDpiX() / (impl_->twips.px_per_twip() * 1440.0);
   const double fit = std::min(target.width() / client->width(), target.height() / client->height());
   const QPicture recording = RecordClient(binding);
   painter.save();
   painter.translate(target.topLeft());
-  PlayRecording(painter, recording, std::min(physical, fit));
+  const double scale = std::min(physical, fit);
+  PlayRecording(painter, recording, scale);
   painter.restore();
+  return QSizeF(client->width() * scale, client->height() * scale);
 }
 
 namespace {

@@ -15,6 +15,7 @@ class QPageSize;
 class QPainter;
 class QPrinter;
 class QRectF;
+class QSizeF;
 class QWidget;
 
 namespace tk {
@@ -70,8 +71,9 @@ class QtApp final : public App {
   void SetFocus(Control& control) override;
 
   // Paints a form's client area on `painter` into `target` (device units of the painter),
-  // pictures as vectors from their display lists. PrintForm uses it for each page.
-  void RenderForm(Form& form, QPainter& painter, const QRectF& target);
+  // pictures as vectors from their display lists. PrintForm uses it for each page. The size it
+  // took, from the target's top left (empty when the form shows nothing).
+  QSizeF RenderForm(Form& form, QPainter& painter, const QRectF& target);
 
   // For tests and benchmarks.
   // The window of a bound form (QMainWindow, QMdiSubWindow or QDialog), or null.
