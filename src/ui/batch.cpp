@@ -497,6 +497,8 @@ class Batch {
   class ReportSink final : public RunSink {
    public:
     explicit ReportSink(Batch& batch) : batch_(batch) {}
+    // A failed run's error is what was said during that run, not before it.
+    void OnStart(Program& /*p*/, const RunPlan& /*plan*/) override { batch_.last_message_.clear(); }
     void OnEnd(Program& /*p*/, RunResult end) override {
       batch_.RunEnded(end == RunResult::kCompleted);
     }

@@ -289,4 +289,24 @@ TEST(BatchJsonRead, SilentBoardIsNotCompleted) {
   EXPECT_NE(read.find("average 0.0"), std::string::npos) << read;
 }
 
+// The card drops during the run: the JSON line says the run is no measurement and why, in the
+// words the program said it.
+TEST(BatchJsonRead, FailedRunSaysWhy) {
+  SKIP_WITHOUT_PYTHON();
+  TempWorkingDir dir("ze_json");
+  batchtest::Box box({}, "usb_unplug=300");
+  EXPECT_EQ(box.Batch({"--device", "QV7730", "--interface", "usb", "--samples", "2048", "--plot",
+                       "--json"}),
+            1);
+  const std::string read = JsonRead(box.out.str(), "completed error");
+  EXPECT_NE(read.find("completed False"), std::string::npos) << read;
+  const size_t error = read.find("error 'Zephrin Evaluation: ");
+  ASSERT_NE(error, std::string::npos) << read << "\n" << box.err.str();
+  // The message as standard error shows it, on one line.
+  const std::string said = read.substr(error + 7, read.find('\n', error) - error - 8);
+  std::string err_one_line;
+  for (const char c : box.err.str()) err_one_line += c == '\n' ? ' ' : c;
+  EXPECT_NE(err_one_line.find(said.substr(0, 40)), std::string::npos) << said;
+}
+
 }  // namespace
