@@ -216,6 +216,10 @@ class BatchApp : public tk::HeadlessApp {
 int RunBatchMode(const ui::Options& options, const SimulateSettings& simulate) {
   ui::BatchOptions batch;
   std::string error;
+  if (error = ui::BatchArgumentError(options); !error.empty()) {
+    std::cerr << "zephrin-eval: " << error << "\nTry 'zephrin-eval --help'.\n";
+    return 2;
+  }
   if (!ui::ParseBatchOptions(options.batch_args, batch, error)) {
     std::cerr << "zephrin-eval: " << error << "\nTry 'zephrin-eval --help'.\n";
     return 2;

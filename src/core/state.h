@@ -152,6 +152,11 @@ struct ProgramState {
     bool all_low = true;    // every read gave the code of a line held low
     bool all_high = true;   // every read gave the code of a line held high
     bool reported = false;  // the notice has been shown in this run or continuous loop
+    // The words an answering board always fills besides the sample (the temperature, the other
+    // inputs of one transfer): how many reads of them, and whether every one read a silent line.
+    int32_t other_reads = 0;
+    bool other_all_silent = true;
+    bool last_other_silent = true;  // the latest such read, carried into the next run's watch
   };
   SilenceWatch Silence;
 };

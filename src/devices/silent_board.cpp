@@ -1,5 +1,6 @@
 #include "devices/silent_board.h"
 
+#include <span>
 #include <string>
 
 #include "core/format.h"
@@ -7,6 +8,7 @@
 #include "core/program.h"
 #include "devices/link_types.h"
 #include "forms/frm_data_design.h"
+#include "forms/frm_fft_design.h"
 #include "forms/mdi_analyzer_design.h"
 #include "forms/windows.h"
 #include "toolkit/app.h"
@@ -37,15 +39,32 @@ void WatchSample(ProgramState& s, const Model* model, int32_t code) {
   w.all_high = w.all_high && code == silent.high;
 }
 
+void WatchOtherWords(ProgramState& s, std::span<const int32_t> words, int32_t all_ones) {
+  bool silent = true;
+  for (const int32_t word : words) silent = silent && (word == 0 || word == all_ones);
+  ProgramState::SilenceWatch& w = s.Silence;
+  ++w.other_reads;
+  w.other_all_silent = w.other_all_silent && silent;
+  w.last_other_silent = silent;
+}
+
 void BeginSilenceWatch(ProgramState& s, bool new_command) {
-  const bool reported = s.Silence.reported && !new_command;
+  const ProgramState::SilenceWatch before = s.Silence;
   s.Silence = ProgramState::SilenceWatch{};
-  s.Silence.reported = reported;
+  s.Silence.reported = before.reported && !new_command;
+  // A run's temperature is read just before its watch starts: that reading counts for the run.
+  if (before.other_reads > 0) {
+    s.Silence.other_reads = 1;
+    s.Silence.other_all_silent = before.last_other_silent;
+    s.Silence.last_other_silent = before.last_other_silent;
+  }
 }
 
 bool RunFoundSilentBoard(const ProgramState& s) {
   const ProgramState::SilenceWatch& w = s.Silence;
   if (w.reads == 0 || !(w.all_low || w.all_high)) return false;
+  // A temperature or another input answered: the constant samples are a constant input.
+  if (w.other_reads > 0 && !w.other_all_silent) return false;
   // A failed adapter has said so already, and its last words are not the board's; a link given
   // up during the run has no board left to name.
   const LinkType* link = LinkTypeOf(s);
@@ -59,6 +78,8 @@ bool ReportSilentBoard(Program& p) {
   const ProgramState::SilenceWatch& w = s.Silence;
   if (!RunFoundSilentBoard(s)) return true;
   forms::WindowsOf(p).frmData().lblTemp.SetCaption(kNotMeasured);
+  // The spectrum panel was filled before this check: it says the same as the time plot's.
+  if (p.windows->IsLoaded("frmFFT")) forms::WindowsOf(p).frmFFT().lblTemp.SetCaption(kNotMeasured);
   if (s.Silence.reported) return true;
   s.Silence.reported = true;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "core/models.h"
@@ -25,13 +26,20 @@ SilentCodes SilentCodesFor(const Model* model);
 // toward the run's watch. Reads with no link or of an unknown model are not counted: nothing was
 // asked of a board.
 void WatchSample(ProgramState& s, const Model* model, int32_t code);
+// Counts one read of the words a board fills besides the sample itself (the temperature
+// conversion, the other inputs of the same transfer), each as the frame decoded it, toward the
+// watch. The read is silent when every word is 0 or `all_ones` (what a line held high decodes
+// to). A board that answers always gives a temperature, so a constant input beside one that
+// answers is a measurement, not a silent board.
+void WatchOtherWords(ProgramState& s, std::span<const int32_t> words, int32_t all_ones);
 // Starts the watch of a run. `new_command` (Plot Data, Log Data, Run Test) also allows the
 // notice again: a continuous loop shows it once, not per block.
 void BeginSilenceWatch(ProgramState& s, bool new_command);
-// Whether every sample read of the run so far gave a silent code, on a link and chip that should
-// have answered (not a failed adapter, not a powered-down accelerometer).
+// Whether every sample read of the run so far gave a silent code, and every other word read
+// since the run began (or the latest one before it) did too, on a link and chip that should have
+// answered (not a failed adapter, not a powered-down accelerometer).
 bool RunFoundSilentBoard(const ProgramState& s);
-// At the end of a run: when every sample read a silent code, marks the temperature readout as
-// not measured and, once per command, says which port or card did not answer and what to check.
-// False when the program ended while the notice was up.
+// At the end of a run: when the board was found silent, marks the temperature readouts of both
+// plot windows as not measured and, once per command, says which port or card did not answer and
+// what to check. False when the program ended while the notice was up.
 bool ReportSilentBoard(Program& p);

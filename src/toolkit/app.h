@@ -23,6 +23,23 @@ struct Question {
   int default_button = 0;              // 0 to 2: has the focus, answers Enter
 };
 
+// What a picture or a printed page says of itself: in its metadata, and on a printed page in a
+// caption line under the window.
+struct DocumentInfo {
+  std::string title;    // the window's caption
+  std::string device;   // the model
+  std::string unit;     // the unit of the plotted input
+  std::string date;     // local time, "2027-01-02 09:30:00"
+  std::string creator;  // the program and its version
+};
+
+// A print job the printer dialog sent to a file. The toolkit does not write it: the program
+// writes it as it writes its other files.
+struct PrintedFile {
+  std::string path;   // the file the dialog named; empty when the job went to a printer
+  std::string bytes;  // the whole document (PDF)
+};
+
 // The window system's services. Two backends implement it: HeadlessApp (tests; every blocking
 // service answered by hooks) and the Qt 6 backend (the program).
 class App {
@@ -61,9 +78,15 @@ class App {
   // Printing: the printer dialog starts a job (false when cancelled or no printer); each
   // PrintForm adds one page with the window's image; EndPrint finishes the job. `document` names
   // the job; printing to a file proposes "<document>-<ISO date>.pdf" in the working directory.
+  // A `document` that is no plain file name ("../x", "a/b") proposes one made of it.
   virtual bool ShowPrinterDialog(const std::string& document) = 0;
   virtual bool PrintForm(Form& form) = 0;
   virtual bool EndPrint() = 0;
+  // After EndPrint: the job the dialog sent to a file, once; an empty path for a printer's job.
+  virtual PrintedFile TakePrintedFile() = 0;
+  // What the next pictures (FormImage) and printed pages (PrintForm, the printer dialog's job)
+  // say of themselves.
+  virtual void SetDocumentInfo(const DocumentInfo& info) = 0;
   // Saving a window's picture: a file dialog titled `title` that offers `filters` (such as
   // "SVG image (*.svg)") and proposes `proposed` (a full path); the chosen path, with the chosen
   // filter's extension when the name has none, or "" when cancelled.

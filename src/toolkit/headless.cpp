@@ -1,5 +1,7 @@
 #include "toolkit/headless.h"
 
+#include <utility>
+
 #include "toolkit/control.h"
 #include "toolkit/form.h"
 #include "toolkit/menu.h"
@@ -32,14 +34,35 @@ int HeadlessApp::Ask(const Question& question) {
 bool HeadlessApp::ShowPrinterDialog(const std::string& document) {
   print_document = document;
   printing_ = on_printer_dialog ? on_printer_dialog() : true;
+  job_pages_.clear();
+  printed_file_ = {};
   return printing_;
 }
 
 bool HeadlessApp::PrintForm(Form& form) {
   if (!printing_) return false;
   printed.push_back(form.name());
+  job_pages_.push_back(form.name());
   return true;
 }
+
+bool HeadlessApp::EndPrint() {
+  if (printing_ && !print_to_file.empty()) {
+    std::string bytes;
+    if (print_file_bytes) {
+      bytes = print_file_bytes(job_pages_);
+    } else {
+      bytes = "%PDF-1.4\n";
+      for (const std::string& page : job_pages_) bytes += "% page " + page + "\n";
+      bytes += "%%EOF\n";
+    }
+    printed_file_ = {print_to_file, std::move(bytes)};
+  }
+  job_pages_.clear();
+  return true;
+}
+
+PrintedFile HeadlessApp::TakePrintedFile() { return std::exchange(printed_file_, PrintedFile{}); }
 
 std::string HeadlessApp::ShowSaveDialog(const std::string&, const std::string& proposed,
                                         const std::vector<std::string>&) {

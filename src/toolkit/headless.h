@@ -44,6 +44,11 @@ class HeadlessApp : public App {
   std::function<bool()> on_printer_dialog;
   std::vector<std::string> printed;  // one entry per printed page: the form's name
   std::string print_document;        // what the last printer dialog was given
+  // When set, the printer dialog sends its job to this file: EndPrint makes a small stand-in
+  // PDF of the pages printed (print_file_bytes, if set, replaces it) for TakePrintedFile.
+  std::string print_to_file;
+  std::function<std::string(const std::vector<std::string>& pages)> print_file_bytes;
+  std::vector<DocumentInfo> document_infos;  // each SetDocumentInfo, in order
   std::vector<HelpCall> help_calls;
   // The save dialog: given the proposed path, the path to save to ("" cancels). Without a hook
   // the proposal is taken.
@@ -70,7 +75,9 @@ class HeadlessApp : public App {
   std::string ShortDate() override { return short_date; }
   bool ShowPrinterDialog(const std::string& document) override;
   bool PrintForm(Form& form) override;
-  bool EndPrint() override { return true; }
+  bool EndPrint() override;
+  PrintedFile TakePrintedFile() override;
+  void SetDocumentInfo(const DocumentInfo& info) override { document_infos.push_back(info); }
   std::string ShowSaveDialog(const std::string& title, const std::string& proposed,
                              const std::vector<std::string>& filters) override;
   std::string FormImage(Form& form, ImageFormat format) override;
@@ -90,6 +97,8 @@ class HeadlessApp : public App {
 
  private:
   bool printing_ = false;
+  std::vector<std::string> job_pages_;  // the pages of the job printing now
+  PrintedFile printed_file_;
 };
 
 // Finds an item of a menu tree by name (tests choose pop-up items with it); null if absent.

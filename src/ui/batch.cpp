@@ -26,6 +26,7 @@
 #include "ui/frm_fft.h"
 #include "ui/frm_log_setup.h"
 #include "ui/frm_usb_select.h"
+#include "ui/json_text.h"
 #include "ui/main_sequence.h"
 #include "ui/mdi_analyzer.h"
 
@@ -73,24 +74,7 @@ std::string JsonNumber(float v) {
 
 std::string JsonNumber(int64_t v) { return std::to_string(v); }
 
-std::string JsonString(std::string_view s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+std::string JsonString(std::string_view s) { return JsonText(s); }
 
 // One JSON object, its members in the order they are added.
 class JsonObject {
@@ -109,19 +93,25 @@ class JsonObject {
   std::string text_;
 };
 
+// A message's lines as one, for a JSON member.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() != ' ') line += ' ';
+    } else {
+      line += c;
+    }
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
 std::string Trim(std::string_view s) {
   const size_t a = s.find_first_not_of(" \t");
   if (a == std::string_view::npos) return {};
   const size_t b = s.find_last_not_of(" \t");
   return std::string(s.substr(a, b - a + 1));
-}
-
-// A figure as the report shows it, for JSON: the number its pattern rounds it to; null when it
-// shows none.
-std::string ShownNumber(float value, const char* pattern) {
-  const std::optional<double> v = WholeNumber(Format(value, pattern));
-  if (!v) return "null";
-  return JsonNumber(static_cast<float>(*v));
 }
 
 class Batch {
@@ -172,6 +162,7 @@ class Batch {
         }
       }
       EndProgressLine();
+      last_message_ = OneLine(MessageLines(m));
       io_.err << MessageLines(m);
       io_.err.flush();
     };
@@ -405,7 +396,11 @@ class Batch {
       }
       j.Raw("temperature_c", measured ? JsonNumber(s_.Temperature) : "null");
       j.Raw("file", log ? JsonString(s_.LogFilePath) : "null");
-      if (HasRunFigures()) j.Raw("completed", completed ? "true" : "false");
+      // A run whose board did not answer, or that a failure ended, is no measurement.
+      if (HasRunFigures()) j.Raw("completed", completed && measured ? "true" : "false");
+      if (const std::string error = RunError(completed, measured); !error.empty()) {
+        j.Str("error", error);
+      }
       if (spectrum) {
         j.Raw("peak", completed ? JsonNumber(s_.FftPeakUnits) : "null");
         j.Raw("peak_hz", completed ? JsonNumber(s_.FftPeakHz) : "null");
@@ -416,8 +411,8 @@ class Batch {
           if (rows.size() > 1) rows += ",";
           rows += JsonObject()
                       .Str("test", Trim(f.label))
-                      .Raw("value", ShownNumber(f.value, self_test_.value_pattern))
-                      .Raw("lsb", ShownNumber(f.codes, self_test_.codes_pattern))
+                      .Num("value", f.value)
+                      .Num("lsb", f.codes)
                       .Text();
         }
         j.Raw("report", rows + "]");
@@ -462,6 +457,14 @@ class Batch {
     io_.out.flush();
   }
 
+  // Why the run just reported is no measurement, for JSON; empty when it is one, or when only
+  // a signal or --runs ended it early.
+  std::string RunError(bool completed, bool measured) const {
+    if (!measured) return "no answer from the " + s_.DeviceModel + " board on " + InterfaceText();
+    if (completed || Signalled() || stopped_after_runs_ || !HasRunFigures()) return {};
+    return last_message_.empty() ? "the run ended before its last sample" : last_message_;
+  }
+
   int Outcome() {
     EndProgressLine();
     if (Signalled()) signal_ = *io_.stop_signal;
@@ -494,6 +497,8 @@ class Batch {
   class ReportSink final : public RunSink {
    public:
     explicit ReportSink(Batch& batch) : batch_(batch) {}
+    // A failed run's error is what was said during that run, not before it.
+    void OnStart(Program& /*p*/, const RunPlan& /*plan*/) override { batch_.last_message_.clear(); }
     void OnEnd(Program& /*p*/, RunResult end) override {
       batch_.RunEnded(end == RunResult::kCompleted);
     }
@@ -520,6 +525,7 @@ class Batch {
   int signal_ = 0;
   SelfTestResult self_test_;  // the last report shown
   bool report_shown_ = false;
+  std::string last_message_;  // the latest message, on one line, for a failed run's error
 
   int64_t yields_ = 0;
   double run_start_ = -1;

@@ -26,8 +26,10 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (options_ended || !StartsWith(a, "--")) {
-      // -h asks for the help too, and stays argument text like every single-dash word.
+      // -h and -V ask for the help and the version too, and stay argument text like every
+      // single-dash word.
       if (!options_ended && a == "-h") o.help = true;
+      if (!options_ended && a == "-V") o.version = true;
       add_argument(a);
     } else if (a == "--") {
       options_ended = true;
@@ -90,6 +92,14 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
   return o;
 }
 
+std::string BatchArgumentError(const Options& o) {
+  // A batch takes its model from --device: any other word was meant as something else, and a
+  // measurement made without it would not be the one asked for.
+  if (!o.batch || o.help || o.version || o.command_line.empty()) return {};
+  return "unexpected argument '" + o.command_line.substr(0, o.command_line.find(' ')) +
+         "' in batch mode (the model is --device MODEL)";
+}
+
 std::string WrapText(std::string_view lead, std::string_view text, size_t width,
                      std::string_view indent) {
   std::string out(lead);
@@ -141,7 +151,7 @@ std::string UsageText() {
          "                             desktop menu works in the home folder)\n"
          "  --batch ...                measure without a window (see Batch mode below)\n"
          "  -h, --help                 show this help and exit\n"
-         "  --version                  show the version and exit\n"
+         "  -V, --version              show the version and exit\n"
          "  --                         end of options; what follows is MODEL text\n";
 }
 

@@ -29,6 +29,11 @@ struct Options {
 // even when it starts with "--".
 Options ParseCommandLine(const std::vector<std::string>& args);
 
+// Why a batch cannot run with the argument text it was given: every word of a batch is an
+// option or its value (the model is --device MODEL), so a stray word is refused, not ignored.
+// Empty when there is none, or when -h or -V asks for the help or the version instead.
+std::string BatchArgumentError(const Options& options);
+
 // The options part of the text --help prints. main.cpp adds the simulated bench's settings,
 // which this layer does not know.
 std::string UsageText();

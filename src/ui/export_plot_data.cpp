@@ -1,29 +1,122 @@
 #include "ui/export_plot_data.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 #include "analysis/spectrum.h"
 #include "core/channels.h"
-#include "core/format.h"
 #include "core/program.h"
 #include "toolkit/app.h"
+#include "ui/version.h"
 
 namespace ui {
 
 namespace {
 
-std::string Header(const Program& p, const char* what, const std::string& date) {
+// The unit as a column name ends and as its title shows it, by the channel's units text; the
+// recordings name their columns the same way.
+struct Unit {
+  const char* channel_units;
+  const char* key;
+  const char* shown;
+};
+constexpr Unit kUnits[] = {
+    {"G", "g", "g"},
+    {"Dgr/S", "dps", "deg/s"},
+    {"Volts", "v", "V"},
+    {"DgrC", "c", "degC"},
+};
+
+// ASCII lower case, any other character as one '_', none at the ends.
+std::string KeyText(const std::string& text) {
+  std::string key;
+  for (const char c : text) {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      key += c;
+    } else if (c >= 'A' && c <= 'Z') {
+      key += static_cast<char>(c - 'A' + 'a');
+    } else if (!key.empty() && key.back() != '_') {
+      key += '_';
+    }
+  }
+  while (!key.empty() && key.back() == '_') key.pop_back();
+  return key.empty() ? "input" : key;
+}
+
+struct Column {
+  std::string key;    // "rate_dps"
+  std::string title;  // "Rate (deg/s)"
+};
+
+// The plotted input's column: accelerometer axes by their letter (x_g), the gyro's input by
+// what it measures (rate_dps), the others by their name (ain1_v).
+Column InputColumn(const ChannelInfo* channel) {
+  const std::string name = channel != nullptr ? channel->name : "Input";
+  const std::string units = channel != nullptr ? channel->units : "";
+  std::string unit_key = units.empty() ? "" : KeyText(units);
+  std::string unit_shown = units;
+  for (const Unit& u : kUnits) {
+    if (units == u.channel_units) {
+      unit_key = u.key;
+      unit_shown = u.shown;
+    }
+  }
+  std::string base = KeyText(name);
+  std::string title = name;
+  if (unit_key == "g" && !name.empty()) {
+    base = KeyText(name.substr(0, 1));
+  } else if (unit_key == "dps") {
+    base = "rate";
+    title = "Rate";
+  }
+  return {unit_key.empty() ? base : base + "_" + unit_key,
+          unit_shown.empty() ? title : title + " (" + unit_shown + ")"};
+}
+
+// The shortest C-locale text that reads back as the same value; "nan" for none.
+template <class T>
+std::string Number(T v) {
+  if (std::isnan(v)) return "nan";
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, end) : "nan";
+}
+
+// A header value never runs onto another line nor starts a row.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  }
+  return text;
+}
+
+void KeyLine(std::string& out, const char* key, const std::string& value) {
+  out += "# ";
+  out += key;
+  out += ": ";
+  out += OneLine(value);
+  out += '\n';
+}
+
+// Line 1 (the column names), then the header lines.
+std::string Header(const Program& p, const Column& first, const Column& input, const char* plot,
+                   const std::string& date, const std::string& plot_lines = {}) {
   const ProgramState& s = p.state;
-  const ChannelInfo* channel = SelectedChannel(s);
-  std::string text = std::string(tk::kAppTitle) + ": " + what + "\n";
-  text += "Device\t" + s.DeviceModel + "\n";
-  text += "Input\t" + s.ChannelTitle + "\n";
-  text += "Unit\t" + (channel != nullptr ? channel->units : std::string()) + "\n";
-  text += "Sample period (s)\t" + General(s.SamplePeriodS) + "\n";
-  text += "Date\t" + date + "\n";
+  std::string text = first.key + "\t" + input.key + "\n";
+  KeyLine(text, "zephrin_export", "1");
+  KeyLine(text, "device", s.DeviceModel);
+  KeyLine(text, "columns", first.key + "=" + first.title + "; " + input.key + "=" + input.title);
+  KeyLine(text, "plot", plot);
+  KeyLine(text, "input", s.ChannelTitle);
+  KeyLine(text, "sample_period_s", Number(s.SamplePeriodS));
+  text += plot_lines;
+  KeyLine(text, "date", date);
+  KeyLine(text, "program", std::string(tk::kAppTitle) + " " + VersionText());
   return text;
 }
 
@@ -31,36 +124,46 @@ std::string Header(const Program& p, const char* what, const std::string& date) 
 
 std::string TimePlotDataText(const Program& p, const std::string& date) {
   const ProgramState& s = p.state;
-  std::string text = Header(p, "time plot", date);
-  text += "Index\tCode\tValue\n";
   const ChannelInfo* channel = SelectedChannel(s);
+  std::string text = Header(p, {"time_s", "Time (s)"}, InputColumn(channel), "time", date);
   // The points of the trace shown: PlotCount counts the spectrum's points too, so no more than
   // a plot's width of samples, and no further than the code buffer reaches.
   const int64_t last =
       std::min<int64_t>({s.PlotCount, s.PlotRange, static_cast<int64_t>(s.CodeBuf.size()) - 1});
+  const double period = s.SamplePeriodS;
+  // To the microsecond, as the recordings: no float's binary tail in the text.
+  auto time_of = [period](int64_t k) {
+    return std::round(static_cast<double>(k - 1) * period * 1e6) / 1e6;
+  };
+  int64_t rows = 0;
   for (int64_t k = 1; k <= last; ++k) {
     const int32_t code = s.CodeBuf[static_cast<size_t>(k)];
-    const float value = channel != nullptr ? CodeToUnits(code, *channel) : 0.0f;
-    text += std::to_string(k) + "\t" + std::to_string(code) + "\t" + Exact(value) + "\n";
+    const float value = channel != nullptr ? CodeToUnits(code, *channel) : NAN;
+    text += Number(time_of(k)) + "\t" + Number(value) + "\n";
+    ++rows;
   }
+  KeyLine(text, "rows", std::to_string(rows));
   return text;
 }
 
 std::string SpectrumDataText(const Program& p, const std::string& date) {
   const ProgramState& s = p.state;
-  std::string text = Header(p, "spectrum", date);
-  text += "Bin width (Hz)\t" + General(s.FftBinHz) + "\n";
   const ChannelInfo* channel = SelectedChannel(s);
-  text += "Index\tFrequency (Hz)\tAmplitude\n";
+  std::string bins_lines;
+  KeyLine(bins_lines, "bin_width_hz", Number(s.FftBinHz));
+  KeyLine(bins_lines, "amplitude", "the peak amplitude of each bin, in the input's unit");
+  std::string text =
+      Header(p, {"freq_hz", "Frequency (Hz)"}, InputColumn(channel), "spectrum", date, bins_lines);
   const double scale = channel != nullptr ? channel->scale : 0.0;
   const int64_t bins =
       std::min<int64_t>(s.PlotSamples / 2, static_cast<int64_t>(s.FftBuffer.size()));
   for (int64_t k = 0; k < bins; ++k) {
     const auto hz = static_cast<float>(static_cast<double>(s.FftBinHz) * static_cast<double>(k));
-    const auto amplitude = static_cast<float>(
+    const auto value = static_cast<float>(
         BinAmplitude(static_cast<float>(s.FftBuffer[static_cast<size_t>(k)]), scale));
-    text += std::to_string(k) + "\t" + Exact(hz) + "\t" + Exact(amplitude) + "\n";
+    text += Number(hz) + "\t" + Number(value) + "\n";
   }
+  KeyLine(text, "rows", std::to_string(std::max<int64_t>(bins, 0)));
   return text;
 }
 

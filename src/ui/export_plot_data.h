@@ -8,11 +8,14 @@ struct Program;
 
 namespace ui {
 
-// The data a plot window shows, as tab-separated text under a header naming the device, the
-// input, the unit, the sample period and the date:
-//  - the time plot: "Index", "Code", "Value" for each plotted sample (index k from 1, the raw
-//    code, the converted value);
-//  - the spectrum: "Index", "Frequency (Hz)", "Amplitude" for each bin 0 .. N/2 - 1.
+// The data a plot window shows, in the recordings' layout (tab-separated, LF, C-locale numbers,
+// read as it is by numpy.genfromtxt(f, delimiter='\t', names=True) and
+// pandas.read_csv(f, sep='\t', comment='#')): line 1 the column names, each ending in its unit;
+// then "# key: value" header lines ("# zephrin_export: 1", the device, the columns' titles, the
+// plot, the input, the sample period, the date, the program); then the rows; then "# rows: N".
+//  - the time plot: time_s (from 0, one sample period a row) and the value of each plotted
+//    sample;
+//  - the spectrum: freq_hz and the amplitude of each bin 0 .. N/2 - 1 (with "# bin_width_hz").
 ExportFile PlotDataText(const ExportSource& source);
 
 // The two texts, for tests.

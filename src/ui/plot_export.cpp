@@ -19,6 +19,7 @@
 #include "platform/plain_files.h"
 #include "toolkit/app.h"
 #include "toolkit/form.h"
+#include "ui/document_info.h"
 #include "ui/export_formats.h"
 
 namespace ui {
@@ -96,7 +97,8 @@ std::string WorkingDirectory() {
 }
 
 std::string Proposed(const Program& p, const std::string& name_part, const PlotExport& picture) {
-  const std::string device = p.state.DeviceModel.empty() ? "plot" : p.state.DeviceModel;
+  // A model name from the settings file proposes no name outside the working folder.
+  const std::string device = FileNamePart(p.state.DeviceModel, "plot");
   return (std::filesystem::path(WorkingDirectory()) /
           (device + "-" + LocalTime("%Y-%m-%d") + name_part + picture.suffix))
       .string();

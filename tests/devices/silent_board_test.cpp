@@ -12,6 +12,7 @@
 #include "devices/device_fixture.h"
 #include "devices/devices.h"
 #include "devices/runs.h"
+#include "forms/frm_fft_design.h"
 #include "forms/windows.h"
 #include "platform/port_io.h"
 #include "sim/usb_card_driver.h"
@@ -149,6 +150,84 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"no board, USB", "board=off", 2, false, false,
                             "No answer from the QV7730 board on the USB adapter Ezusb-0"}),
     [](const testing::TestParamInfo<RunCase>& info) {
+      std::string name;
+      for (const char* ch = info.param.what; *ch != 0; ++ch) {
+        if (std::isalnum(static_cast<unsigned char>(*ch))) name += *ch;
+      }
+      return name;
+    });
+
+struct ConstantCase {
+  const char* what;
+  const char* model;
+  int link;
+  int input;          // the input read (and the one logged, alone)
+  bool log;           // Log Data rather than Plot Data
+  const char* bench;  // noise is off on this bench
+  bool silent;        // no board: the notice, and no temperature on either panel
+};
+
+std::ostream& operator<<(std::ostream& os, const ConstantCase& c) { return os << c.what; }
+
+class ConstantInputTest : public testing::TestWithParam<ConstantCase> {};
+
+// A grounded or full-scale auxiliary input with noise off reads one code every sample, as a
+// board that is not there does; the temperature read beside it tells the two apart.
+TEST_P(ConstantInputTest, IsAMeasurementWhenTheBoardAnswers) {
+  const ConstantCase& c = GetParam();
+  TempWorkingDir dir("ze_constant");
+  DeviceBench b(c.bench);
+  b.Start(c.model, c.link);
+  ProgramState& s = b.p.state;
+  s.PlotSamples = 256;
+  s.FftOn = true;
+  b.w().optAdcIn(c.input).Click();
+  if (c.log) {
+    s.LogInputEnabled = {};
+    s.LogInputEnabled[static_cast<size_t>(c.input)] = true;
+    s.LogInputCount = 1;
+    s.LogInputList[1] = static_cast<int16_t>(c.input);
+  }
+  (c.log ? b.w().cmdLogData : b.w().cmdSingleSweep).Click();
+  // Every sample read the one code: the input is constant either way.
+  for (int32_t k = 2; k <= 256; ++k) ASSERT_EQ(s.CodeBuf[k], s.CodeBuf[1]) << "sample " << k;
+
+  const std::vector<std::string> messages = b.Messages();
+  const std::string spectrum_temp = forms::WindowsOf(b.p).frmFFT().lblTemp.caption();
+  if (c.silent) {
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("No answer from the ", 0), 0u) << messages[0];
+    EXPECT_EQ(b.data().lblTemp.caption(), "no data");
+    EXPECT_EQ(spectrum_temp, "no data") << "both panels say the same";
+    EXPECT_TRUE(RunFoundSilentBoard(s));
+    if (c.log) EXPECT_EQ(b.w().txtFileIndex.text(), "2") << "the notice does not stop the index";
+    return;
+  }
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_FALSE(RunFoundSilentBoard(s));
+  // The bench's 25 degrees C, as the board's converter resolves it, on both panels.
+  EXPECT_NEAR(std::stod(b.data().lblTemp.caption()), 25.0, 0.05) << b.data().lblTemp.caption();
+  EXPECT_NEAR(std::stod(spectrum_temp), 25.0, 0.05) << spectrum_temp;
+  // The file index went on to the next log.
+  if (c.log) EXPECT_EQ(b.w().txtFileIndex.text(), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GroundedAndFullScale, ConstantInputTest,
+    testing::Values(
+        ConstantCase{"QV7720 Ain1 at 5 V", "QV7720", 1, 2, false, "aux1_v=5", false},
+        ConstantCase{"QV7720 Ain2 at 0 V", "QV7720", 1, 3, false, "aux2_v=0", false},
+        ConstantCase{"QV7720 Ain2 at 0 V, USB", "QV7720", 2, 3, false, "aux2_v=0", false},
+        ConstantCase{"QV7720 Ain1 at 5 V, USB", "QV7720", 2, 2, false, "aux1_v=5", false},
+        ConstantCase{"QV7730 log of Ain2 at 0 V", "QV7730", 1, 3, true, "aux2_v=0", false},
+        ConstantCase{"QV7730 log of Ain2 at 0 V, USB", "QV7730", 2, 3, true, "aux2_v=0", false},
+        ConstantCase{"QV7730 Ain1 at 5 V", "QV7730", 1, 2, false, "aux1_v=5", false},
+        ConstantCase{"QV7730 Ain1 at 5 V, USB", "QV7730", 2, 2, false, "aux1_v=5", false},
+        ConstantCase{"no board, QV7720", "QV7720", 1, 3, false, "aux2_v=0,board=off", true},
+        ConstantCase{"no board, QV7720, USB", "QV7720", 2, 3, false, "aux2_v=0,board=off", true},
+        ConstantCase{"no board, QV7730 log", "QV7730", 1, 3, true, "board=off", true},
+        ConstantCase{"no board, QV7730 log, USB", "QV7730", 2, 3, true, "board=off", true}),
+    [](const testing::TestParamInfo<ConstantCase>& info) {
       std::string name;
       for (const char* ch = info.param.what; *ch != 0; ++ch) {
         if (std::isalnum(static_cast<unsigned char>(*ch))) name += *ch;

@@ -1,6 +1,13 @@
 // Print and help on the Qt backend (offscreen): PDF pages, the help window, F1 in the menus.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#endif
+#endif
 
 #include <QAction>
 #include <QApplication>
@@ -19,9 +26,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -35,6 +44,7 @@
 #include <vector>
 
 #include "analysis/statistics.h"
+#include "core/channels.h"
 #include "core/fake_clock.h"
 #include "core/program.h"
 #include "devices/time_plot_sink.h"
@@ -50,8 +60,10 @@
 #include "ui/frm_fft.h"
 #include "ui/main_sequence.h"
 #include "ui/mdi_analyzer.h"
+#include "ui/plot_export.h"
 #include "ui/program_windows.h"
 #include "ui/sysinfo_fake.h"
+#include "ui/version.h"
 
 namespace {
 
@@ -272,6 +284,156 @@ TEST_F(QtPrintHelpTest, CtrlSSavesTheTimePlotAsSvgOrPng) {
     const QString all = texts.join(QLatin1Char(' '));
     for (const char* label : {"Statistics", "2048", "1024", "Average"}) {
       EXPECT_TRUE(all.contains(QString::fromLatin1(label))) << label << " in " << all.toStdString();
+    }
+  }
+}
+
+// A FIFO named as the print file: the window thread never opens it (it would wait there for a
+// reader for good, deaf to SIGTERM); the print is refused with the file and the reason.
+TEST_F(QtPrintHelpTest, PrintToAFifoIsRefusedWithoutBlocking) {
+  const QString fifo = dir_.filePath(QStringLiteral("plots.pdf"));
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0644), 0);
+  app().SetPrinterDialogHook([fifo](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fifo);
+    return true;
+  });
+  main_window().mnuPrint.Click();
+  ASSERT_EQ(closer_.texts.size(), 1u);
+  EXPECT_EQ(closer_.texts[0].rfind("Error Printing", 0), 0u) << closer_.texts[0];
+  EXPECT_NE(closer_.texts[0].find(fifo.toStdString() + ": It is a named pipe (FIFO)"),
+            std::string::npos)
+      << closer_.texts[0];
+}
+
+// The printed file as pdfinfo reads it: the program and its version as Creator, the page size
+// from the locale's paper settings, and a caption line naming the window, the device and the
+// date under each window.
+TEST_F(QtPrintHelpTest, PrintedPdfNamesItsProgramPaperAndContents) {
+  const QString pdf = dir_.filePath(QStringLiteral("plots.pdf"));
+  ASSERT_EQ(PrintToPdfPages(), 1);
+  const QString info = ToolOutput(QStringLiteral("pdfinfo"), {pdf});
+  ASSERT_FALSE(info.isEmpty()) << "pdfinfo (poppler-utils) did not run";
+  EXPECT_TRUE(info.contains(QStringLiteral("Creator:         Zephrin Evaluation ") +
+                            QString::fromStdString(ui::VersionText()) + QLatin1Char('\n')))
+      << info.toStdString();
+  EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << "the C locale's paper\n"
+                                                     << info.toStdString();
+  const std::string device = p_->state.DeviceModel;
+  const QString text = ToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  const std::string caption = ui::Handlers(forms::WindowsOf(*p_).frmData()).caption();
+  for (const std::string& e :
+       {caption, device, QDate::currentDate().toString(Qt::ISODate).toStdString()}) {
+    EXPECT_TRUE(text.contains(QString::fromStdString(e))) << e << " in\n" << text.toStdString();
+  }
+}
+
+// LC_PAPER of a Letter country gives a Letter page. The locale is compiled into a folder of the
+// test's own (LOCPATH), as the machine may have none installed.
+TEST(LocalePaper, LetterLocaleGivesLetterPaper) {
+  QTemporaryDir locales;
+  ASSERT_TRUE(locales.isValid());
+  QProcess make;
+  make.start(QStringLiteral("localedef"),
+             {QStringLiteral("-i"), QStringLiteral("en_US"), QStringLiteral("-f"),
+              QStringLiteral("UTF-8"), locales.filePath(QStringLiteral("en_US.UTF-8"))});
+  if (!make.waitForFinished(60000) || make.exitStatus() != QProcess::NormalExit ||
+      !QFileInfo::exists(locales.filePath(QStringLiteral("en_US.UTF-8")))) {
+    GTEST_SKIP() << "localedef could not compile en_US.UTF-8 here";
+  }
+  const QByteArray old_locpath = qgetenv("LOCPATH");
+  const QByteArray old_paper = qgetenv("LC_PAPER");
+  const QByteArray old_all = qgetenv("LC_ALL");
+  qputenv("LOCPATH", locales.path().toLocal8Bit());
+  qputenv("LC_PAPER", "en_US.UTF-8");
+  qunsetenv("LC_ALL");
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  // glibc keeps the LOCPATH list newlocale parsed for the life of the process.
+  __lsan_disable();
+#endif
+#endif
+  const QPageSize letter = tk::qt::QtApp::LocalePaperSize();
+  qputenv("LC_PAPER", "C");
+  const QPageSize c_paper = tk::qt::QtApp::LocalePaperSize();
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  __lsan_enable();
+#endif
+#endif
+  auto restore = [](const char* name, const QByteArray& value) {
+    if (value.isNull()) {
+      qunsetenv(name);
+    } else {
+      qputenv(name, value);
+    }
+  };
+  restore("LOCPATH", old_locpath);
+  restore("LC_PAPER", old_paper);
+  restore("LC_ALL", old_all);
+  EXPECT_EQ(letter.id(), QPageSize::Letter) << letter.name().toStdString();
+  EXPECT_EQ(c_paper.id(), QPageSize::A4) << c_paper.name().toStdString();
+}
+
+// A model name from the settings file with "../" in it proposes a print file in the working
+// folder.
+TEST(PrintFileName, StaysInTheWorkingFolder) {
+  for (const char* model : {"../../tmp/evil", "..", "a/b", ""}) {
+    const QFileInfo proposed(tk::qt::QtApp::PrintFileFor(model));
+    EXPECT_EQ(proposed.absolutePath(), QDir::current().absolutePath()) << model;
+    EXPECT_FALSE(proposed.fileName().startsWith(QLatin1Char('.'))) << model;
+  }
+}
+
+// A saved picture as viewers read it: the SVG's size is the window's at the screen's logical
+// resolution (a 1584-pixel window is 1584 CSS pixels wide, not 558.8 mm at 72 dpi), and both
+// pictures carry the window's caption, the device, the unit, the date and the program.
+TEST_F(QtPrintHelpTest, SavedPicturesHaveTheScreensSizeAndSayWhatTheyShow) {
+  ui::frmData& data = ui::Handlers(forms::WindowsOf(*p_).frmData());
+  QWidget* client = app().ClientWidget(data);
+  ASSERT_NE(client, nullptr);
+  const double dpi = client->screen()->logicalDotsPerInchX();
+  const std::string caption = data.caption();
+  const std::string device = p_->state.DeviceModel;
+  const std::string unit = SelectedChannel(p_->state)->units;
+  const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+  const std::string program = "Zephrin Evaluation " + ui::VersionText();
+  app().SetQuestionHook([](const tk::Question&) { return 0; });
+  for (const char* name : {"shown.svg", "shown.png"}) {
+    SCOPED_TRACE(name);
+    const QString path = dir_.filePath(QString::fromLatin1(name));
+    app().SetSaveDialogHook([&](const QString&) { return path; });
+    ui::SavePlotWindow(*p_, false);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    std::string description;
+    if (QFileInfo(path).suffix() == QStringLiteral("png")) {
+      const QImage png(path);
+      EXPECT_EQ(png.text(QStringLiteral("Title")).toStdString(), caption);
+      EXPECT_EQ(png.text(QStringLiteral("Software")).toStdString(), program);
+      EXPECT_NEAR(png.dotsPerMeterX() * 0.0254, dpi, 0.5);
+      description = png.text(QStringLiteral("Description")).toStdString();
+    } else {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      QXmlStreamReader svg(&f);
+      std::string title;
+      while (!svg.atEnd()) {
+        if (svg.readNext() != QXmlStreamReader::StartElement) continue;
+        if (svg.name() == QStringLiteral("svg")) {
+          const QString width = svg.attributes().value(QStringLiteral("width")).toString();
+          ASSERT_TRUE(width.endsWith(QStringLiteral("mm"))) << width.toStdString();
+          EXPECT_NEAR(width.chopped(2).toDouble() / 25.4 * dpi, client->width(), 1.0)
+              << width.toStdString() << " for " << client->width() << " px at " << dpi << " dpi";
+        }
+        if (svg.name() == QStringLiteral("title")) title = svg.readElementText().toStdString();
+        if (svg.name() == QStringLiteral("desc")) {
+          description = svg.readElementText().toStdString();
+        }
+      }
+      EXPECT_EQ(title, caption);
+    }
+    for (const std::string& e : {device, unit, today, program}) {
+      EXPECT_NE(description.find(e), std::string::npos) << e << " in " << description;
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -912,10 +913,14 @@ TEST_F(QtBinderTest, PrinterJobPrintsOnePagePerFormAndCancelPrintsNothing) {
   EXPECT_TRUE(app().PrintForm(plot_));
   EXPECT_TRUE(app().PrintForm(plot_));
   EXPECT_TRUE(app().EndPrint());
-  QFile f(pdf);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QByteArray data = f.readAll();
+  // A job printed to a file comes back to the program, which writes it through its safe files;
+  // the toolkit never opens the name.
+  const tk::PrintedFile file = app().TakePrintedFile();
+  EXPECT_EQ(file.path, pdf.toStdString());
+  EXPECT_FALSE(QFileInfo::exists(pdf));
+  const QByteArray data = QByteArray::fromStdString(file.bytes);
   EXPECT_EQ(data.count("/Type /Page\n"), 2) << data.left(400).toStdString();
+  EXPECT_TRUE(app().TakePrintedFile().path.empty()) << "once";
 
   app().SetPrinterDialogHook([](QPrinter&) { return false; });
   EXPECT_FALSE(app().ShowPrinterDialog("plot"));

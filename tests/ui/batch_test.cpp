@@ -194,8 +194,9 @@ TEST(BatchTextTest, SpectrumPeakOfTheBenchTone) {
   EXPECT_LT(std::stof(j["peak"]), 30.5f);
 }
 
-// The self-test's JSON rows are the figures of its text report: one run (virtual time, a fixed
-// seed) reported both ways, each row's label and numbers as the text shows them.
+// The self-test's JSON rows are the figures of its text report as values: one run (virtual
+// time, a fixed seed) reported both ways, each row's label as the text shows it and its numbers
+// those the text shows rounded to its pattern.
 class BatchSelfTestReport : public testing::TestWithParam<const char*> {};
 
 TEST_P(BatchSelfTestReport, JsonRowsAreTheTextReportsFigures) {
@@ -229,8 +230,17 @@ TEST_P(BatchSelfTestReport, JsonRowsAreTheTextReportsFigures) {
     label.erase(0, label.find_first_not_of(' '));
     label.erase(label.find_last_not_of(' ') + 1);
     EXPECT_EQ(found[k][1].str(), label);
-    EXPECT_EQ(std::stof(found[k][2].str()), std::stof(line.substr(tab1 + 1, tab2 - tab1 - 1)));
-    EXPECT_EQ(std::stof(found[k][3].str()), std::stof(line.substr(tab2 + 1)));
+    // The text's figure is the JSON value in the text's pattern ("0.00" for two decimals).
+    auto shown = [](const std::string& json_value, std::string text) {
+      text.erase(0, text.find_first_not_of(' '));
+      text.erase(text.find_last_not_of(" \r") + 1);
+      const size_t point = text.find('.');
+      const std::string pattern =
+          point == std::string::npos ? "0" : "0." + std::string(text.size() - point - 1, '0');
+      EXPECT_EQ(Format(std::stof(json_value), pattern.c_str()), text) << json_value;
+    };
+    shown(found[k][2].str(), line.substr(tab1 + 1, tab2 - tab1 - 1));
+    shown(found[k][3].str(), line.substr(tab2 + 1));
   }
 }
 

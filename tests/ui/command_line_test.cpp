@@ -60,6 +60,44 @@ TEST(CommandLine, HelpAndVersionAreFlags) {
   }
 }
 
+TEST(CommandLine, ShortVersionFlag) {
+  EXPECT_TRUE(ui::ParseCommandLine({"-V"}).version);
+  EXPECT_TRUE(ui::ParseCommandLine({"--batch", "-V"}).version);
+  EXPECT_FALSE(ui::ParseCommandLine({"--", "-V"}).version) << "after -- it is only text";
+  EXPECT_NE(ui::UsageText().find("-V, --version"), std::string::npos);
+}
+
+struct StrayCase {
+  std::vector<std::string> args;
+  std::string error;  // empty: accepted
+};
+void PrintTo(const StrayCase& c, std::ostream* os) {
+  for (const std::string& a : c.args) *os << '[' << a << ']';
+}
+
+class BatchStrayWordTest : public testing::TestWithParam<StrayCase> {};
+
+// A batch names its model with --device; a word beside the options is refused, not ignored.
+TEST_P(BatchStrayWordTest, IsRefused) {
+  const ui::Options o = ui::ParseCommandLine(GetParam().args);
+  EXPECT_EQ(o.error, "");
+  EXPECT_EQ(ui::BatchArgumentError(o), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchStrayWordTest,
+    testing::Values(
+        StrayCase{{"--batch", "--device", "QV7730", "--plot"}, ""},
+        StrayCase{{"--batch", "--device", "QV7730", "--plot", "stray"},
+                  "unexpected argument 'stray' in batch mode (the model is --device MODEL)"},
+        StrayCase{{"--batch", "QV7730", "--plot"},
+                  "unexpected argument 'QV7730' in batch mode (the model is --device MODEL)"},
+        StrayCase{{"--batch", "--plot", "--", "--json"},
+                  "unexpected argument '--json' in batch mode (the model is --device MODEL)"},
+        StrayCase{{"--batch", "-h"}, ""}, StrayCase{{"--batch", "-V"}, ""},
+        // Without --batch the words are the model text, as they always were.
+        StrayCase{{"QV7730", "stray"}, ""}));
+
 TEST(CommandLine, ReadyFileTakesItsName) {
   EXPECT_EQ(ui::ParseCommandLine({"--ready-file", "up.txt", "QV2410"}).ready_file, "up.txt");
   const ui::Options o = ui::ParseCommandLine({"--ready-file=up.txt", "QV2410"});

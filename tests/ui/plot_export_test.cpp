@@ -132,11 +132,11 @@ TEST_F(ExportAfterSweep, ARegisteredDataFormatIsWrittenBesideThePictureForItsPlo
   // The plotted data still comes with it, and the writer saw the time plot at the same moment.
   const std::vector<std::string> text = Split(Read(dir() / "sweep.txt"), '\n');
   ASSERT_GT(text.size(), 6u);
-  EXPECT_EQ(text[1], "Device\tQV7730");
+  EXPECT_EQ(text[2], "# device: QV7730");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].window, "frmData");
   EXPECT_EQ(calls[0].plot, ui::PlotKind::kTime);
-  EXPECT_EQ("Date\t" + calls[0].date, text[5]);
+  EXPECT_EQ("# date: " + calls[0].date, text[7]);
 }
 
 TEST_F(ExportAfterSweep, SaveAllWritesItOnlyForThePlotsItIsMadeFor) {

@@ -324,23 +324,27 @@ TEST_F(SavePlotsTest, CtrlSSavesThePictureAndTheSamplesInTheWorkingDirectory) {
   EXPECT_TRUE(Messages().empty()) << Messages()[0];
   EXPECT_EQ(save::Read(Proposed("-time")), "frmData svg");
 
+  // The recordings' layout: column names, "# key: value" lines, the rows, "# rows: N".
   const auto rows = save::Rows(save::Read(dir() / ("QV7730-" + save::Today() + "-time.txt")));
-  ASSERT_EQ(rows.size(), 7u + 512u);
-  EXPECT_EQ(rows[1], (std::vector<std::string>{"Device", "QV7730"}));
-  EXPECT_EQ(rows[2], (std::vector<std::string>{"Input", "Rate"}));
-  EXPECT_EQ(rows[3], (std::vector<std::string>{"Unit", "deg/s"}));
-  EXPECT_EQ(rows[4], (std::vector<std::string>{"Sample period (s)", "0.0005"}));
-  EXPECT_EQ(rows[5][0], "Date");
-  EXPECT_EQ(rows[5][1].substr(0, 10), save::Today());
-  EXPECT_EQ(rows[6], (std::vector<std::string>{"Index", "Code", "Value"}));
-  // The run's codes come back, each with its converted value.
+  const size_t first = 9;  // the names, then eight header lines
+  ASSERT_EQ(rows.size(), first + 512u + 1u);
+  ASSERT_EQ(rows[0].size(), 2u);
+  EXPECT_EQ(rows[0][0], "time_s");
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"# zephrin_export: 1"}));
+  EXPECT_EQ(rows[2], (std::vector<std::string>{"# device: QV7730"}));
+  EXPECT_EQ(rows[4], (std::vector<std::string>{"# plot: time"}));
+  EXPECT_EQ(rows[5], (std::vector<std::string>{"# input: Rate"}));
+  ASSERT_EQ(rows[6][0].rfind("# sample_period_s: ", 0), 0u);
+  EXPECT_EQ(std::stof(rows[6][0].substr(19)), 0.0005f) << rows[6][0];
+  EXPECT_EQ(rows[7][0].substr(0, 18), "# date: " + save::Today());
+  EXPECT_EQ(rows.back(), (std::vector<std::string>{"# rows: 512"}));
+  // Each plotted sample's converted value, one sample period apart from 0.
   for (int32_t k = 1; k <= 512; ++k) {
-    const auto& row = rows[static_cast<size_t>(6 + k)];
-    ASSERT_EQ(row.size(), 3u) << k;
-    EXPECT_EQ(std::stoi(row[0]), k);
-    const int32_t code = std::stoi(row[1]);
-    EXPECT_EQ(code, p_->state.CodeBuf[static_cast<size_t>(k)]) << k;
-    EXPECT_FLOAT_EQ(std::stof(row[2]), static_cast<float>(code - 2048) * 0.0625f) << k;
+    const auto& row = rows[first - 1 + static_cast<size_t>(k)];
+    ASSERT_EQ(row.size(), 2u) << k;
+    EXPECT_NEAR(std::stod(row[0]), (k - 1) * 0.0005, 1e-9) << k;
+    const int32_t code = p_->state.CodeBuf[static_cast<size_t>(k)];
+    EXPECT_FLOAT_EQ(std::stof(row[1]), static_cast<float>(code - 2048) * 0.0625f) << k;
   }
 }
 
@@ -365,15 +369,18 @@ TEST_F(SavePlotsTest, CtrlShiftSSavesEveryShownPlotWindowUnderOneName) {
   EXPECT_TRUE(fs::exists(dir() / "bench run-time.txt"));
 
   const auto rows = save::Rows(save::Read(dir() / "bench run-spectrum.txt"));
-  const size_t first = 8;  // six header lines, the bin width, the column names
-  ASSERT_EQ(rows.size(), first + p_->state.PlotSamples / 2);
-  EXPECT_EQ(rows[first - 1], (std::vector<std::string>{"Index", "Frequency (Hz)", "Amplitude"}));
+  const size_t first = 11;  // the names, ten header lines (the bin width and amplitude too)
+  ASSERT_EQ(rows.size(), first + p_->state.PlotSamples / 2 + 1);
+  ASSERT_EQ(rows[0].size(), 2u);
+  EXPECT_EQ(rows[0][0], "freq_hz");
+  EXPECT_EQ(rows[4], (std::vector<std::string>{"# plot: spectrum"}));
+  EXPECT_EQ(rows[7], (std::vector<std::string>{"# bin_width_hz: 3.90625"}));
+  EXPECT_EQ(rows.back(), (std::vector<std::string>{"# rows: 256"}));
   for (size_t k = 0; k < 256; ++k) {
     const auto& row = rows[first + k];
-    ASSERT_EQ(row.size(), 3u) << k;
-    EXPECT_EQ(std::stoul(row[0]), k);
-    EXPECT_FLOAT_EQ(std::stof(row[1]), 3.90625f * static_cast<float>(k)) << k;
-    EXPECT_NEAR(std::stod(row[2]), 0.001 * (k % 9) * 2047.5 * 0.0625, 1e-4) << k;
+    ASSERT_EQ(row.size(), 2u) << k;
+    EXPECT_FLOAT_EQ(std::stof(row[0]), 3.90625f * static_cast<float>(k)) << k;
+    EXPECT_NEAR(std::stod(row[1]), 0.001 * (k % 9) * 2047.5 * 0.0625, 1e-4) << k;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "toolkit/qt/qt_app.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,12 +14,16 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPicture>
 #include <QPointer>
 #include <QPrintDialog>
@@ -27,10 +33,12 @@
 #include <QSocketNotifier>
 #include <QSvgGenerator>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "toolkit/form.h"
@@ -121,6 +129,16 @@ struct QtApp::Impl : Backend {
   int64_t last_yield_ns = INT64_MIN / 2;
   bool busy = false;
   std::unique_ptr<QPrinter> printer;
+  // A job the dialog sent to a file is painted into memory, for the program to write.
+  QString print_file;
+  std::unique_ptr<QBuffer> print_buffer;
+  std::unique_ptr<QPdfWriter> pdf_writer;
+  PrintedFile printed_file;
+  DocumentInfo document_info;
+  QPagedPaintDevice* PrintDevice() const {
+    if (pdf_writer) return pdf_writer.get();
+    return printer.get();
+  }
   QPainter print_painter;
   std::function<bool(QPrinter&)> printer_hook;
   std::function<QString(const QString&)> save_hook;
@@ -297,18 +315,67 @@ std::string SystemShortDate() {
 }
 
 QString QtApp::PrintFileFor(const std::string& document) {
-  const QString name = Q(document) + QLatin1Char('-') + QDate::currentDate().toString(Qt::ISODate);
+  // A model name from the settings file is not ours to trust: "../x" stays in this folder.
+  QString part = Q(document);
+  part.replace(QLatin1Char('/'), QLatin1Char('_'));
+  part.replace(QChar(0), QLatin1Char('_'));
+  while (part.startsWith(QLatin1Char('.'))) part.remove(0, 1);
+  if (part.isEmpty()) part = QStringLiteral("plot");
+  const QString name = part + QLatin1Char('-') + QDate::currentDate().toString(Qt::ISODate);
   return QDir::current().absoluteFilePath(name + QStringLiteral(".pdf"));
 }
+
+QPageSize QtApp::LocalePaperSize() {
+  // The paper settings alone, from the environment, whatever the program's own locale is now.
+  const locale_t paper = newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(nullptr));
+  if (paper == static_cast<locale_t>(nullptr)) return QPageSize(QPageSize::A4);
+  // glibc answers the height and width in millimetres as the pointer's value.
+  const auto height =
+      static_cast<int>(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_HEIGHT, paper)));
+  const auto width =
+      static_cast<int>(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, paper)));
+  freelocale(paper);
+  if (height <= 0 || width <= 0) return QPageSize(QPageSize::A4);
+  const QPageSize::PageSizeId id =
+      QPageSize::id(QSizeF(width, height), QPageSize::Millimeter, QPageSize::FuzzyMatch);
+  if (id == QPageSize::Custom) return QPageSize(QSizeF(width, height), QPageSize::Millimeter);
+  return QPageSize(id);
+}
+
+void QtApp::SetDocumentInfo(const DocumentInfo& info) { impl_->document_info = info; }
+
+PrintedFile QtApp::TakePrintedFile() { return std::exchange(impl_->printed_file, PrintedFile{}); }
+
+namespace {
+
+// The caption line under a printed window and the pictures' description: what it shows, of
+// which device, in which unit, when.
+QString DescriptionOf(const DocumentInfo& info) {
+  QStringList parts;
+  for (const std::string* s : {&info.title, &info.device, &info.unit, &info.date}) {
+    if (!s->empty()) parts << Q(*s);
+  }
+  QString text = parts.join(QStringLiteral(" | "));
+  if (!info.creator.empty()) text += QStringLiteral(" | ") + Q(info.creator);
+  return text;
+}
+
+}  // namespace
 
 bool QtApp::ShowPrinterDialog(const std::string& document) {
   Impl& d = *impl_;
   if (d.print_painter.isActive()) d.print_painter.end();
   d.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  d.pdf_writer.reset();
+  d.print_buffer.reset();
+  d.print_file.clear();
+  d.printed_file = {};
+  d.printer->setPageSize(LocalePaperSize());
   // The plot windows are wide and low: landscape fills the page (the dialog can change it).
   d.printer->setPageOrientation(QPageLayout::Landscape);
   const QString file = PrintFileFor(document);
   d.printer->setDocName(QFileInfo(file).completeBaseName());
+  d.printer->setCreator(Q(d.document_info.creator));
   bool ok = false;
   if (d.printer_hook) {
     ok = d.printer_hook(*d.printer);
@@ -320,8 +387,25 @@ bool QtApp::ShowPrinterDialog(const std::string& document) {
     ok = dialog->exec() == QDialog::Accepted && dialog != nullptr;
     delete dialog.data();
   }
-  if (!ok) d.printer.reset();
-  return ok;
+  if (!ok) {
+    d.printer.reset();
+    return false;
+  }
+  if (d.printer->outputFormat() == QPrinter::PdfFormat && !d.printer->outputFileName().isEmpty()) {
+    // Never opened here: a FIFO would block the window thread, a link would be written through.
+    d.print_file = d.printer->outputFileName();
+    d.printer->setOutputFileName(QString());
+    d.print_buffer = std::make_unique<QBuffer>();
+    d.print_buffer->open(QIODevice::WriteOnly);
+    d.pdf_writer = std::make_unique<QPdfWriter>(d.print_buffer.get());
+    d.pdf_writer->setResolution(d.printer->resolution());
+    d.pdf_writer->setPageLayout(d.printer->pageLayout());
+    d.pdf_writer->setCreator(Q(d.document_info.creator));
+    d.pdf_writer->setTitle(d.document_info.title.empty()
+                               ? QFileInfo(d.print_file).completeBaseName()
+                               : Q(d.document_info.title));
+  }
+  return true;
 }
 
 bool QtApp::PrintForm(Form& form) {
@@ -329,17 +413,38 @@ bool QtApp::PrintForm(Form& form) {
   if (!d.printer) return false;
   FormBinding& binding = d.Bind(form);
   if (binding.client() == nullptr) return false;
+  QPagedPaintDevice* device = d.PrintDevice();
   if (!d.print_painter.isActive()) {
-    if (!d.print_painter.begin(d.printer.get())) {
+    if (!d.print_painter.begin(device)) {
       d.printer.reset();
+      d.pdf_writer.reset();
       return false;
     }
-  } else if (!d.printer->newPage()) {
+  } else if (!device->newPage()) {
     return false;
   }
+  QPainter& painter = d.print_painter;
   const QRectF page(QPointF(0, 0),
-                    d.printer->pageLayout().paintRectPixels(d.printer->resolution()).size());
-  RenderForm(form, d.print_painter, page);
+                    device->pageLayout().paintRectPixels(device->logicalDpiX()).size());
+  // A caption line at the foot of the page says what the window shows, of which device, when.
+  QFont font = painter.font();
+  font.setPointSizeF(9);
+  painter.setFont(font);
+  const QFontMetricsF metrics(font, device);
+  const double line = metrics.height() * 1.5;
+  const QString caption = DescriptionOf(d.document_info);
+  if (caption.isEmpty() || page.height() <= 2 * line) {
+    RenderForm(form, painter, page);
+    return true;
+  }
+  // Under the window as it came out on the page, room for the line kept below it.
+  const QSizeF drawn = RenderForm(form, painter, page.adjusted(0, 0, 0, -line));
+  painter.save();
+  painter.setPen(Qt::black);
+  painter.drawText(QRectF(page.left(), page.top() + drawn.height(), page.width(), line),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   metrics.elidedText(caption, Qt::ElideRight, page.width()));
+  painter.restore();
   return true;
 }
 
@@ -347,6 +452,11 @@ bool QtApp::EndPrint() {
   Impl& d = *impl_;
   bool ok = true;
   if (d.print_painter.isActive()) ok = d.print_painter.end();
+  if (d.pdf_writer) {
+    d.pdf_writer.reset();  // the document is complete in the buffer once its writer goes
+    if (ok) d.printed_file = {d.print_file.toStdString(), d.print_buffer->data().toStdString()};
+    d.print_buffer.reset();
+  }
   d.printer.reset();
   return ok;
 }
@@ -387,19 +497,33 @@ void PlayRecording(QPainter& painter, const QPicture& recording, double scale) {
 
 }  // namespace
 
-void QtApp::RenderForm(Form& form, QPainter& painter, const QRectF& target) {
+QSizeF QtApp::RenderForm(Form& form, QPainter& painter, const QRectF& target) {
   FormBinding& binding = impl_->Bind(form);
   QWidget* client = binding.client();
-  if (client == nullptr || client->width() <= 0 || client->height() <= 0) return;
+  if (client == nullptr || client->width() <= 0 || client->height() <= 0) return {};
   // The window's size on paper as on the screen, made smaller if the page is too small.
   const double physical = painter.device()->logicalDpiX() / (impl_->twips.px_per_twip() * 1440.0);
   const double fit = std::min(target.width() / client->width(), target.height() / client->height());
   const QPicture recording = RecordClient(binding);
   painter.save();
   painter.translate(target.topLeft());
-  PlayRecording(painter, recording, std::min(physical, fit));
+  const double scale = std::min(physical, fit);
+  PlayRecording(painter, recording, scale);
   painter.restore();
+  return QSizeF(client->width() * scale, client->height() * scale);
 }
+
+namespace {
+
+// The logical resolution of the screen a widget is on: 96 unless the screen says otherwise.
+int ScreenDpi(const QWidget* widget) {
+  const QScreen* screen = widget->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  const double dpi = screen != nullptr ? screen->logicalDotsPerInchX() : 0.0;
+  return dpi >= 24.0 && dpi <= 1200.0 ? static_cast<int>(std::lround(dpi)) : 96;
+}
+
+}  // namespace
 
 std::string QtApp::FormImage(Form& form, ImageFormat format) {
   FormBinding* binding = impl_->Find(form);
@@ -413,15 +537,28 @@ std::string QtApp::FormImage(Form& form, ImageFormat format) {
     QImage image(client->size(), QImage::Format_RGB32);
     image.fill(back);
     client->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The PNG's text chunks, under the keywords viewers know.
+    const DocumentInfo& info = impl_->document_info;
+    image.setText(QStringLiteral("Title"), Q(info.title.empty() ? form.caption() : info.title));
+    image.setText(QStringLiteral("Description"), DescriptionOf(info));
+    if (!info.creator.empty()) image.setText(QStringLiteral("Software"), Q(info.creator));
+    if (!info.date.empty()) image.setText(QStringLiteral("Creation Time"), Q(info.date));
+    const double dots_per_metre = ScreenDpi(client) / 0.0254;
+    image.setDotsPerMeterX(static_cast<int>(std::lround(dots_per_metre)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(dots_per_metre)));
     if (!image.save(&buffer, "PNG")) return {};
   } else {
     const QPicture recording = RecordClient(*binding);
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
+    // One pixel of the window is one pixel of the screen: at Qt's default of 72 dpi a viewer
+    // shows the picture a third larger with its text as small as before.
+    svg.setResolution(ScreenDpi(client));
     svg.setSize(client->size());
     svg.setViewBox(QRect(QPoint(0, 0), client->size()));
-    svg.setTitle(Q(form.caption()));
-    svg.setDescription(QStringLiteral("Zephrin Evaluation"));
+    svg.setTitle(
+        Q(impl_->document_info.title.empty() ? form.caption() : impl_->document_info.title));
+    svg.setDescription(DescriptionOf(impl_->document_info));
     QPainter painter(&svg);
     painter.fillRect(QRect(QPoint(0, 0), client->size()), back);
     PlayRecording(painter, recording, 1.0);

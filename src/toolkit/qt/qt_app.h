@@ -11,9 +11,11 @@
 class QAction;
 class QImage;
 class QString;
+class QPageSize;
 class QPainter;
 class QPrinter;
 class QRectF;
+class QSizeF;
 class QWidget;
 
 namespace tk {
@@ -58,6 +60,8 @@ class QtApp final : public App {
   bool ShowPrinterDialog(const std::string& document) override;
   bool PrintForm(Form& form) override;
   bool EndPrint() override;
+  PrintedFile TakePrintedFile() override;
+  void SetDocumentInfo(const DocumentInfo& info) override;
   std::string ShowSaveDialog(const std::string& title, const std::string& proposed,
                              const std::vector<std::string>& filters) override;
   std::string FormImage(Form& form, ImageFormat format) override;
@@ -71,8 +75,9 @@ class QtApp final : public App {
   void SetFocus(Control& control) override;
 
   // Paints a form's client area on `painter` into `target` (device units of the painter),
-  // pictures as vectors from their display lists. PrintForm uses it for each page.
-  void RenderForm(Form& form, QPainter& painter, const QRectF& target);
+  // pictures as vectors from their display lists. PrintForm uses it for each page. The size it
+  // took, from the target's top left (empty when the form shows nothing).
+  QSizeF RenderForm(Form& form, QPainter& painter, const QRectF& target);
 
   // For tests and benchmarks.
   // The window of a bound form (QMainWindow, QMdiSubWindow or QDialog), or null.
@@ -87,8 +92,10 @@ class QtApp final : public App {
   // The backing image of a shown picture, or null.
   const QImage* PictureImage(const Picture& picture) const;
   // The file a print to file proposes for `document`: "<document>-<ISO date>.pdf" in the working
-  // directory.
+  // directory; a document that is no plain file name has its slashes and leading dots replaced.
   static QString PrintFileFor(const std::string& document);
+  // The page size the paper settings of the locale (LC_PAPER) name, A4 when they name none.
+  static QPageSize LocalePaperSize();
   // Replaces the printer dialog: configure the printer and return true to print.
   void SetPrinterDialogHook(std::function<bool(QPrinter&)> hook);
   // Replaces the save dialog: given the proposed path, the path to save to ("" cancels).

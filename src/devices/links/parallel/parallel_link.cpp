@@ -2,6 +2,7 @@
 // clocked out bit by bit (links/frames.h). The QV7720 board's multiplexer and ADC are reached
 // here only (links/qv7720_mux_adc.h).
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/program.h"
 #include "devices/link_types.h"
 #include "devices/sample_reads.h"
+#include "devices/silent_board.h"
 #include "forms/mdi_analyzer_design.h"
 #include "forms/windows.h"
 #include "links/frames.h"
@@ -25,6 +27,8 @@ namespace {
 
 constexpr int16_t kDefaultPort = 0x378;   // batch mode's port when none was ever chosen
 constexpr int16_t kNegSelfTestLine = 32;  // data line 5 of the gyro frames
+constexpr int32_t kGyroAllOnes = 0xFFF;   // a gyro frame's 12 bits from a line held high
+constexpr int32_t kAdcAllOnes = 0x3FFF;   // the QV7720 board's 14-bit ADC from a line held high
 
 int32_t A0(const ProgramState& s) { return s.AddrBit0 == 4 ? 1 : 0; }
 int32_t A1(const ProgramState& s) { return s.AddrBit1 == 4 ? 1 : 0; }
@@ -69,7 +73,9 @@ void ReadGyroTempParallel(Program& p) {
   s.AddrBit0 = 4;
   s.AddrBit1 = 0;
   ReadGyroParallel(p);
-  s.Temperature = GyroTemperature(ReadGyroParallel(p));
+  const int32_t code = ReadGyroParallel(p);
+  WatchOtherWords(s, std::array{code}, kGyroAllOnes);
+  s.Temperature = GyroTemperature(code);
 }
 
 // The QV7720 board's temperature channel: the multiplexer to TEMPER and one conversion, when
@@ -81,7 +87,9 @@ void ReadMuxBoardTemperature(Program& p) {
   std::string channel = "Temper";
   int16_t self_test = 0;
   setMux(p, port_field, channel, self_test);
-  s.Temperature = QV7720Temperature(ReadMuxAdc(p, port_field));
+  const int32_t code = ReadMuxAdc(p, port_field);
+  WatchOtherWords(s, std::array{code}, kAdcAllOnes);
+  s.Temperature = QV7720Temperature(code);
 }
 
 bool AlwaysReady(const ProgramState&) { return true; }
@@ -179,7 +187,10 @@ int32_t ReadGyroParallel(Program& p) {
 
 void ReadAccelTempParallel(Program& p) {
   const std::optional<int16_t> count = AccelTempFrame(p);
-  if (count) p.state.Temperature = static_cast<float>(*count * 0.25);
+  if (!count) return;
+  // The count is signed: a line held high decodes to -1.
+  WatchOtherWords(p.state, std::array{static_cast<int32_t>(*count)}, -1);
+  p.state.Temperature = static_cast<float>(*count * 0.25);
 }
 
 extern const LinkType kParallelLink;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "devices/devices.h"
 #include "devices/link_types.h"
 #include "devices/sample_reads.h"
+#include "devices/silent_board.h"
 #include "forms/frm_usb_select_design.h"
 #include "forms/mdi_analyzer_design.h"
 #include "forms/windows.h"
@@ -29,6 +31,13 @@ namespace {
 
 constexpr int16_t kNegSelfTestLine = 8;   // the card's static output bit 3
 constexpr int kStaticAlwaysOn = 32 + 64;  // the card's static bits 5 and 6
+constexpr int32_t kWordAllOnes = 0xFFFF;  // a reply word from an SPI input held high
+
+// Every input of a gyro or QV7720 board comes back in each transfer (words 1 to 4): a board that
+// answers fills its temperature word even when the input read is constant.
+void WatchReply(ProgramState& s, const std::array<int32_t, 5>& in) {
+  WatchOtherWords(s, std::span<const int32_t>(in).subspan(1), kWordAllOnes);
+}
 
 // One adapter transfer of the words `out`, the reply in `in`. True when the card took the words
 // and answered: a card that is not ready, or fails on the way, leaves `in` holding an older
@@ -175,7 +184,9 @@ int32_t ReadAccelUsb(Program& p) {
   s.UsbSpiChipSelect = 1;
   const std::array<int32_t, 3> out = {4 + pd, 12 + pd, 4 + pd};
   std::array<int32_t, 3> in{};
-  Transfer(p, out, in);
+  // Both axes come back in each transfer.
+  if (Transfer(p, out, in))
+    WatchOtherWords(s, std::span<const int32_t>(in).subspan(1), kWordAllOnes);
   return (s.InputSelect == 0 ? in[1] : in[2]) & 0xFFF;
 }
 
@@ -183,7 +194,10 @@ int32_t ReadGyroUsb(Program& p) {
   ProgramState& s = p.state;
   constexpr std::array<int32_t, 5> kOut = {0x8310, 0x8710, 0x8B10, 0x8F10, 0x8310};
   std::array<int32_t, 5> in{};
-  if (Transfer(p, kOut, in)) s.Temperature = GyroTemperature(in[2]);
+  if (Transfer(p, kOut, in)) {
+    WatchReply(s, in);
+    s.Temperature = GyroTemperature(in[2]);
+  }
   return in[ReplyWordFor(s.InputSelect)] & 0xFFF;
 }
 
@@ -194,7 +208,10 @@ int32_t ReadQV7720Usb(Program& p) {
   std::array<int32_t, 5> in{};
   // The reply words carry the ADC code shifted up one bit.
   auto code = [&](size_t k) { return (in[k] / 2) & 0x3FFF; };
-  if (Transfer(p, kOut, in)) s.Temperature = QV7720Temperature(code(2));
+  if (Transfer(p, kOut, in)) {
+    WatchReply(s, in);
+    s.Temperature = QV7720Temperature(code(2));
+  }
   return code(ReplyWordFor(s.InputSelect));
 }
 
@@ -204,6 +221,7 @@ void ReadAccelTempUsb(Program& p) {
   const std::array<int32_t, 1> out = {0x400};
   std::array<int32_t, 1> in{};
   if (!Transfer(p, out, in)) return;
+  WatchOtherWords(s, in, kWordAllOnes);
   // The card answers the sensor's count as 9-bit two's complement in bits 13..5.
   int32_t v = RoundHalfEven(in[0] / 32.0);
   if (v > 255) v -= 512;
