@@ -316,56 +316,79 @@ constexpr int64_t kMaxRows = (kFftMaxPoints / kBlock) + 1;
   d = _mm256_permute2f128_pd(t1, t3, 0x31);
 }
 
-// Stages 1 to 3 over [0, len), len a multiple of 32, on real input (every imaginary part zero):
-// four groups of eight points at a time, one group per lane, the points turned from rows into
-// lanes and back (called once per block, not inlined: the plain loops cannot take it). The
-// butterflies are those of the scalar loops, with the zero imaginary parts
-// as zero operands, so each lane computes the same values.
-__attribute__((target("avx2"))) void FirstThreeStagesReal(double* xr, double* xi, int64_t len) {
+// The twiddles of stages 1 to 3, one in every lane.
+struct FirstTwiddles {
+  __m256d w1r, w1i, w2r[2], w2i[2], w3r[4], w3i[4];
+};
+
+__attribute__((target("avx2"))) FirstTwiddles MakeFirstTwiddles() {
   const Twiddles w1 = StageTwiddles(1);
   const Twiddles w2 = StageTwiddles(2);
   const Twiddles w3 = StageTwiddles(3);
-  const __m256d zero = _mm256_setzero_pd();
-  const __m256d w1r = _mm256_set1_pd(w1.re[0]);
-  const __m256d w1i = _mm256_set1_pd(w1.im[0]);
-  __m256d w2r[2];
-  __m256d w2i[2];
-  __m256d w3r[4];
-  __m256d w3i[4];
+  FirstTwiddles w;
+  w.w1r = _mm256_set1_pd(w1.re[0]);
+  w.w1i = _mm256_set1_pd(w1.im[0]);
   for (int t = 0; t < 2; ++t) {
-    w2r[t] = _mm256_set1_pd(w2.re[t]);
-    w2i[t] = _mm256_set1_pd(w2.im[t]);
+    w.w2r[t] = _mm256_set1_pd(w2.re[t]);
+    w.w2i[t] = _mm256_set1_pd(w2.im[t]);
   }
   for (int t = 0; t < 4; ++t) {
-    w3r[t] = _mm256_set1_pd(w3.re[t]);
-    w3i[t] = _mm256_set1_pd(w3.im[t]);
+    w.w3r[t] = _mm256_set1_pd(w3.re[t]);
+    w.w3i[t] = _mm256_set1_pd(w3.im[t]);
   }
-  for (int64_t g = 0; g < len; g += 32) {
-    double* r = xr + g;
-    double* i = xi + g;
-    __m256d pr[8];
-    __m256d pi[8];
-    // pr[s] lane q = point s of group q.
+  return w;
+}
+
+// Stages 1 to 3 of four groups of eight points, one group per lane: p[s] holds point s of each.
+// The butterflies are those of the scalar loops, lane by lane.
+[[gnu::always_inline, gnu::target("avx2")]] inline void EightPointStages(__m256d* pr, __m256d* pi,
+                                                                         const FirstTwiddles& w) {
+  for (int s = 0; s < 8; s += 2) ZE_BUTTERFLY(pr[s], pi[s], pr[s + 1], pi[s + 1], w.w1r, w.w1i);
+  for (int s = 0; s < 8; s += 4) {
+    ZE_BUTTERFLY(pr[s], pi[s], pr[s + 2], pi[s + 2], w.w2r[0], w.w2i[0]);
+    ZE_BUTTERFLY(pr[s + 1], pi[s + 1], pr[s + 3], pi[s + 3], w.w2r[1], w.w2i[1]);
+  }
+  for (int s = 0; s < 4; ++s) {
+    ZE_BUTTERFLY(pr[s], pi[s], pr[s + 4], pi[s + 4], w.w3r[s], w.w3i[s]);
+  }
+}
+
+// The bit reversal of n = 2^m points, m >= 6, and stages 1 to 3 on them, from the real input
+// (every imaginary part zero, given as zero operands). The reversal maps the eight points of an
+// output group, out[8u + c], to inputs a stride apart, and the same point of eight neighbouring
+// groups to eight neighbouring inputs: so eight whole cache lines of the input are read into
+// lanes, go through the three stages there, and are turned from lanes into rows as they are
+// stored.
+__attribute__((target("avx2"))) void BitReversedFirstStages(const double* __restrict in,
+                                                            double* __restrict xr,
+                                                            double* __restrict xi, int64_t stages) {
+  const FirstTwiddles w = MakeFirstTwiddles();
+  const int m = static_cast<int>(stages);
+  const int mid = m - 6;
+  const int64_t top = int64_t{1} << (m - 3);
+  const __m256d zero = _mm256_setzero_pd();
+  for (int64_t b = 0; b < (int64_t{1} << mid); ++b) {
+    const double* from = in + Reversed(static_cast<uint32_t>(b), mid) * 8;
     for (int h = 0; h < 2; ++h) {
-      pr[4 * h + 0] = _mm256_loadu_pd(r + 4 * h);
-      pr[4 * h + 1] = _mm256_loadu_pd(r + 8 + 4 * h);
-      pr[4 * h + 2] = _mm256_loadu_pd(r + 16 + 4 * h);
-      pr[4 * h + 3] = _mm256_loadu_pd(r + 24 + 4 * h);
-      Transpose4(pr[4 * h], pr[4 * h + 1], pr[4 * h + 2], pr[4 * h + 3]);
-    }
-    for (int s = 0; s < 8; ++s) pi[s] = zero;
-    for (int s = 0; s < 8; s += 2) ZE_BUTTERFLY(pr[s], pi[s], pr[s + 1], pi[s + 1], w1r, w1i);
-    for (int s = 0; s < 8; s += 4) {
-      ZE_BUTTERFLY(pr[s], pi[s], pr[s + 2], pi[s + 2], w2r[0], w2i[0]);
-      ZE_BUTTERFLY(pr[s + 1], pi[s + 1], pr[s + 3], pi[s + 3], w2r[1], w2i[1]);
-    }
-    for (int s = 0; s < 4; ++s) ZE_BUTTERFLY(pr[s], pi[s], pr[s + 4], pi[s + 4], w3r[s], w3i[s]);
-    for (int h = 0; h < 2; ++h) {
-      Transpose4(pr[4 * h], pr[4 * h + 1], pr[4 * h + 2], pr[4 * h + 3]);
-      Transpose4(pi[4 * h], pi[4 * h + 1], pi[4 * h + 2], pi[4 * h + 3]);
+      __m256d pr[8];
+      __m256d pi[8];
+      for (int c = 0; c < 8; ++c) {
+        pr[c] = _mm256_loadu_pd(from + (kReversedBytes[static_cast<size_t>(c)] >> 5) * top + 4 * h);
+        pi[c] = zero;
+      }
+      EightPointStages(pr, pi, w);
+      Transpose4(pr[0], pr[1], pr[2], pr[3]);
+      Transpose4(pr[4], pr[5], pr[6], pr[7]);
+      Transpose4(pi[0], pi[1], pi[2], pi[3]);
+      Transpose4(pi[4], pi[5], pi[6], pi[7]);
       for (int q = 0; q < 4; ++q) {
-        _mm256_storeu_pd(r + 8 * q + 4 * h, pr[4 * h + q]);
-        _mm256_storeu_pd(i + 8 * q + 4 * h, pi[4 * h + q]);
+        const int64_t group = kReversedBytes[static_cast<size_t>(4 * h + q)] >> 5;
+        double* r = xr + group * top + b * 8;
+        double* i = xi + group * top + b * 8;
+        _mm256_storeu_pd(r, pr[q]);
+        _mm256_storeu_pd(r + 4, pr[4 + q]);
+        _mm256_storeu_pd(i, pi[q]);
+        _mm256_storeu_pd(i + 4, pi[4 + q]);
       }
     }
   }
@@ -415,23 +438,18 @@ ZE_ALWAYS_INLINE void Magnitudes(const double* xr, const double* xi, double* out
 // Stages 1..min(stages, kBlockStages) of each block of the bit-reversed input in xr (the
 // imaginary parts all zero), written to xr and xi. When no stage is left, the magnitudes of the
 // bins below `half` go to `out` as well.
-template <bool kLanes>
+// With `first_done`, stages 1 to 3 have run already and xi holds their imaginary parts.
 ZE_ALWAYS_INLINE void BlockPass(double* xr, double* xi, int64_t n, int64_t stages, int64_t half,
-                                double g2, double* out) {
+                                double g2, double* out, bool first_done) {
   BlockTile tile;
   const int64_t to = std::min(stages, kBlockStages);
   const int64_t len = int64_t{1} << to;
   const bool last = stages == to;
   for (int64_t b0 = 0; b0 < n; b0 += len) {
     std::copy_n(xr + b0, len, tile.re);
-    if constexpr (kLanes) {
-      if (to >= 3 && len >= 32) {
-        FirstThreeStagesReal(tile.re, tile.im, len);
-        StagePasses(tile.re, tile.im, 0, len, 4, to);
-      } else {
-        std::fill_n(tile.im, len, 0.0);
-        StagePasses(tile.re, tile.im, 0, len, 1, to);
-      }
+    if (first_done) {
+      std::copy_n(xi + b0, len, tile.im);
+      StagePasses(tile.re, tile.im, 0, len, 4, to);
     } else {
       std::fill_n(tile.im, len, 0.0);
       StagePasses(tile.re, tile.im, 0, len, 1, to);
@@ -507,33 +525,40 @@ ZE_ALWAYS_INLINE void ColumnPass(double* xr, double* xi, int64_t n, int64_t stag
   }
 }
 
-// Every stage of a transform of n = 2^stages points, 1 <= stages <= kMaxStages, on the
-// bit-reversed input in xr, and the magnitudes of bins 0..half - 1 into out.
+// Every stage of a transform of n = 2^stages points, 1 <= stages <= kMaxStages, of the input in
+// `in`, and the magnitudes of bins 0..half - 1 into out (which may be `in`: the input is read
+// first). With kLanes, stages 1 to 3 run in vector lanes within the bit reversal.
 template <bool kLanes>
-ZE_ALWAYS_INLINE void PowerOfTwoBody(double* xr, double* xi, int64_t n, int64_t stages,
-                                     int64_t half, double g2, double* out) {
-  BlockPass<kLanes>(xr, xi, n, stages, half, g2, out);
+ZE_ALWAYS_INLINE void PowerOfTwoBody(const double* in, double* xr, double* xi, int64_t n,
+                                     int64_t stages, int64_t half, double g2, double* out) {
+  const bool lanes = kLanes && stages >= 6;
+  if (lanes) {
+    BitReversedFirstStages(in, xr, xi, stages);
+  } else {
+    BitReversedCopy(in, xr, n, stages);
+  }
+  BlockPass(xr, xi, n, stages, half, g2, out, lanes);
   if (stages > kBlockStages) ColumnPass(xr, xi, n, stages, half, g2, out);
 }
 
 // The same loops compiled for four or eight lanes of doubles where the processor has them. No
 // fused multiply-add (the file is built with contraction off): each product is rounded before
 // its sum, as in the plain loops.
-__attribute__((target("avx2"))) void PowerOfTwoAvx2(double* xr, double* xi, int64_t n,
-                                                    int64_t stages, int64_t half, double g2,
-                                                    double* out) {
-  PowerOfTwoBody<true>(xr, xi, n, stages, half, g2, out);
+__attribute__((target("avx2"))) void PowerOfTwoAvx2(const double* in, double* xr, double* xi,
+                                                    int64_t n, int64_t stages, int64_t half,
+                                                    double g2, double* out) {
+  PowerOfTwoBody<true>(in, xr, xi, n, stages, half, g2, out);
 }
 
-__attribute__((target("avx512f"))) void PowerOfTwoAvx512(double* xr, double* xi, int64_t n,
-                                                         int64_t stages, int64_t half, double g2,
-                                                         double* out) {
-  PowerOfTwoBody<true>(xr, xi, n, stages, half, g2, out);
+__attribute__((target("avx512f"))) void PowerOfTwoAvx512(const double* in, double* xr, double* xi,
+                                                         int64_t n, int64_t stages, int64_t half,
+                                                         double g2, double* out) {
+  PowerOfTwoBody<true>(in, xr, xi, n, stages, half, g2, out);
 }
 
-void PowerOfTwoPlain(double* xr, double* xi, int64_t n, int64_t stages, int64_t half, double g2,
-                     double* out) {
-  PowerOfTwoBody<false>(xr, xi, n, stages, half, g2, out);
+void PowerOfTwoPlain(const double* in, double* xr, double* xi, int64_t n, int64_t stages,
+                     int64_t half, double g2, double* out) {
+  PowerOfTwoBody<false>(in, xr, xi, n, stages, half, g2, out);
 }
 
 FftPath BestPath() {
@@ -547,17 +572,17 @@ std::atomic<FftPath>& ChosenPath() {
   return path;
 }
 
-void PowerOfTwo(double* xr, double* xi, int64_t n, int64_t stages, int64_t half, double g2,
-                double* out) {
+void PowerOfTwo(const double* in, double* xr, double* xi, int64_t n, int64_t stages, int64_t half,
+                double g2, double* out) {
   switch (ChosenPath().load(std::memory_order_relaxed)) {
     case FftPath::kAvx512:
-      PowerOfTwoAvx512(xr, xi, n, stages, half, g2, out);
+      PowerOfTwoAvx512(in, xr, xi, n, stages, half, g2, out);
       break;
     case FftPath::kAvx2:
-      PowerOfTwoAvx2(xr, xi, n, stages, half, g2, out);
+      PowerOfTwoAvx2(in, xr, xi, n, stages, half, g2, out);
       break;
     case FftPath::kPlain:
-      PowerOfTwoPlain(xr, xi, n, stages, half, g2, out);
+      PowerOfTwoPlain(in, xr, xi, n, stages, half, g2, out);
       break;
   }
 }
@@ -658,8 +683,7 @@ bool ComputeFft(int32_t n32, int32_t bits, std::span<double> buffer, std::vector
   if (power_of_two) {
     // The stages write every imaginary part, and the magnitudes are taken as each block or
     // column of bins is done (the same expression as below, bin by bin).
-    BitReversedCopy(buffer.data(), xr, n, stages);
-    PowerOfTwo(xr, xi, n, stages, half, g2, out);
+    PowerOfTwo(buffer.data(), xr, xi, n, stages, half, g2, out);
     return true;
   }
   std::fill_n(xi, count, 0.0);
