@@ -328,6 +328,11 @@ int Run(Rig& rig, const char* backend, int runs) {
 
   std::printf("%s backend, %d samples, %lld plotted, %d runs (medians)\n", backend, kSamples,
               static_cast<long long>(plotted), runs);
+  // A sample is drawn while PlotX + PlotXStep, PlotX a float sum of the steps, is below the
+  // width: how many that is depends on the width the window has and on the roundings.
+  std::printf("  plot width          %8.1f (scale units), PlotXStep %.9g\n",
+              static_cast<double>(rig.data().pic1.scale_width()),
+              static_cast<double>(rig.p.state.PlotXStep));
   std::printf("  sweep               %8.3f us/sample  (%.1f ms)\n", sweep, sweep_ms);
   std::printf("  bare ReadSample     %8.3f us/sample\n", read);
   std::printf(
