@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   }
   std::printf("transform path: %s\n", FftPathName(SpectrumFftPath()));
   std::printf("%6s %10s %10s %10s %10s %10s  %s\n", "N", "fftw us", "fft A us", "fft B us",
-              "spec A us", "spec B us", "ratios to fftw: fft A, fft B, spectrum A, spectrum B");
+              "whole A us", "whole B us", "ratios to fftw: fft A, fft B, spectrum A, spectrum B");
   for (int32_t n : {512, 4096, 32768, 65536}) {
     auto a = MakeRun(n);
     auto b = MakeRun(n);
