@@ -161,6 +161,13 @@ int main(int argc, char** argv) {
     std::printf("%6d %10.1f %10.1f %10.1f %10.1f %10.1f  %.2f %.2f %.2f %.2f\n", n, med[0], med[1],
                 med[2], med[3], med[4], med[1] / med[0], med[2] / med[0], med[3] / med[0],
                 med[4] / med[0]);
+    // Where each state's arrays begin within a 4 KiB page: the placement the timings come with.
+    auto at = [](const auto& v) {
+      return static_cast<unsigned>(reinterpret_cast<uintptr_t>(v.data()) % 4096);
+    };
+    std::printf("       A at %u %u %u (buffer, real, imag mod 4096), B at %u %u %u\n",
+                at(a->FftBuffer), at(a->FftReal), at(a->FftImag), at(b->FftBuffer), at(b->FftReal),
+                at(b->FftImag));
   }
   return 0;
 }

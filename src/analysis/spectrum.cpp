@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -367,8 +369,11 @@ __attribute__((target("avx2"))) void BitReversedFirstStages(const double* __rest
   const int mid = m - 6;
   const int64_t top = int64_t{1} << (m - 3);
   const __m256d zero = _mm256_setzero_pd();
-  for (int64_t b = 0; b < (int64_t{1} << mid); ++b) {
-    const double* from = in + Reversed(static_cast<uint32_t>(b), mid) * 8;
+  // In the order of the input's lines, which the hardware then streams; the stores land in
+  // whole lines wherever they go.
+  for (int64_t rb = 0; rb < (int64_t{1} << mid); ++rb) {
+    const int64_t b = Reversed(static_cast<uint32_t>(rb), mid);
+    const double* from = in + rb * 8;
     for (int h = 0; h < 2; ++h) {
       __m256d pr[8];
       __m256d pi[8];
@@ -436,11 +441,12 @@ ZE_ALWAYS_INLINE void Magnitudes(const double* xr, const double* xi, double* out
 }
 
 // Stages 1..min(stages, kBlockStages) of each block of the bit-reversed input in xr (the
-// imaginary parts all zero), written to xr and xi. When no stage is left, the magnitudes of the
-// bins below `half` go to `out` as well.
+// imaginary parts all zero), written to yr and yi (which may be xr and xi). When no stage is
+// left, the magnitudes of the bins below `half` go to `out` as well.
 // With `first_done`, stages 1 to 3 have run already and xi holds their imaginary parts.
-ZE_ALWAYS_INLINE void BlockPass(double* xr, double* xi, int64_t n, int64_t stages, int64_t half,
-                                double g2, double* out, bool first_done) {
+ZE_ALWAYS_INLINE void BlockPass(const double* xr, const double* xi, double* yr, double* yi,
+                                int64_t n, int64_t stages, int64_t half, double g2, double* out,
+                                bool first_done) {
   BlockTile tile;
   const int64_t to = std::min(stages, kBlockStages);
   const int64_t len = int64_t{1} << to;
@@ -454,8 +460,8 @@ ZE_ALWAYS_INLINE void BlockPass(double* xr, double* xi, int64_t n, int64_t stage
       std::fill_n(tile.im, len, 0.0);
       StagePasses(tile.re, tile.im, 0, len, 1, to);
     }
-    std::copy_n(tile.re, len, xr + b0);
-    std::copy_n(tile.im, len, xi + b0);
+    std::copy_n(tile.re, len, yr + b0);
+    std::copy_n(tile.im, len, yi + b0);
     if (last && b0 < half) {
       Magnitudes(tile.re, tile.im, out + b0, std::min(len, half - b0), g2, b0 == 0);
     }
@@ -494,10 +500,10 @@ ZE_ALWAYS_INLINE void ColumnTwoStages(ColumnTile& tile, int64_t rows, int64_t h,
   }
 }
 
-// Stages kBlockStages + 1..stages, one group of kColumns columns at a time, then the magnitudes
-// of the bins below `half`.
-ZE_ALWAYS_INLINE void ColumnPass(double* xr, double* xi, int64_t n, int64_t stages, int64_t half,
-                                 double g2, double* out) {
+// Stages kBlockStages + 1..stages, one group of kColumns columns at a time, from xr and xi to yr
+// and yi, then the magnitudes of the bins below `half`.
+ZE_ALWAYS_INLINE void ColumnPass(const double* xr, const double* xi, double* yr, double* yi,
+                                 int64_t n, int64_t stages, int64_t half, double g2, double* out) {
   ColumnTile tile;
   const int64_t rows = n / kBlock;
   for (int64_t c0 = 0; c0 < kBlock; c0 += kColumns) {
@@ -515,14 +521,32 @@ ZE_ALWAYS_INLINE void ColumnPass(double* xr, double* xi, int64_t n, int64_t stag
       ColumnStage(tile, rows, int64_t{1} << (l - 1 - kBlockStages), w.re + c0, w.im + c0);
     }
     for (int64_t r = 0; r < rows; ++r) {
-      std::copy_n(tile.re[r].v, kColumns, xr + c0 + kBlock * r);
-      std::copy_n(tile.im[r].v, kColumns, xi + c0 + kBlock * r);
+      std::copy_n(tile.re[r].v, kColumns, yr + c0 + kBlock * r);
+      std::copy_n(tile.im[r].v, kColumns, yi + c0 + kBlock * r);
       const int64_t at = c0 + kBlock * r;
       if (at < half) {
         Magnitudes(tile.re[r].v, tile.im[r].v, out + at, kColumns, g2, at == 0);
       }
     }
   }
+}
+
+// The working arrays between the passes, made once per thread: the longest power of two the
+// buffers hold, real parts on a cache line, imaginary parts 2 KiB and a line further on modulo
+// 4 KiB. The state's vectors lie wherever the allocator put them (the same code ran about 7 %
+// slower on a state whose real and imaginary parts were 16 bytes apart modulo 4 KiB); only the
+// input is read from them and only the last pass writes them.
+constexpr int64_t kScratchPoints = int64_t{1} << 16;
+constexpr int64_t kScratchImag = kScratchPoints + 264;
+static_assert(kScratchPoints <= kFftMaxPoints && 2 * kScratchPoints > kFftMaxPoints);
+
+double* ScratchReal() {
+  struct Free {
+    void operator()(double* p) const { ::operator delete[](p, std::align_val_t{64}); }
+  };
+  thread_local const std::unique_ptr<double[], Free> scratch(static_cast<double*>(
+      ::operator new[](sizeof(double) * (kScratchImag + kScratchPoints), std::align_val_t{64})));
+  return scratch.get();
 }
 
 // Every stage of a transform of n = 2^stages points, 1 <= stages <= kMaxStages, of the input in
@@ -532,13 +556,17 @@ template <bool kLanes>
 ZE_ALWAYS_INLINE void PowerOfTwoBody(const double* in, double* xr, double* xi, int64_t n,
                                      int64_t stages, int64_t half, double g2, double* out) {
   const bool lanes = kLanes && stages >= 6;
+  // The passes before the last work in the scratch arrays, the last one writes xr and xi.
+  double* const sr = ScratchReal();
+  double* const si = sr + kScratchImag;
   if (lanes) {
-    BitReversedFirstStages(in, xr, xi, stages);
+    BitReversedFirstStages(in, sr, si, stages);
   } else {
-    BitReversedCopy(in, xr, n, stages);
+    BitReversedCopy(in, sr, n, stages);
   }
-  BlockPass(xr, xi, n, stages, half, g2, out, lanes);
-  if (stages > kBlockStages) ColumnPass(xr, xi, n, stages, half, g2, out);
+  const bool columns = stages > kBlockStages;
+  BlockPass(sr, si, columns ? sr : xr, columns ? si : xi, n, stages, half, g2, out, lanes);
+  if (columns) ColumnPass(sr, si, xr, xi, n, stages, half, g2, out);
 }
 
 // The same loops compiled for four or eight lanes of doubles where the processor has them. No
