@@ -2,7 +2,11 @@
 // simulated bench (a QV7730 gyro board on the parallel port, bus timing off), against the same
 // number of bare ReadSample calls and bare QPainter line-and-circle drawing, all in one run:
 //
-//   sweep_bench [headless|qt|batch] [runs]
+//   sweep_bench [headless|qt|batch|lengths] [runs]
+//
+// "lengths" runs headless sweeps of 512, 8192, 32768 and 65540 samples, in turn round after
+// round, and reports each length's host microseconds per sample and its ratio to the shortest:
+// what grows with the run's length (the statistics panel follows the trace every 250 samples).
 //
 // "headless" runs the windows on the headless toolkit (nothing is painted); "qt" on the Qt 6
 // backend, which needs a display: run it under Xvfb,
@@ -91,13 +95,14 @@ class PaintCounter final : public QObject {
 // The program on the bench, started the way the main window's load step starts it with a saved
 // QV7730 on the parallel port: the link restored, the device set up, the time plot shown.
 struct Rig {
-  Rig(tk::App& app_in, tk::HeadlessApp* headless_in, tk::qt::QtApp* qt_in)
+  Rig(tk::App& app_in, tk::HeadlessApp* headless_in, tk::qt::QtApp* qt_in,
+      int32_t samples = kSamples)
       : bench(clock, Config()),
         port_access(bench),
         p(app_in, Services()),
         headless(headless_in),
         qt(qt_in) {
-    bench::SavedOnParallel(p.state, "QV7730", bench.base(), kSamples);
+    bench::SavedOnParallel(p.state, "QV7730", bench.base(), samples);
     bench.SetModelSource([this] { return std::string_view(p.state.DeviceModel); });
     p.windows = std::make_unique<ui::ProgramWindows>(p);
     forms::WindowsOf(p).mdiAnalyzer().Show();
@@ -323,6 +328,11 @@ int Run(Rig& rig, const char* backend, int runs) {
 
   std::printf("%s backend, %d samples, %lld plotted, %d runs (medians)\n", backend, kSamples,
               static_cast<long long>(plotted), runs);
+  // A sample is drawn while PlotX + PlotXStep, PlotX a float sum of the steps, is below the
+  // width: how many that is depends on the width the window has and on the roundings.
+  std::printf("  plot width          %8.1f (scale units), PlotXStep %.9g\n",
+              static_cast<double>(rig.data().pic1.scale_width()),
+              static_cast<double>(rig.p.state.PlotXStep));
   std::printf("  sweep               %8.3f us/sample  (%.1f ms)\n", sweep, sweep_ms);
   std::printf("  bare ReadSample     %8.3f us/sample\n", read);
   std::printf(
@@ -402,6 +412,40 @@ int RunBatchSweeps(int runs) {
   return 0;
 }
 
+// Host microseconds per sample of headless sweeps of several lengths, one rig per length, the
+// lengths taken in turn each round so a drift of the machine touches all of them.
+int RunLengths(int runs) {
+  const int32_t lengths[] = {512, 8192, 32768, 65540};
+  tk::HeadlessApp app;
+  std::vector<std::unique_ptr<Rig>> rigs;
+  for (int32_t n : lengths) rigs.push_back(std::make_unique<Rig>(app, &app, nullptr, n));
+  std::vector<std::vector<double>> us(rigs.size());
+  std::vector<int64_t> plotted(rigs.size());
+  for (auto& rig : rigs) TimedSweep(*rig, nullptr);  // warm-up
+  for (int r = 0; r < runs; ++r) {
+    for (size_t k = 0; k < rigs.size(); ++k) {
+      // At least about 30 ms of sweeping per length and round.
+      const int reps = std::max(1, 65536 / lengths[k]);
+      double seconds = 0;
+      for (int i = 0; i < reps; ++i) {
+        const SweepFigures f = TimedSweep(*rigs[k], nullptr);
+        seconds += f.seconds;
+        plotted[k] = f.plotted;
+      }
+      us[k].push_back(seconds * 1e6 / (static_cast<double>(lengths[k]) * reps));
+    }
+  }
+  std::printf("headless sweeps, QV7730 on the parallel port, bus timing off, %d rounds (medians)\n",
+              runs);
+  const double base = Median(us[0]);
+  for (size_t k = 0; k < rigs.size(); ++k) {
+    const double m = Median(us[k]);
+    std::printf("  %6d samples (%6lld plotted)  %8.3f us/sample  %.3f x the %d-sample sweep\n",
+                lengths[k], static_cast<long long>(plotted[k]), m, m / base, lengths[0]);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -418,6 +462,7 @@ int main(int argc, char** argv) {
     return Run(rig, "Qt", runs);
   }
   if (backend == "batch") return RunBatchSweeps(runs);
-  std::fprintf(stderr, "usage: sweep_bench [headless|qt|batch] [runs]\n");
+  if (backend == "lengths") return RunLengths(runs);
+  std::fprintf(stderr, "usage: sweep_bench [headless|qt|batch|lengths] [runs]\n");
   return 2;
 }

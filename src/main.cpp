@@ -224,6 +224,7 @@ int RunBatchMode(const ui::Options& options, const SimulateSettings& simulate) {
     std::cerr << "zephrin-eval: " << error << "\nTry 'zephrin-eval --help'.\n";
     return 2;
   }
+  batch.modelled_clock = options.simulate && simulate.bench.virtual_clock;
   // From here on a signal stops the run at its next yield instead of ending the process.
   struct sigaction action = {};
   action.sa_handler = OnBatchSignal;

@@ -1,12 +1,18 @@
 #include "analysis/spectrum.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -143,24 +149,50 @@ Twiddles StageTwiddles(int64_t l) {
 // the order does not change a bit.
 #define ZE_BUTTERFLY(ar, ai, br, bi, wr, wi) \
   do {                                       \
-    const double b_r = (br);                 \
-    const double b_i = (bi);                 \
-    const double t_r = (wr)*b_r - (wi)*b_i;  \
-    const double t_i = (wi)*b_r + (wr)*b_i;  \
-    const double a_r = (ar);                 \
-    const double a_i = (ai);                 \
+    const auto b_r = (br);                   \
+    const auto b_i = (bi);                   \
+    const auto t_r = (wr)*b_r - (wi)*b_i;    \
+    const auto t_i = (wi)*b_r + (wr)*b_i;    \
+    const auto a_r = (ar);                   \
+    const auto a_i = (ai);                   \
     (br) = a_r - t_r;                        \
     (bi) = a_i - t_i;                        \
     (ar) = a_r + t_r;                        \
     (ai) = a_i + t_i;                        \
   } while (0)
 
+// Four doubles side by side: each operator on them is the same IEEE operation on each lane (the
+// compiler maps them to one vector instruction, or two or four narrower ones). Loops written in
+// them leave the compiler no aliasing question to answer at run time.
+typedef double Lanes __attribute__((vector_size(32)));
+constexpr int64_t kLanes = 4;
+
+// Loads and stores through a reference: a vector passed by value would change the calling
+// convention of the plain build.
+ZE_ALWAYS_INLINE void Load(Lanes& v, const double* p) { std::memcpy(&v, p, sizeof v); }
+ZE_ALWAYS_INLINE void Store(double* p, const Lanes& v) { std::memcpy(p, &v, sizeof v); }
+
 // Butterflies of one block over m consecutive groups: X[I] and X[I + LE2] with twiddle w.
 ZE_ALWAYS_INLINE void Butterflies(double* __restrict ar, double* __restrict ai,
                                   double* __restrict pr, double* __restrict pi,
                                   const double* __restrict wr, const double* __restrict wi,
                                   int64_t m) {
-  for (int64_t t = 0; t < m; ++t) ZE_BUTTERFLY(ar[t], ai[t], pr[t], pi[t], wr[t], wi[t]);
+  int64_t t = 0;
+  for (; t + kLanes <= m; t += kLanes) {
+    Lanes xar, xai, xbr, xbi, vr, vi;
+    Load(xar, ar + t);
+    Load(xai, ai + t);
+    Load(xbr, pr + t);
+    Load(xbi, pi + t);
+    Load(vr, wr + t);
+    Load(vi, wi + t);
+    ZE_BUTTERFLY(xar, xai, xbr, xbi, vr, vi);
+    Store(ar + t, xar);
+    Store(ai + t, xai);
+    Store(pr + t, xbr);
+    Store(pi + t, xbi);
+  }
+  for (; t < m; ++t) ZE_BUTTERFLY(ar[t], ai[t], pr[t], pi[t], wr[t], wi[t]);
 }
 
 // Two stages in one pass, l (LE2 = le2, twiddles w1) and l + 1 (LE2 = 2 le2, twiddles w2), over
@@ -174,7 +206,37 @@ ZE_ALWAYS_INLINE void TwoStageButterflies(
     const double* __restrict w1r, const double* __restrict w1i, const double* __restrict w2r,
     const double* __restrict w2i, const double* __restrict w3r, const double* __restrict w3i,
     int64_t m) {
-  for (int64_t t = 0; t < m; ++t) {
+  int64_t t = 0;
+  for (; t + kLanes <= m; t += kLanes) {
+    Lanes ar, ai, br, bi, cr, ci, dr, di, v1r, v1i, v2r, v2i, v3r, v3i;
+    Load(ar, x0r + t);
+    Load(ai, x0i + t);
+    Load(br, x1r + t);
+    Load(bi, x1i + t);
+    Load(cr, x2r + t);
+    Load(ci, x2i + t);
+    Load(dr, x3r + t);
+    Load(di, x3i + t);
+    Load(v1r, w1r + t);
+    Load(v1i, w1i + t);
+    Load(v2r, w2r + t);
+    Load(v2i, w2i + t);
+    Load(v3r, w3r + t);
+    Load(v3i, w3i + t);
+    ZE_BUTTERFLY(ar, ai, br, bi, v1r, v1i);
+    ZE_BUTTERFLY(cr, ci, dr, di, v1r, v1i);
+    ZE_BUTTERFLY(ar, ai, cr, ci, v2r, v2i);
+    ZE_BUTTERFLY(br, bi, dr, di, v3r, v3i);
+    Store(x0r + t, ar);
+    Store(x0i + t, ai);
+    Store(x1r + t, br);
+    Store(x1i + t, bi);
+    Store(x2r + t, cr);
+    Store(x2i + t, ci);
+    Store(x3r + t, dr);
+    Store(x3i + t, di);
+  }
+  for (; t < m; ++t) {
     double ar = x0r[t], ai = x0i[t], br = x1r[t], bi = x1i[t];
     double cr = x2r[t], ci = x2i[t], dr = x3r[t], di = x3i[t];
     ZE_BUTTERFLY(ar, ai, br, bi, w1r[t], w1i[t]);
@@ -233,9 +295,109 @@ ZE_ALWAYS_INLINE void OneStage(double* xr, double* xi, int64_t begin, int64_t en
 }
 
 // The first stages of a power-of-two transform, LE up to 2^kBlockStages: they pair points
-// within blocks of that size, so each block goes through all of them while it sits in L1
-// (16 KB of the two arrays).
+// within blocks of that size, so each block goes through all of them while it sits in L1.
 constexpr int64_t kBlockStages = 10;
+constexpr int64_t kBlock = int64_t{1} << kBlockStages;
+
+// The later stages (LE2 = kBlock and above) pair points kBlock apart or more: a column of
+// kColumns neighbours at each multiple of kBlock goes through all of them together (32 columns:
+// four cache lines a row, enough for the hardware to stream them; wider tiles leave L1).
+constexpr int64_t kColumns = 32;
+constexpr int64_t kMaxRows = (kFftMaxPoints / kBlock) + 1;
+
+// Four rows of four doubles turned into four columns: out[c][r] = in[r][c].
+[[gnu::always_inline, gnu::target("avx2")]] inline void Transpose4(__m256d& a, __m256d& b,
+                                                                   __m256d& c, __m256d& d) {
+  const __m256d t0 = _mm256_unpacklo_pd(a, b);
+  const __m256d t1 = _mm256_unpackhi_pd(a, b);
+  const __m256d t2 = _mm256_unpacklo_pd(c, d);
+  const __m256d t3 = _mm256_unpackhi_pd(c, d);
+  a = _mm256_permute2f128_pd(t0, t2, 0x20);
+  b = _mm256_permute2f128_pd(t1, t3, 0x20);
+  c = _mm256_permute2f128_pd(t0, t2, 0x31);
+  d = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// The twiddles of stages 1 to 3, one in every lane.
+struct FirstTwiddles {
+  __m256d w1r, w1i, w2r[2], w2i[2], w3r[4], w3i[4];
+};
+
+__attribute__((target("avx2"))) FirstTwiddles MakeFirstTwiddles() {
+  const Twiddles w1 = StageTwiddles(1);
+  const Twiddles w2 = StageTwiddles(2);
+  const Twiddles w3 = StageTwiddles(3);
+  FirstTwiddles w;
+  w.w1r = _mm256_set1_pd(w1.re[0]);
+  w.w1i = _mm256_set1_pd(w1.im[0]);
+  for (int t = 0; t < 2; ++t) {
+    w.w2r[t] = _mm256_set1_pd(w2.re[t]);
+    w.w2i[t] = _mm256_set1_pd(w2.im[t]);
+  }
+  for (int t = 0; t < 4; ++t) {
+    w.w3r[t] = _mm256_set1_pd(w3.re[t]);
+    w.w3i[t] = _mm256_set1_pd(w3.im[t]);
+  }
+  return w;
+}
+
+// Stages 1 to 3 of four groups of eight points, one group per lane: p[s] holds point s of each.
+// The butterflies are those of the scalar loops, lane by lane.
+[[gnu::always_inline, gnu::target("avx2")]] inline void EightPointStages(__m256d* pr, __m256d* pi,
+                                                                         const FirstTwiddles& w) {
+  for (int s = 0; s < 8; s += 2) ZE_BUTTERFLY(pr[s], pi[s], pr[s + 1], pi[s + 1], w.w1r, w.w1i);
+  for (int s = 0; s < 8; s += 4) {
+    ZE_BUTTERFLY(pr[s], pi[s], pr[s + 2], pi[s + 2], w.w2r[0], w.w2i[0]);
+    ZE_BUTTERFLY(pr[s + 1], pi[s + 1], pr[s + 3], pi[s + 3], w.w2r[1], w.w2i[1]);
+  }
+  for (int s = 0; s < 4; ++s) {
+    ZE_BUTTERFLY(pr[s], pi[s], pr[s + 4], pi[s + 4], w.w3r[s], w.w3i[s]);
+  }
+}
+
+// The bit reversal of n = 2^m points, m >= 6, and stages 1 to 3 on them, from the real input
+// (every imaginary part zero, given as zero operands). The reversal maps the eight points of an
+// output group, out[8u + c], to inputs a stride apart, and the same point of eight neighbouring
+// groups to eight neighbouring inputs: so eight whole cache lines of the input are read into
+// lanes, go through the three stages there, and are turned from lanes into rows as they are
+// stored.
+__attribute__((target("avx2"))) void BitReversedFirstStages(const double* __restrict in,
+                                                            double* __restrict xr,
+                                                            double* __restrict xi, int64_t stages) {
+  const FirstTwiddles w = MakeFirstTwiddles();
+  const int m = static_cast<int>(stages);
+  const int mid = m - 6;
+  const int64_t top = int64_t{1} << (m - 3);
+  const __m256d zero = _mm256_setzero_pd();
+  // In the order of the input's lines, which the hardware then streams; the stores land in
+  // whole lines wherever they go.
+  for (int64_t rb = 0; rb < (int64_t{1} << mid); ++rb) {
+    const int64_t b = Reversed(static_cast<uint32_t>(rb), mid);
+    const double* from = in + rb * 8;
+    for (int h = 0; h < 2; ++h) {
+      __m256d pr[8];
+      __m256d pi[8];
+      for (int c = 0; c < 8; ++c) {
+        pr[c] = _mm256_loadu_pd(from + (kReversedBytes[static_cast<size_t>(c)] >> 5) * top + 4 * h);
+        pi[c] = zero;
+      }
+      EightPointStages(pr, pi, w);
+      Transpose4(pr[0], pr[1], pr[2], pr[3]);
+      Transpose4(pr[4], pr[5], pr[6], pr[7]);
+      Transpose4(pi[0], pi[1], pi[2], pi[3]);
+      Transpose4(pi[4], pi[5], pi[6], pi[7]);
+      for (int q = 0; q < 4; ++q) {
+        const int64_t group = kReversedBytes[static_cast<size_t>(4 * h + q)] >> 5;
+        double* r = xr + group * top + b * 8;
+        double* i = xi + group * top + b * 8;
+        _mm256_storeu_pd(r, pr[q]);
+        _mm256_storeu_pd(r + 4, pr[4 + q]);
+        _mm256_storeu_pd(i, pi[q]);
+        _mm256_storeu_pd(i + 4, pi[4 + q]);
+      }
+    }
+  }
+}
 
 // Stages from..to (inclusive) over [begin, end), two at a time where two remain.
 ZE_ALWAYS_INLINE void StagePasses(double* xr, double* xi, int64_t begin, int64_t end, int64_t from,
@@ -251,39 +413,205 @@ ZE_ALWAYS_INLINE void StagePasses(double* xr, double* xi, int64_t begin, int64_t
   if (l == to) OneStage(xr, xi, begin, end, int64_t{1} << (l - 1), StageTwiddles(l));
 }
 
-// Every stage of a transform of n = 2^stages points, stages >= 1, after the bit reversal.
-ZE_ALWAYS_INLINE void PowerOfTwoStagesBody(double* xr, double* xi, int64_t n, int64_t stages) {
-  const int64_t blocked = std::min(stages, kBlockStages);
-  const int64_t block = int64_t{1} << blocked;
-  for (int64_t b0 = 0; b0 < n; b0 += block) StagePasses(xr, xi, b0, b0 + block, 1, blocked);
-  if (blocked < stages) StagePasses(xr, xi, 0, n, blocked + 1, stages);
+// The working copies of one block, or of one group of columns, while they go through their
+// stages. Arrays a power of two apart in memory (the real and imaginary parts at the same
+// offset, the rows of a column kBlock doubles apart) fall on the same L1 sets and their loads
+// wait on unrelated stores with the same address bits below 4 KiB; here each sits at its own
+// offset, 64 bytes past the one before, on the stack, aligned to the cache line.
+struct alignas(64) BlockTile {
+  double re[kBlock];
+  double gap[8];
+  double im[kBlock];
+};
+
+struct alignas(64) ColumnTile {
+  struct alignas(64) Row {
+    double v[kColumns];
+  };
+  Row re[kMaxRows];
+  double gap[8];
+  Row im[kMaxRows];
+};
+
+// The magnitudes of bins [begin, end) of a column or block, with the DC bin halved.
+ZE_ALWAYS_INLINE void Magnitudes(const double* xr, const double* xi, double* out, int64_t count,
+                                 double g2, bool has_dc) {
+  for (int64_t t = 0; t < count; ++t) out[t] = std::sqrt((xi[t] * xi[t] + xr[t] * xr[t]) * g2);
+  if (has_dc) out[0] = std::sqrt((xi[0] * xi[0] + xr[0] * xr[0]) * g2) / 2.0;
 }
 
-// The same loops compiled for four lanes of doubles where the processor has them. No fused
-// multiply-add: each product is rounded before its sum, as in the plain loops.
-__attribute__((target("avx2"))) void PowerOfTwoStagesAvx2(double* xr, double* xi, int64_t n,
-                                                          int64_t stages) {
-  PowerOfTwoStagesBody(xr, xi, n, stages);
+// Stages 1..min(stages, kBlockStages) of each block of the bit-reversed input in xr (the
+// imaginary parts all zero), written to yr and yi (which may be xr and xi). When no stage is
+// left, the magnitudes of the bins below `half` go to `out` as well.
+// With `first_done`, stages 1 to 3 have run already and xi holds their imaginary parts.
+ZE_ALWAYS_INLINE void BlockPass(const double* xr, const double* xi, double* yr, double* yi,
+                                int64_t n, int64_t stages, int64_t half, double g2, double* out,
+                                bool first_done) {
+  BlockTile tile;
+  const int64_t to = std::min(stages, kBlockStages);
+  const int64_t len = int64_t{1} << to;
+  const bool last = stages == to;
+  for (int64_t b0 = 0; b0 < n; b0 += len) {
+    std::copy_n(xr + b0, len, tile.re);
+    if (first_done) {
+      std::copy_n(xi + b0, len, tile.im);
+      StagePasses(tile.re, tile.im, 0, len, 4, to);
+    } else {
+      std::fill_n(tile.im, len, 0.0);
+      StagePasses(tile.re, tile.im, 0, len, 1, to);
+    }
+    std::copy_n(tile.re, len, yr + b0);
+    std::copy_n(tile.im, len, yi + b0);
+    if (last && b0 < half) {
+      Magnitudes(tile.re, tile.im, out + b0, std::min(len, half - b0), g2, b0 == 0);
+    }
+  }
 }
 
-__attribute__((target("avx512f"))) void PowerOfTwoStagesAvx512(double* xr, double* xi, int64_t n,
-                                                               int64_t stages) {
-  PowerOfTwoStagesBody(xr, xi, n, stages);
+// Stage l over a column tile: LE2 = h rows; the twiddle of row q of a group is U_(c + kBlock q)
+// for column c.
+ZE_ALWAYS_INLINE void ColumnStage(ColumnTile& tile, int64_t rows, int64_t h, const double* wr,
+                                  const double* wi) {
+  for (int64_t r0 = 0; r0 < rows; r0 += 2 * h) {
+    for (int64_t q = 0; q < h; ++q) {
+      double* ar = tile.re[r0 + q].v;
+      double* ai = tile.im[r0 + q].v;
+      double* br = tile.re[r0 + q + h].v;
+      double* bi = tile.im[r0 + q + h].v;
+      Butterflies(ar, ai, br, bi, wr + kBlock * q, wi + kBlock * q, kColumns);
+    }
+  }
 }
 
-void PowerOfTwoStagesPlain(double* xr, double* xi, int64_t n, int64_t stages) {
-  PowerOfTwoStagesBody(xr, xi, n, stages);
+// Stages l (LE2 = h rows) and l + 1 (2h rows) over a column tile in one pass, as
+// TwoStageButterflies does for neighbouring points.
+ZE_ALWAYS_INLINE void ColumnTwoStages(ColumnTile& tile, int64_t rows, int64_t h, Twiddles w1,
+                                      Twiddles w2, int64_t c0) {
+  for (int64_t r0 = 0; r0 < rows; r0 += 4 * h) {
+    for (int64_t q = 0; q < h; ++q) {
+      const int64_t a = r0 + q;
+      const int64_t off = c0 + kBlock * q;
+      const int64_t off3 = c0 + kBlock * (q + h);
+      TwoStageButterflies(tile.re[a].v, tile.im[a].v, tile.re[a + h].v, tile.im[a + h].v,
+                          tile.re[a + 2 * h].v, tile.im[a + 2 * h].v, tile.re[a + 3 * h].v,
+                          tile.im[a + 3 * h].v, w1.re + off, w1.im + off, w2.re + off, w2.im + off,
+                          w2.re + off3, w2.im + off3, kColumns);
+    }
+  }
 }
 
-void PowerOfTwoStages(double* xr, double* xi, int64_t n, int64_t stages) {
-  static const bool avx512 = __builtin_cpu_supports("avx512f");
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx512) {
-    PowerOfTwoStagesAvx512(xr, xi, n, stages);
-  } else if (avx2) {
-    PowerOfTwoStagesAvx2(xr, xi, n, stages);
+// Stages kBlockStages + 1..stages, one group of kColumns columns at a time, from xr and xi to yr
+// and yi, then the magnitudes of the bins below `half`.
+ZE_ALWAYS_INLINE void ColumnPass(const double* xr, const double* xi, double* yr, double* yi,
+                                 int64_t n, int64_t stages, int64_t half, double g2, double* out) {
+  ColumnTile tile;
+  const int64_t rows = n / kBlock;
+  for (int64_t c0 = 0; c0 < kBlock; c0 += kColumns) {
+    for (int64_t r = 0; r < rows; ++r) {
+      std::copy_n(xr + c0 + kBlock * r, kColumns, tile.re[r].v);
+      std::copy_n(xi + c0 + kBlock * r, kColumns, tile.im[r].v);
+    }
+    int64_t l = kBlockStages + 1;
+    for (; l + 1 <= stages; l += 2) {
+      ColumnTwoStages(tile, rows, int64_t{1} << (l - 1 - kBlockStages), StageTwiddles(l),
+                      StageTwiddles(l + 1), c0);
+    }
+    if (l == stages) {
+      const Twiddles w = StageTwiddles(l);
+      ColumnStage(tile, rows, int64_t{1} << (l - 1 - kBlockStages), w.re + c0, w.im + c0);
+    }
+    for (int64_t r = 0; r < rows; ++r) {
+      std::copy_n(tile.re[r].v, kColumns, yr + c0 + kBlock * r);
+      std::copy_n(tile.im[r].v, kColumns, yi + c0 + kBlock * r);
+      const int64_t at = c0 + kBlock * r;
+      if (at < half) {
+        Magnitudes(tile.re[r].v, tile.im[r].v, out + at, kColumns, g2, at == 0);
+      }
+    }
+  }
+}
+
+// The working arrays between the passes, made once per thread: the longest power of two the
+// buffers hold, real parts on a cache line, imaginary parts 2 KiB and a line further on modulo
+// 4 KiB. The state's vectors lie wherever the allocator put them (the same code ran about 7 %
+// slower on a state whose real and imaginary parts were 16 bytes apart modulo 4 KiB); only the
+// input is read from them and only the last pass writes them.
+constexpr int64_t kScratchPoints = int64_t{1} << 16;
+constexpr int64_t kScratchImag = kScratchPoints + 264;
+static_assert(kScratchPoints <= kFftMaxPoints && 2 * kScratchPoints > kFftMaxPoints);
+
+double* ScratchReal() {
+  struct Free {
+    void operator()(double* p) const { ::operator delete[](p, std::align_val_t{64}); }
+  };
+  thread_local const std::unique_ptr<double[], Free> scratch(static_cast<double*>(
+      ::operator new[](sizeof(double) * (kScratchImag + kScratchPoints), std::align_val_t{64})));
+  return scratch.get();
+}
+
+// Every stage of a transform of n = 2^stages points, 1 <= stages <= kMaxStages, of the input in
+// `in`, and the magnitudes of bins 0..half - 1 into out (which may be `in`: the input is read
+// first). With kLanes, stages 1 to 3 run in vector lanes within the bit reversal.
+template <bool kLanes>
+ZE_ALWAYS_INLINE void PowerOfTwoBody(const double* in, double* xr, double* xi, int64_t n,
+                                     int64_t stages, int64_t half, double g2, double* out) {
+  const bool lanes = kLanes && stages >= 6;
+  // The passes before the last work in the scratch arrays, the last one writes xr and xi.
+  double* const sr = ScratchReal();
+  double* const si = sr + kScratchImag;
+  if (lanes) {
+    BitReversedFirstStages(in, sr, si, stages);
   } else {
-    PowerOfTwoStagesPlain(xr, xi, n, stages);
+    BitReversedCopy(in, sr, n, stages);
+  }
+  const bool columns = stages > kBlockStages;
+  BlockPass(sr, si, columns ? sr : xr, columns ? si : xi, n, stages, half, g2, out, lanes);
+  if (columns) ColumnPass(sr, si, xr, xi, n, stages, half, g2, out);
+}
+
+// The same loops compiled for four or eight lanes of doubles where the processor has them. No
+// fused multiply-add (the file is built with contraction off): each product is rounded before
+// its sum, as in the plain loops.
+__attribute__((target("avx2"))) void PowerOfTwoAvx2(const double* in, double* xr, double* xi,
+                                                    int64_t n, int64_t stages, int64_t half,
+                                                    double g2, double* out) {
+  PowerOfTwoBody<true>(in, xr, xi, n, stages, half, g2, out);
+}
+
+__attribute__((target("avx512f"))) void PowerOfTwoAvx512(const double* in, double* xr, double* xi,
+                                                         int64_t n, int64_t stages, int64_t half,
+                                                         double g2, double* out) {
+  PowerOfTwoBody<true>(in, xr, xi, n, stages, half, g2, out);
+}
+
+void PowerOfTwoPlain(const double* in, double* xr, double* xi, int64_t n, int64_t stages,
+                     int64_t half, double g2, double* out) {
+  PowerOfTwoBody<false>(in, xr, xi, n, stages, half, g2, out);
+}
+
+FftPath BestPath() {
+  if (__builtin_cpu_supports("avx512f")) return FftPath::kAvx512;
+  if (__builtin_cpu_supports("avx2")) return FftPath::kAvx2;
+  return FftPath::kPlain;
+}
+
+std::atomic<FftPath>& ChosenPath() {
+  static std::atomic<FftPath> path{BestPath()};
+  return path;
+}
+
+void PowerOfTwo(const double* in, double* xr, double* xi, int64_t n, int64_t stages, int64_t half,
+                double g2, double* out) {
+  switch (ChosenPath().load(std::memory_order_relaxed)) {
+    case FftPath::kAvx512:
+      PowerOfTwoAvx512(in, xr, xi, n, stages, half, g2, out);
+      break;
+    case FftPath::kAvx2:
+      PowerOfTwoAvx2(in, xr, xi, n, stages, half, g2, out);
+      break;
+    case FftPath::kPlain:
+      PowerOfTwoPlain(in, xr, xi, n, stages, half, g2, out);
+      break;
   }
 }
 
@@ -295,6 +623,28 @@ void Stage(double* xr, double* xi, int64_t n, int64_t le, int64_t le2, Twiddles 
 }
 
 }  // namespace
+
+FftPath SpectrumFftPath() { return ChosenPath().load(std::memory_order_relaxed); }
+
+const char* FftPathName(FftPath path) {
+  switch (path) {
+    case FftPath::kAvx512:
+      return "avx512f";
+    case FftPath::kAvx2:
+      return "avx2";
+    case FftPath::kPlain:
+      return "plain";
+  }
+  return "plain";
+}
+
+bool UseFftPath(FftPath path) {
+  const bool supported = path == FftPath::kPlain ||
+                         (path == FftPath::kAvx2 && __builtin_cpu_supports("avx2")) ||
+                         (path == FftPath::kAvx512 && __builtin_cpu_supports("avx512f"));
+  if (supported) ChosenPath().store(path, std::memory_order_relaxed);
+  return supported;
+}
 
 double BinGain(int32_t bits, int64_t n) {
   return 2.0 / (std::pow(2.0, bits) * static_cast<double>(n) / 2.0);
@@ -354,13 +704,19 @@ bool ComputeFft(int32_t n32, int32_t bits, std::span<double> buffer, std::vector
   // The offered lengths, 2^m with m >= 1, take the fast paths; every other length runs the
   // literal loops with their checks (for N = 1 the counter's step Half is 0 from the start).
   const bool power_of_two = n >= 2 && std::has_single_bit(count);
-  std::fill_n(xi, count, 0.0);
+  // Peak amplitude per bin, normalised to half the code range: G = 2 / (2^bits * N / 2).
+  const double g = BinGain(bits, n);
+  const double g2 = g * g;
+  double* out = buffer.data();
   if (power_of_two) {
-    BitReversedCopy(buffer.data(), xr, n, stages);
-  } else {
-    std::copy_n(buffer.data(), count, xr);
-    if (!BitReverseInPlace(xr, xi, n, half, last)) return false;
+    // The stages write every imaginary part, and the magnitudes are taken as each block or
+    // column of bins is done (the same expression as below, bin by bin).
+    PowerOfTwo(buffer.data(), xr, xi, n, stages, half, g2, out);
+    return true;
   }
+  std::fill_n(xi, count, 0.0);
+  std::copy_n(buffer.data(), count, xr);
+  if (!BitReverseInPlace(xr, xi, n, half, last)) return false;
 
   // Butterflies. Within a stage every butterfly touches its own pair, and a butterfly of the next
   // stage needs only the two points it pairs, so running them in another order (a block at a
@@ -368,22 +724,14 @@ bool ComputeFft(int32_t n32, int32_t bits, std::span<double> buffer, std::vector
   // recurrence's own sequence U_J, made once per stage. The arrays have index N, so every length
   // whose bit reversal ends (2^m and 2^m - 1) keeps its partners inside them; should a stage ever
   // reach past them, the transform stops before it.
-  if (power_of_two) {
-    PowerOfTwoStages(xr, xi, n, stages);
-  } else {
-    for (int64_t l = 1; l <= stages; ++l) {
-      if (l > kMaxStages) return false;
-      const int64_t le = int64_t{1} << l;
-      const int64_t le2 = le / 2;
-      if (StageLeavesArrays(n, last, le, le2)) return false;
-      Stage(xr, xi, n, le, le2, StageTwiddles(l));
-    }
+  for (int64_t l = 1; l <= stages; ++l) {
+    if (l > kMaxStages) return false;
+    const int64_t le = int64_t{1} << l;
+    const int64_t le2 = le / 2;
+    if (StageLeavesArrays(n, last, le, le2)) return false;
+    Stage(xr, xi, n, le, le2, StageTwiddles(l));
   }
 
-  // Peak amplitude per bin, normalised to half the code range: G = 2 / (2^bits * N / 2).
-  const double g = BinGain(bits, n);
-  const double g2 = g * g;
-  double* out = buffer.data();
   out[0] = std::sqrt((xi[0] * xi[0] + xr[0] * xr[0]) * g2) / 2.0;  // the DC bin is halved
   for (int64_t k = 1; k < half; ++k) out[k] = std::sqrt((xi[k] * xi[k] + xr[k] * xr[k]) * g2);
   return true;

@@ -54,6 +54,18 @@ bool LoadFftInput(std::span<const int32_t> codes, const ChannelInfo* channel, in
 bool ComputeFft(int32_t n, int32_t bits, std::span<double> buffer, std::vector<double>& real,
                 std::vector<double>& imag);
 
+// The instruction sets the transform's loops are compiled for; the best one the processor has is
+// chosen at start. Every path gives the same bits.
+enum class FftPath { kPlain, kAvx2, kAvx512 };
+
+// The path the transform takes now, and its name ("plain", "avx2", "avx512f").
+FftPath SpectrumFftPath();
+const char* FftPathName(FftPath path);
+
+// Makes the transform take `path` from now on (the tests and the benchmark compare them); false,
+// changing nothing, when the processor lacks it.
+bool UseFftPath(FftPath path);
+
 // The peak of a spectrum and what it means in hertz and engineering units.
 struct SpectrumPeak {
   float peak = 0.0f;        // the largest magnitude among bins 1..n/2 - 2

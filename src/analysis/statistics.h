@@ -32,3 +32,29 @@ struct StatisticsResult {
 // included). The first value (0 for none) starts the three figures whatever n is.
 StatisticsResult ComputeStatistics(std::span<const float> values, std::span<const int32_t> codes,
                                    int32_t n, const ChannelInfo* channel, RmsRule rule);
+
+// The running figures of samples 1..count, taken in the order ComputeStatistics takes them: the
+// float sum of the values from the first one on, their minimum and maximum, and the double sum
+// of the squared raw codes. Carried on from one count to a larger one they are the same bits as
+// taken afresh, so a panel that follows a run folds in only the samples that came since.
+struct RunningStatistics {
+  int32_t count = 0;
+  float sum = 0.0f;
+  float minimum = 0.0f;
+  float maximum = 0.0f;
+  double raw_squares = 0.0;
+};
+
+// Folds samples running.count + 1..n into `running`. False, folding nothing, when n is below the
+// count or n samples are not in the buffers.
+bool ExtendStatistics(RunningStatistics& running, std::span<const float> values,
+                      std::span<const int32_t> codes, int32_t n);
+
+// ComputeStatistics with the figures of the first from.count samples taken from `from` (running
+// figures of the same buffers, unchanged since): the same result, bit for bit. The RMS about the
+// average is taken over all n samples again: each of its terms is a deviation from the average of
+// all n, rounded to float, and its float sum rounds after every term, so no part of it carries
+// over from a smaller count.
+StatisticsResult ComputeStatistics(std::span<const float> values, std::span<const int32_t> codes,
+                                   int32_t n, const ChannelInfo* channel, RmsRule rule,
+                                   const RunningStatistics& from);

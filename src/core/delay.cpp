@@ -1,6 +1,8 @@
 #include "core/delay.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "core/format.h"
 #include "core/program.h"
@@ -73,6 +75,48 @@ void CalibrateDelay(Program& p, bool fine_pass) {
     s.DelayLoops = std::max(RoundHalfEven(3.0 / t * s.DelayLoops), 1);
   }
 
+  s.MinDelayMs = static_cast<float>(40.0 / s.DelayLoops * 0.01);
+  p.app.SetBusy(false);
+}
+
+namespace {
+
+// A loop timed against the clock should last this long: well above the clock's resolution and a
+// scheduler's tick, well below what anyone waits for at start.
+constexpr double kTimedLoopS = 0.002;
+// Doublings of the loop before giving up on a clock that does not move; the count stops at the
+// 32-bit end.
+constexpr int kMaxDoublings = 24;
+constexpr int kTimings = 3;
+
+}  // namespace
+
+void CalibrateDelayFromClock(Program& p) {
+  ProgramState& s = p.state;
+  platform::Clock& clock = *p.os.clock;
+  s.DelayCalibrated = true;
+  s.DelayLoops = 200;
+  p.app.SetBusy(true);
+
+  int32_t passes = 1000;
+  double t = 0.0;
+  for (int i = 0; i < kMaxDoublings; ++i) {
+    const double t0 = clock.MonotonicSeconds();
+    clock.Spin(passes);
+    t = clock.MonotonicSeconds() - t0;
+    if (t >= kTimedLoopS || passes == std::numeric_limits<int32_t>::max()) break;
+    passes = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{2} * passes, std::numeric_limits<int32_t>::max()));
+  }
+  // The fastest timing is the loop's own speed; the others carry interruptions.
+  for (int i = 1; i < kTimings; ++i) {
+    const double t0 = clock.MonotonicSeconds();
+    clock.Spin(passes);
+    t = std::min(t, clock.MonotonicSeconds() - t0);
+  }
+  // A clock that did not move leaves the count at its 32-bit end, as the long passes do.
+  const double per_unit = t > 0.0 ? passes * 1e-5 / t : 2147483647.0;
+  s.DelayLoops = std::max(RoundHalfEven(per_unit), 1);
   s.MinDelayMs = static_cast<float>(40.0 / s.DelayLoops * 0.01);
   p.app.SetBusy(false);
 }

@@ -27,9 +27,10 @@ void KeepTraceCode(ProgramState& s, int32_t code) {
 }
 
 // One point of the trace. `live` is a sample as it arrives: every 250th refreshes the statistics
-// of the samples so far. A replot redraws samples already counted, and the panel keeps the
-// statistics of the run (a replot would compute them over the first multiple of 250 samples).
-void PlotPoint(Program& p, int32_t code, bool live) {
+// of the samples so far (from the run's running figures when there are some). A replot redraws
+// samples already counted, and the panel keeps the statistics of the run (a replot would
+// compute them over the first multiple of 250 samples).
+void PlotPoint(Program& p, int32_t code, bool live, RunningStatistics* running = nullptr) {
   ProgramState& s = p.state;
   const int32_t sample = code;  // the caller's variable may change while we yield
 
@@ -41,7 +42,13 @@ void PlotPoint(Program& p, int32_t code, bool live) {
   p.app.DoEvents();
 
   const float y = PlaceTracePoint(p, sample);
-  if (live && s.PlotCount % kStatisticsEvery == 0) UpdateStatistics(p, s.PlotCount);
+  if (live && s.PlotCount % kStatisticsEvery == 0) {
+    if (running != nullptr) {
+      UpdateStatistics(p, s.PlotCount, *running);
+    } else {
+      UpdateStatistics(p, s.PlotCount);
+    }
+  }
   p.app.DoEvents();
 
   DrawTraceSegment(p, y);
@@ -73,17 +80,20 @@ void ReplotSamples(Program& p) {
   }
 }
 
-void TimePlotSink::OnStart(Program& /*p*/, const RunPlan& plan) { plot_ = plan.plot; }
+void TimePlotSink::OnStart(Program& /*p*/, const RunPlan& plan) {
+  plot_ = plan.plot;
+  running_ = RunningStatistics{};
+}
 
 RunResult TimePlotSink::OnTaken(Program& p, const RunSample& sample) {
   if (plot_ != TracePlot::kFirstOfRange || sample.index >= p.state.PlotRange - 1) {
     return RunResult::kTaken;
   }
-  PlotPoint(p, sample.code, live_statistics_);
+  PlotPoint(p, sample.code, live_statistics_, &running_);
   return ProgramEnding(p) ? RunResult::kEnding : RunResult::kTaken;
 }
 
 void TimePlotSink::OnSample(Program& p, const RunSample& sample) {
   if (plot_ == TracePlot::kWhileRoom && TraceHasRoom(p))
-    PlotPoint(p, sample.code, live_statistics_);
+    PlotPoint(p, sample.code, live_statistics_, &running_);
 }

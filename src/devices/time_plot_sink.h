@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "analysis/statistics.h"
 #include "core/run_sink.h"
 
 struct Program;
@@ -36,4 +37,7 @@ class TimePlotSink final : public RunSink {
  private:
   bool live_statistics_;
   TracePlot plot_ = TracePlot::kNone;
+  // The panel's running figures of this run (reset at its start): each refresh takes in only the
+  // samples since the one before.
+  RunningStatistics running_;
 };

@@ -125,6 +125,7 @@ class Batch {
   int Run() {
     InstallHooks();
     StartOptions start;
+    if (o_.modelled_clock) start.calibration = StartOptions::Calibration::kLongPasses;
     start.skip_fine_calibration = true;
     start.after_settings = [this](ProgramState& s) { OverrideSavedChoices(s); };
     Main(p_, start);

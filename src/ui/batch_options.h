@@ -36,6 +36,10 @@ struct BatchOptions {
   bool json = false;
   bool quiet = false;
   bool save_settings = false;
+  // Not an option: set where the clock is chosen. On the bench's modelled clock the start keeps
+  // the calibration's long timed passes, which cost no real time there and give the traces the
+  // modelled start-up; on the real clock the calibration comes from the clock in milliseconds.
+  bool modelled_clock = false;
 };
 
 // Whether `name` ("--device") is a batch mode option, and whether it takes a value as the next

@@ -23,7 +23,11 @@ void Main(Program& p, const StartOptions& start) {
   p.app.DoEvents();
 
   s.DelayCalibrated = false;
-  CalibrateDelay(p, !start.skip_fine_calibration);
+  if (start.calibration == StartOptions::Calibration::kFromClock) {
+    CalibrateDelayFromClock(p);
+  } else {
+    CalibrateDelay(p, !start.skip_fine_calibration);
+  }
 
   SetStartValues(s);
   ReadSettings(p);

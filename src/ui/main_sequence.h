@@ -7,7 +7,12 @@ struct ProgramState;
 
 // How Main starts when no person watches the start-up window (the command-line batch mode).
 struct StartOptions {
-  // Leaves out the calibration's 3 s fine pass; the coarse search still runs.
+  // How the busy-wait is calibrated: from the clock in milliseconds (the waits run on the
+  // monotonic clock, only the shortest-wait count comes from the calibration), or by the long
+  // timed passes of 800 ms and 3 s.
+  enum class Calibration { kFromClock, kLongPasses };
+  Calibration calibration = Calibration::kFromClock;
+  // With kLongPasses, leaves out the 3 s fine pass; the coarse search still runs.
   bool skip_fine_calibration = false;
   // Runs after the settings file and the command line are applied and before the main window's
   // load step acts on them: options that override the saved model and link.

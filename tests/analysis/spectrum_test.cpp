@@ -229,6 +229,71 @@ INSTANTIATE_TEST_SUITE_P(Lengths, FftLoopOrder,
                            return "N" + std::to_string(p.param);
                          });
 
+// Each instruction set the transform is compiled for gives the plain order's bits, on a signal
+// with zeros and negative values (signed zeros and cancellations) and on random codes, up to the
+// longest power of two the buffers hold.
+struct PathCase {
+  FftPath path;
+  int32_t n;
+  bool random;
+};
+
+class FftPaths : public testing::TestWithParam<PathCase> {
+ protected:
+  void TearDown() override { UseFftPath(initial_); }
+  FftPath initial_ = SpectrumFftPath();
+};
+
+TEST_P(FftPaths, GiveTheSameBitsAsThePlainOrder) {
+  const PathCase c = GetParam();
+  if (!UseFftPath(c.path)) GTEST_SKIP() << "this processor has no " << FftPathName(c.path);
+  ASSERT_EQ(SpectrumFftPath(), c.path);
+  auto s = MakeState(c.n);
+  std::mt19937 rng(static_cast<uint32_t>(c.n) + 11);
+  std::uniform_int_distribution<int32_t> code(0, 4095);
+  for (int32_t i = 1; i <= c.n; ++i) {
+    // A square wave about the offset with runs of the offset itself: exact zeros in and out.
+    s->CodeBuf[static_cast<size_t>(i)] =
+        c.random ? code(rng) : kOffset + ((i / 3) % 4 == 0 ? 0 : ((i / 5) % 2 == 0 ? 700 : -700));
+  }
+  ASSERT_TRUE(Load(*s));
+  std::vector<double> expected = s->FftBuffer;
+  std::vector<double> re;
+  std::vector<double> im;
+  PlainOrderFft(expected, c.n, 12, re, im);
+
+  ASSERT_TRUE(Transform(*s));
+  ASSERT_EQ(s->FftBuffer.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) {
+    ASSERT_EQ(std::signbit(s->FftBuffer[k]), std::signbit(expected[k])) << k;
+    ASSERT_EQ(s->FftBuffer[k], expected[k]) << k;
+  }
+  for (size_t k = 0; k < re.size(); ++k) {
+    ASSERT_EQ(s->FftReal[k], re[k]) << k;
+    ASSERT_EQ(s->FftImag[k], im[k]) << k;
+    ASSERT_EQ(std::signbit(s->FftReal[k]), std::signbit(re[k])) << k;
+    ASSERT_EQ(std::signbit(s->FftImag[k]), std::signbit(im[k])) << k;
+  }
+}
+
+std::vector<PathCase> PathCases() {
+  std::vector<PathCase> cases;
+  for (FftPath path : {FftPath::kPlain, FftPath::kAvx2, FftPath::kAvx512}) {
+    for (int32_t n : {2, 8, 16, 32, 64, 1024, 2048, 8192, 32768, 65536}) {
+      cases.push_back({path, n, true});
+      cases.push_back({path, n, false});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, FftPaths, testing::ValuesIn(PathCases()),
+                         [](const testing::TestParamInfo<PathCase>& p) {
+                           return std::string(FftPathName(p.param.path)) + "_N" +
+                                  std::to_string(p.param.n) +
+                                  (p.param.random ? "_random" : "_square");
+                         });
+
 // --- Whole spectra of known signals -----------------------------------------------------------
 
 struct ToneCase {

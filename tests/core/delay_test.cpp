@@ -191,4 +191,62 @@ TEST(Calibrate, ClockSoSlowTheCountWouldReachZero) {
   ExpectWaitsLastWhatIsAsked(p, clock);
 }
 
+// The calibration from the clock: the same count for the machine the loop models, in a few
+// milliseconds of the clock, whatever the machine, and waits that last what is asked after it.
+struct QuickCase {
+  const char* what;
+  double seconds_per_iteration;
+  int32_t loops;  // the count it must find
+};
+void PrintTo(const QuickCase& c, std::ostream* os) { *os << c.what; }
+
+class CalibrateFromClockTest : public testing::TestWithParam<QuickCase> {};
+
+TEST_P(CalibrateFromClockTest, FindsTheCountInMilliseconds) {
+  const QuickCase& c = GetParam();
+  PointerApp app;
+  test::FakeClock clock(c.seconds_per_iteration);
+  clock.record = false;
+  Program p = MakeProgram(app, clock);
+  p.state.DelayCalibrated = false;
+  const double t0 = clock.MonotonicSeconds();
+  CalibrateDelayFromClock(p);
+
+  EXPECT_TRUE(p.state.DelayCalibrated);
+  EXPECT_EQ(app.changes, (std::vector<bool>{true, false}));
+  EXPECT_EQ(app.yields, 0);
+  EXPECT_NEAR(p.state.DelayLoops, c.loops, c.loops * 1e-6 + 1);
+  EXPECT_FLOAT_EQ(p.state.MinDelayMs, static_cast<float>(40.0 / p.state.DelayLoops * 0.01));
+  EXPECT_EQ(clock.wait_calls, 0) << "counted loops only";
+  // Three timed loops of about 2 ms and the shorter ones that found their length.
+  if (c.seconds_per_iteration < 1e-6) EXPECT_LT(clock.MonotonicSeconds() - t0, 0.02);
+  ExpectWaitsLastWhatIsAsked(p, clock);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, CalibrateFromClockTest,
+    testing::Values(QuickCase{"1 ns per pass", 1e-9, 10000},
+                    QuickCase{"0.3 ns per pass", 3e-10, 33333},
+                    // The loop stops at the 32-bit end, about 21 us: scaled from there.
+                    QuickCase{"too fast to reach 2 ms", 1e-14, 1000000000},
+                    // The first loop of 1000 passes is far longer than needed.
+                    QuickCase{"one pass a millisecond", 1e-3, 1},
+                    // Every timing 0 s: the count at its 32-bit end, still finite.
+                    QuickCase{"frozen clock", 0.0, std::numeric_limits<int32_t>::max()}));
+
+TEST(CalibrateFromClock, SetsWhatTheShortestWaitRuleReads) {
+  tk::HeadlessApp app;
+  test::FakeClock clock(1e-9);
+  Program p = MakeProgram(app, clock);
+  CalibrateDelayFromClock(p);
+  ASSERT_EQ(p.state.DelayLoops, 10000);
+  ASSERT_FLOAT_EQ(p.state.MinDelayMs, 0.00004f);
+  clock.spins.clear();
+  WaitMs(p, 0.00004f);  // at the shortest wait: the 40-pass loop
+  EXPECT_EQ(clock.spins, std::vector<int32_t>{40});
+  clock.spins.clear();
+  WaitMs(p, 0.0001f);  // above it: one unit on the clock, no loop
+  EXPECT_TRUE(clock.spins.empty());
+}
+
 }  // namespace
