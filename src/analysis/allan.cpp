@@ -5,155 +5,15 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/allan_passes.h"
+
 namespace analysis {
 
 namespace {
 
-// Independent running sums a pass keeps, so the additions do not wait on one another.
-constexpr int kLanes = 8;
-// Squares are summed per block and the blocks then added: the long sum stays accurate.
-constexpr int64_t kBlock = 4096;
-// Samples per chunk of the non-overlapping pass: its blocks up to this size are summed pairwise
-// in a small buffer, longer ones carried from chunk to chunk.
-constexpr int kChunkLevels = 12;
-constexpr int64_t kChunk = int64_t{1} << kChunkLevels;
 // The 68 % interval: one standard deviation of a normal on either side.
 constexpr double kLowerP = 0.15865525393145707;
 constexpr double kUpperP = 0.8413447460685429;
-
-// sum_{j<m} (y[s+m+j] - y[s+j]): x[s+2m] - 2 x[s+m] + x[s] over tau0, from the samples.
-template <typename T>
-double SecondDifference(const T* y, int64_t s, int64_t m) {
-  std::array<double, 4> acc{};
-  const T* a = y + s;
-  const T* b = y + s + m;
-  int64_t j = 0;
-  for (; j + 4 <= m; j += 4) {
-    for (int k = 0; k < 4; ++k) {
-      acc[k] += static_cast<double>(b[j + k]) - static_cast<double>(a[j + k]);
-    }
-  }
-  for (; j < m; ++j) acc[0] += static_cast<double>(b[j]) - static_cast<double>(a[j]);
-  return (acc[0] + acc[1]) + (acc[2] + acc[3]);
-}
-
-// sum_{i=0}^{terms-1} z_i^2, z_i = x[i+2m] - 2 x[i+m] + x[i] (over tau0). z moves by
-// e_i = y[i+2m] - 2 y[i+m] + y[i] from one i to the next, so each lane starts from its own z and
-// walks its stretch; the e are exact in double, so the walk drifts by rounding only.
-template <typename T>
-double SumSquaredDifferences(const T* y, int64_t n, int64_t m) {
-  const int64_t terms = n - 2 * m + 1;
-  const int lanes = terms >= kLanes * 64 ? kLanes : 1;
-  // Every step a lane takes stays inside the record: lanes * q <= terms - 1.
-  const int64_t q = (terms - 1) / lanes;
-  std::array<double, kLanes> z{};
-  std::array<double, kLanes> total{};
-  std::array<const T*, kLanes> p{};
-  for (int j = 0; j < lanes; ++j) {
-    z[j] = SecondDifference(y, j * q, m);
-    p[j] = y + j * q;
-  }
-  const int64_t m2 = 2 * m;
-  for (int64_t t0 = 0; t0 < q; t0 += kBlock) {
-    const int64_t t1 = std::min(q, t0 + kBlock);
-    std::array<double, kLanes> block{};
-    if (lanes == kLanes) {
-      for (int64_t t = t0; t < t1; ++t) {
-        for (int j = 0; j < kLanes; ++j) {
-          const T* r = p[j] + t;
-          const double zj = z[j];
-          block[j] += zj * zj;
-          z[j] = zj + ((static_cast<double>(r[m2]) + static_cast<double>(r[0])) -
-                       2.0 * static_cast<double>(r[m]));
-        }
-      }
-    } else {
-      for (int64_t t = t0; t < t1; ++t) {
-        const T* r = p[0] + t;
-        block[0] += z[0] * z[0];
-        z[0] += (static_cast<double>(r[m2]) + static_cast<double>(r[0])) -
-                2.0 * static_cast<double>(r[m]);
-      }
-    }
-    for (int j = 0; j < lanes; ++j) total[j] += block[j];
-  }
-  // The rest, from where the last lane stopped (its z is that of index lanes * q).
-  double zt = z[lanes - 1];
-  double rest = 0.0;
-  for (int64_t i = lanes * q; i < terms; ++i) {
-    rest += zt * zt;
-    if (i + 1 < terms) {
-      const T* r = y + i;
-      zt += (static_cast<double>(r[m2]) + static_cast<double>(r[0])) -
-            2.0 * static_cast<double>(r[m]);
-    }
-  }
-  double sum = rest;
-  for (int j = 0; j < lanes; ++j) sum += total[j];
-  return sum;
-}
-
-// The non-overlapping sums of every octave in one pass: level k holds blocks of 2^k samples,
-// their squared differences of means and the last mean.
-struct PlainLevel {
-  double last_mean = 0.0;
-  bool has_last = false;
-  double sum_squares = 0.0;
-  int64_t diffs = 0;
-  double pending = 0.0;  // the first block sum of a pair, for the level above
-  bool has_pending = false;
-};
-
-void TakeMean(PlainLevel& l, double mean) {
-  if (l.has_last) {
-    const double d = mean - l.last_mean;
-    l.sum_squares += d * d;
-    ++l.diffs;
-  }
-  l.last_mean = mean;
-  l.has_last = true;
-}
-
-template <typename T>
-void PlainPass(const T* y, int64_t n, std::vector<PlainLevel>& levels) {
-  const int top = static_cast<int>(levels.size());
-  std::vector<double> a(static_cast<size_t>(kChunk));
-  std::vector<double> b(static_cast<size_t>(kChunk / 2));
-  for (int64_t c0 = 0; c0 < n; c0 += kChunk) {
-    const int64_t len = std::min(kChunk, n - c0);
-    int64_t count = len;
-    for (int64_t i = 0; i < len; ++i) a[static_cast<size_t>(i)] = static_cast<double>(y[c0 + i]);
-    // Within the chunk: level k's block sums from level k-1's, pairwise.
-    for (int k = 0; k < std::min(top, kChunkLevels + 1) && count > 0; ++k) {
-      PlainLevel& l = levels[static_cast<size_t>(k)];
-      const double inv = 1.0 / static_cast<double>(int64_t{1} << k);
-      for (int64_t i = 0; i < count; ++i) TakeMean(l, a[static_cast<size_t>(i)] * inv);
-      if (k == kChunkLevels) break;
-      const int64_t next = count / 2;
-      for (int64_t i = 0; i < next; ++i) {
-        b[static_cast<size_t>(i)] =
-            a[static_cast<size_t>(2 * i)] + a[static_cast<size_t>(2 * i + 1)];
-      }
-      std::copy(b.begin(), b.begin() + next, a.begin());
-      count = next;
-    }
-    // Blocks longer than a chunk: a whole chunk's sum climbs the levels above it in pairs.
-    if (len < kChunk || top <= kChunkLevels + 1) continue;
-    double carry = a[0];
-    for (int k = kChunkLevels; k + 1 < top; ++k) {
-      PlainLevel& l = levels[static_cast<size_t>(k)];
-      if (!l.has_pending) {
-        l.pending = carry;
-        l.has_pending = true;
-        break;
-      }
-      carry += l.pending;
-      l.has_pending = false;
-      TakeMean(levels[static_cast<size_t>(k + 1)],
-               carry / static_cast<double>(int64_t{1} << (k + 1)));
-    }
-  }
-}
 
 double Edf(int64_t n, int64_t m) {
   const double nn = static_cast<double>(n);
@@ -163,8 +23,18 @@ double Edf(int64_t n, int64_t m) {
   return std::max(1.0, edf);
 }
 
+bool UseAvx2(AllanKernel kernel) {
+  if (kernel == AllanKernel::kGeneric) return false;
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return has;
+#else
+  return false;
+#endif
+}
+
 template <typename T>
-AllanResult Allan(std::span<const T> values, double tau0) {
+AllanResult Allan(std::span<const T> values, double tau0, AllanKernel kernel) {
   AllanResult r;
   r.tau0_s = tau0;
   const auto n = static_cast<int64_t>(values.size());
@@ -172,21 +42,25 @@ AllanResult Allan(std::span<const T> values, double tau0) {
   if (!(tau0 > 0) || !std::isfinite(tau0) || n < 3) return r;
   int octaves = 0;
   while (2 * (int64_t{1} << octaves) <= n - 1) ++octaves;
-  std::vector<PlainLevel> levels(static_cast<size_t>(octaves));
-  PlainPass(values.data(), n, levels);
+  detail::AllanSums sums;
+  if (UseAvx2(kernel)) {
+    detail::AllanPassesAvx2(values.data(), n, octaves, sums);
+  } else {
+    detail::AllanPassesGeneric(values.data(), n, octaves, sums);
+  }
   for (int k = 0; k < octaves; ++k) {
     const int64_t m = int64_t{1} << k;
     AllanPoint pt;
     pt.m = m;
     pt.tau_s = static_cast<double>(m) * tau0;
     pt.terms = n - 2 * m + 1;
-    const double sum = SumSquaredDifferences(values.data(), n, m);
+    const double sum = sums.overlapping[static_cast<size_t>(k)];
     const double md = static_cast<double>(m);
     pt.adev = std::sqrt(sum / (2.0 * md * md * static_cast<double>(pt.terms)));
     pt.edf = Edf(n, m);
     pt.adev_lo = pt.adev * std::sqrt(pt.edf / ChiSquaredQuantile(kUpperP, pt.edf));
     pt.adev_hi = pt.adev * std::sqrt(pt.edf / ChiSquaredQuantile(kLowerP, pt.edf));
-    const PlainLevel& l = levels[static_cast<size_t>(k)];
+    const detail::PlainLevel& l = sums.plain[static_cast<size_t>(k)];
     pt.plain_terms = l.diffs;
     pt.adev_plain =
         l.diffs > 0 ? std::sqrt(l.sum_squares / (2.0 * static_cast<double>(l.diffs))) : 0.0;
@@ -309,12 +183,12 @@ double ChiSquaredQuantile(double p, double nu) {
   return 0.5 * (lo + hi);
 }
 
-AllanResult AllanDeviation(std::span<const float> values, double tau0_s) {
-  return Allan(values, tau0_s);
+AllanResult AllanDeviation(std::span<const float> values, double tau0_s, AllanKernel kernel) {
+  return Allan(values, tau0_s, kernel);
 }
 
-AllanResult AllanDeviation(std::span<const double> values, double tau0_s) {
-  return Allan(values, tau0_s);
+AllanResult AllanDeviation(std::span<const double> values, double tau0_s, AllanKernel kernel) {
+  return Allan(values, tau0_s, kernel);
 }
 
 AllanReadouts ReadAllan(const AllanResult& allan) {

@@ -37,9 +37,15 @@ struct AllanResult {
   std::vector<AllanPoint> points;
 };
 
+// Which build of the passes runs: the fastest the processor has (AVX2 with FMA where it has
+// them), or the generic one (for tests of both).
+enum class AllanKernel { kBest, kGeneric };
+
 // Empty points when tau0 is not positive and finite or there are fewer than 3 samples.
-AllanResult AllanDeviation(std::span<const float> values, double tau0_s);
-AllanResult AllanDeviation(std::span<const double> values, double tau0_s);
+AllanResult AllanDeviation(std::span<const float> values, double tau0_s,
+                           AllanKernel kernel = AllanKernel::kBest);
+AllanResult AllanDeviation(std::span<const double> values, double tau0_s,
+                           AllanKernel kernel = AllanKernel::kBest);
 
 // The chi-squared quantile: the x with P(chi2_nu <= x) = p, for nu > 0 and 0 < p < 1.
 double ChiSquaredQuantile(double p, double nu);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -72,12 +73,14 @@ Direct DirectAllan(const std::vector<float>& y, int64_t m) {
   return d;
 }
 
-// Lengths across the passes' seams: one lane and eight, the rest after the lanes, a partial
-// last chunk, and blocks longer than a chunk climbing the levels.
-class AllanDirectTest : public ::testing::TestWithParam<int64_t> {};
+// Lengths across the passes' seams: fewer than one group of eight and many, the rest after the
+// groups, a partial last chunk, and blocks longer than a chunk climbing the levels; each with
+// both builds of the passes.
+class AllanDirectTest
+    : public ::testing::TestWithParam<std::tuple<int64_t, analysis::AllanKernel>> {};
 
 TEST_P(AllanDirectTest, AgreesWithTheDefinitions) {
-  const int64_t n = GetParam();
+  const int64_t n = std::get<0>(GetParam());
   std::mt19937_64 rng(static_cast<uint64_t>(n));
   std::normal_distribution<double> g(0.0, 0.2);
   std::vector<float> y(static_cast<size_t>(n));
@@ -86,7 +89,7 @@ TEST_P(AllanDirectTest, AgreesWithTheDefinitions) {
     walk += 1e-3 * g(rng);
     v = static_cast<float>(50.0 + walk + g(rng));  // a bias, a random walk and white noise
   }
-  const AllanResult r = AllanDeviation(std::span<const float>(y), 0.01);
+  const AllanResult r = AllanDeviation(std::span<const float>(y), 0.01, std::get<1>(GetParam()));
   int octaves = 0;
   while (2 * (int64_t{1} << octaves) <= n - 1) ++octaves;
   ASSERT_EQ(static_cast<int>(r.points.size()), octaves);
@@ -101,7 +104,10 @@ TEST_P(AllanDirectTest, AgreesWithTheDefinitions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, AllanDirectTest,
-                         ::testing::Values(3, 4, 5, 600, 1100, 4096, 4097, 8192 * 3 + 5, 70001));
+                         ::testing::Combine(::testing::Values(3, 4, 5, 17, 18, 600, 1100, 4096,
+                                                              4097, 8192 * 3 + 5, 70001),
+                                            ::testing::Values(analysis::AllanKernel::kBest,
+                                                              analysis::AllanKernel::kGeneric)));
 
 TEST(AllanDeviation, TooLittleIsNoCurve) {
   const std::vector<double> two = {1.0, 2.0};
