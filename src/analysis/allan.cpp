@@ -14,13 +14,45 @@ namespace {
 // The 68 % interval: one standard deviation of a normal on either side.
 constexpr double kLowerP = 0.15865525393145707;
 constexpr double kUpperP = 0.8413447460685429;
+// The bias instability's minimum is sought over octaves with at least this many degrees of
+// freedom (white-noise figure; its 68 % bounds within about 10 %): the last few octaves of a
+// record scatter more than a floor is flat.
+constexpr double kBiasLeastEdf = 50.0;
+// A log-log slope into the last such octave steeper than this is a curve still falling.
+constexpr double kStillFalling = -0.25;
 
-double Edf(int64_t n, int64_t m) {
-  const double nn = static_cast<double>(n);
-  const double mm = static_cast<double>(m);
-  const double edf = (3.0 * (nn - 1.0) / (2.0 * mm) - 2.0 * (nn - 2.0) / nn) * 4.0 * mm * mm /
-                     (4.0 * mm * mm + 5.0);
-  return std::max(1.0, edf);
+enum class NoiseKind { kWhitePhase, kWhiteFrequency, kFlickerFrequency, kRandomWalkFrequency };
+
+// The chi-squared 68 % interval of a deviation estimated with `edf` degrees of freedom.
+void Bounds(double adev, double edf, double& lo, double& hi) {
+  lo = adev * std::sqrt(edf / ChiSquaredQuantile(kUpperP, edf));
+  hi = adev * std::sqrt(edf / ChiSquaredQuantile(kLowerP, edf));
+}
+
+// The equivalent degrees of freedom of the overlapping estimate at averaging factor m from n
+// samples (N = n + 1 phase points), for the noise a slope stands for (Howe, Allan and Barnes, as
+// tabled in NIST SP 1065), at least 1.
+double EdfFor(NoiseKind kind, double n, double m) {
+  const double np = n + 1.0;
+  double edf = 1.0;
+  switch (kind) {
+    case NoiseKind::kWhitePhase:
+      edf = (np + 1.0) * (np - 2.0 * m) / (2.0 * (np - m));
+      break;
+    case NoiseKind::kWhiteFrequency:
+      edf = (3.0 * (np - 1.0) / (2.0 * m) - 2.0 * (np - 2.0) / np) * 4.0 * m * m /
+            (4.0 * m * m + 5.0);
+      break;
+    case NoiseKind::kFlickerFrequency:
+      edf = m < 2.0 ? 2.0 * (np - 2.0) / (2.3 * np - 4.9)
+                    : 5.0 * np * np / (4.0 * m * (np + 3.0 * m));
+      break;
+    case NoiseKind::kRandomWalkFrequency:
+      edf = (np - 2.0) / m * ((np - 1.0) * (np - 1.0) - 3.0 * m * (np - 1.0) + 4.0 * m * m) /
+            ((np - 3.0) * (np - 3.0));
+      break;
+  }
+  return std::isfinite(edf) ? std::max(1.0, edf) : 1.0;
 }
 
 bool UseAvx2(AllanKernel kernel) {
@@ -57,9 +89,8 @@ AllanResult Allan(std::span<const T> values, double tau0, AllanKernel kernel) {
     const double sum = sums.overlapping[static_cast<size_t>(k)];
     const double md = static_cast<double>(m);
     pt.adev = std::sqrt(sum / (2.0 * md * md * static_cast<double>(pt.terms)));
-    pt.edf = Edf(n, m);
-    pt.adev_lo = pt.adev * std::sqrt(pt.edf / ChiSquaredQuantile(kUpperP, pt.edf));
-    pt.adev_hi = pt.adev * std::sqrt(pt.edf / ChiSquaredQuantile(kLowerP, pt.edf));
+    pt.edf = EdfFor(NoiseKind::kWhiteFrequency, static_cast<double>(n), static_cast<double>(m));
+    Bounds(pt.adev, pt.edf, pt.adev_lo, pt.adev_hi);
     const detail::PlainLevel& l = sums.plain[static_cast<size_t>(k)];
     pt.plain_terms = l.diffs;
     pt.adev_plain =
@@ -106,20 +137,17 @@ double GammaP(double a, double x) {
 
 struct Reading {
   bool ok = false;
-  double v = 0.0, lo = 0.0, hi = 0.0;
+  double v = 0.0;
 };
 
-// sigma, lo and hi at tau on the log-log line between the octaves around it; below the first
-// octave on the line of `slope` through it.
+// sigma at tau on the log-log line between the octaves around it; below the first octave on
+// the line of `slope` through it.
 Reading CurveAt(const std::vector<AllanPoint>& pts, double tau, double slope) {
   Reading r;
   if (pts.empty() || tau > pts.back().tau_s) return r;
   r.ok = true;
   if (tau <= pts.front().tau_s) {
-    const double f = std::pow(tau / pts.front().tau_s, slope);
-    r.v = pts.front().adev * f;
-    r.lo = pts.front().adev_lo * f;
-    r.hi = pts.front().adev_hi * f;
+    r.v = pts.front().adev * std::pow(tau / pts.front().tau_s, slope);
     return r;
   }
   size_t i = 0;
@@ -127,25 +155,23 @@ Reading CurveAt(const std::vector<AllanPoint>& pts, double tau, double slope) {
   const AllanPoint& a = pts[i];
   const AllanPoint& b = pts[i + 1];
   const double w = std::log(tau / a.tau_s) / std::log(b.tau_s / a.tau_s);
-  auto lerp = [w](double u, double v) {
-    if (u <= 0 || v <= 0) return u + w * (v - u);
-    return std::exp(std::log(u) + w * (std::log(v) - std::log(u)));
-  };
-  r.v = lerp(a.adev, b.adev);
-  r.lo = lerp(a.adev_lo, b.adev_lo);
-  r.hi = lerp(a.adev_hi, b.adev_hi);
+  r.v = a.adev > 0 && b.adev > 0
+            ? std::exp(std::log(a.adev) + w * (std::log(b.adev) - std::log(a.adev)))
+            : a.adev + w * (b.adev - a.adev);
   return r;
 }
 
-AllanReadout SlopeReadout(const std::vector<AllanPoint>& pts, double tau, double slope) {
+// A slope figure: sigma at tau on the curve, its bounds from the edf of the noise the slope
+// stands for at that averaging time.
+AllanReadout SlopeReadout(const AllanResult& allan, double tau, double slope, NoiseKind kind) {
   AllanReadout o;
-  const Reading r = CurveAt(pts, tau, slope);
+  const Reading r = CurveAt(allan.points, tau, slope);
   o.tau_s = tau;
   if (!r.ok) return o;
   o.reached = true;
   o.value = r.v;
-  o.lo = r.lo;
-  o.hi = r.hi;
+  const double m = std::max(1.0, tau / allan.tau0_s);
+  Bounds(r.v, EdfFor(kind, static_cast<double>(allan.samples), m), o.lo, o.hi);
   return o;
 }
 
@@ -194,30 +220,42 @@ AllanResult AllanDeviation(std::span<const double> values, double tau0_s, AllanK
 AllanReadouts ReadAllan(const AllanResult& allan) {
   AllanReadouts out;
   const std::vector<AllanPoint>& pts = allan.points;
-  out.arw = SlopeReadout(pts, 1.0, -0.5);
-  out.rrw = SlopeReadout(pts, 3.0, 0.5);
-  out.quantization = SlopeReadout(pts, std::sqrt(3.0), -1.0);
-  // Q is read as sigma(sqrt 3) = sqrt(3) Q / tau there, so Q = sigma; the same for N and K.
+  // Each is sigma where its slope line is read: N / sqrt(tau) at 1 s, K sqrt(tau / 3) at 3 s,
+  // sqrt(3) Q / tau at sqrt(3) s.
+  out.arw = SlopeReadout(allan, 1.0, -0.5, NoiseKind::kWhiteFrequency);
+  out.rrw = SlopeReadout(allan, 3.0, 0.5, NoiseKind::kRandomWalkFrequency);
+  out.quantization = SlopeReadout(allan, std::sqrt(3.0), -1.0, NoiseKind::kWhitePhase);
 
-  const double record_s = static_cast<double>(allan.samples) * allan.tau0_s;
+  // The minimum over the octaves estimated well enough to tell a floor from scatter.
   size_t last = 0;
   bool any = false;
   size_t best = 0;
   for (size_t i = 0; i < pts.size(); ++i) {
-    if (pts[i].tau_s > record_s / 10.0) break;
+    if (pts[i].edf < kBiasLeastEdf) break;
     if (!any || pts[i].adev < pts[best].adev) best = i;
     last = i;
     any = true;
   }
-  if (any && best < last) {
-    const AllanPoint& b = pts[best];
-    out.bias_min = {true, b.adev, b.adev_lo, b.adev_hi, b.tau_s};
-    out.bias_instability = {true, b.adev / kFlickerFloorFactor, b.adev_lo / kFlickerFloorFactor,
-                            b.adev_hi / kFlickerFloorFactor, b.tau_s};
-  } else if (any) {
-    out.bias_min.tau_s = pts[best].tau_s;
-    out.bias_instability.tau_s = pts[best].tau_s;
+  if (!any) return out;
+  const AllanPoint& b = pts[best];
+  out.bias_min.tau_s = b.tau_s;
+  out.bias_instability.tau_s = b.tau_s;
+  // At the last of them, a curve still falling at a -1/2 slope or so has not reached its floor.
+  if (best == last) {
+    if (best == 0) return out;
+    const AllanPoint& a = pts[best - 1];
+    const double slope = std::log(b.adev / a.adev) / std::log(b.tau_s / a.tau_s);
+    if (!(slope > kStillFalling)) return out;
   }
+  double lo = 0.0;
+  double hi = 0.0;
+  Bounds(b.adev,
+         EdfFor(NoiseKind::kFlickerFrequency, static_cast<double>(allan.samples),
+                static_cast<double>(b.m)),
+         lo, hi);
+  out.bias_min = {true, b.adev, lo, hi, b.tau_s};
+  out.bias_instability = {true, b.adev / kFlickerFloorFactor, lo / kFlickerFloorFactor,
+                          hi / kFlickerFloorFactor, b.tau_s};
   return out;
 }
 

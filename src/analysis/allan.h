@@ -12,8 +12,9 @@
 //   non-overlapping:  AVAR(m) = sum_k (ybar[k+1] - ybar[k])^2 / (2 (M - 1)), ybar the means of
 //                     the M = floor(n / m) whole blocks of m samples.
 // The 68 % confidence bounds of the overlapping figure are the chi-squared interval with the
-// equivalent degrees of freedom for white frequency noise (Howe, Allan and Barnes):
-//   edf = (3 (n - 1) / (2 m) - 2 (n - 2) / n) x 4 m^2 / (4 m^2 + 5), at least 1.
+// equivalent degrees of freedom for white frequency noise (Howe, Allan and Barnes), with N = n + 1
+// phase points:
+//   edf = (3 (N - 1) / (2 m) - 2 (N - 2) / N) x 4 m^2 / (4 m^2 + 5), at least 1.
 // Memory beyond the result is a few hundred numbers: each octave is one pass over the samples
 // where they lie, the non-overlapping blocks all in one more.
 
@@ -51,7 +52,9 @@ AllanResult AllanDeviation(std::span<const double> values, double tau0_s,
 double ChiSquaredQuantile(double p, double nu);
 
 // One figure read off the curve: `reached` false ("not reached") when the record is too short
-// for it. lo and hi carry the curve's 68 % bounds through the same reading.
+// for it. lo and hi are its 68 % bounds: the chi-squared interval with the degrees of freedom of
+// the noise its slope stands for (white frequency for N, random-walk frequency for K, white
+// phase for Q, flicker frequency for B; the SP 1065 table of Howe, Allan and Barnes).
 struct AllanReadout {
   bool reached = false;
   double value = 0.0;
@@ -64,10 +67,12 @@ struct AllanReadout {
 //   random walk N (u sqrt(s)):   the -1/2 slope line through the curve at tau = 1 s,
 //                                N = sigma(1 s); for white noise of one-sided density D,
 //                                N = D / sqrt(2);
-//   bias instability (u):        the raw minimum of the curve over tau up to a tenth of the
-//                                record (the longest taus are too few averages to trust), and B =
-//                                minimum / 0.664, the flicker floor's factor sqrt(2 ln 2 / pi);
-//                                not reached while the curve still falls at that end;
+//   bias instability (u):        the raw minimum of the curve over the octaves whose white-noise
+//                                edf is at least 50 (the last octaves of a record scatter more
+//                                than a floor is flat), and B = minimum / 0.664, the flicker
+//                                floor's factor sqrt(2 ln 2 / pi); not reached when that minimum
+//                                is the last such octave and the curve falls into it at a slope
+//                                steeper than -1/4;
 //   rate random walk K (u/sqrt(s)): the +1/2 slope line at tau = 3 s, K = sigma(3 s);
 //   quantisation Q (u s):        the -1 slope line at tau = sqrt(3) s, Q = sigma(sqrt(3) s).
 // sigma(tau) between two octaves is read on the straight log-log line joining them; a tau
