@@ -111,7 +111,8 @@ int64_t DefaultPsdSegment(int64_t n, double sample_rate_hz) {
                           ? sample_rate_hz / kPsdDefaultResolutionHz
                           : 0.0;
   while (static_cast<double>(len) < want && len < kPsdLongestSegment) len *= 2;
-  while (len > n) len /= 2;
+  // A record too short for that is cut to a segment it holds kPsdLeastSegments times over.
+  while (len > kPsdShortestSegment && len * (kPsdLeastSegments + 1) / 2 > n) len /= 2;
   return len;
 }
 

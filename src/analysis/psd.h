@@ -49,9 +49,14 @@ struct PsdResult {
   double floor = 0.0;
 };
 
+// Segments the default length averages at least, where the record is too short for the
+// resolution: one segment alone scatters as much as the density it shows.
+inline constexpr int64_t kPsdLeastSegments = 8;
+
 // The smallest power of two that resolves kPsdDefaultResolutionHz at `sample_rate_hz`, cut to
-// the largest power of two the record holds (n), and kept within the limits above. 0 when the
-// record is shorter than kPsdShortestSegment.
+// the longest power of two of which the record (n) holds kPsdLeastSegments half-overlapped
+// segments, and kept within the limits above. 0 when the record is shorter than
+// kPsdShortestSegment.
 int64_t DefaultPsdSegment(int64_t n, double sample_rate_hz);
 
 // Whether `segment` is a power of two within the limits above.

@@ -180,13 +180,15 @@ TEST_P(DefaultSegmentTest, ResolvesATenthOfAHertzWhenTheRecordAllows) {
   EXPECT_EQ(analysis::DefaultPsdSegment(c.n, c.fs), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DefaultSegmentTest,
-                         ::testing::Values(SegmentCase{57600000, 4000.0, 65536},
-                                           SegmentCase{1440000, 200.0, 2048},
-                                           SegmentCase{32768, 4000.0, 32768},
-                                           SegmentCase{3000, 4000.0, 2048},
-                                           SegmentCase{15, 100.0, 0}, SegmentCase{16, 100.0, 16},
-                                           SegmentCase{1000, 0.0, 16}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DefaultSegmentTest,
+    ::testing::Values(SegmentCase{57600000, 4000.0, 65536}, SegmentCase{1440000, 200.0, 2048},
+                      // Short records: eight half-overlapped
+                      // segments (4.5 lengths) at least.
+                      SegmentCase{32768, 4000.0, 4096}, SegmentCase{4608, 4000.0, 1024},
+                      SegmentCase{4607, 4000.0, 512}, SegmentCase{3000, 4000.0, 512},
+                      SegmentCase{15, 100.0, 0}, SegmentCase{16, 100.0, 16},
+                      SegmentCase{1000, 0.0, 16}));
 
 struct RefusedCase {
   size_t n;
