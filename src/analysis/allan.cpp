@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "analysis/allan_passes.h"
+#include "analysis/cpu_features.h"
 
 namespace analysis {
 
@@ -55,15 +56,7 @@ double EdfFor(NoiseKind kind, double n, double m) {
   return std::isfinite(edf) ? std::max(1.0, edf) : 1.0;
 }
 
-bool UseAvx2(AllanKernel kernel) {
-  if (kernel == AllanKernel::kGeneric) return false;
-#if defined(__x86_64__) && defined(__GNUC__)
-  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return has;
-#else
-  return false;
-#endif
-}
+bool UseAvx2(AllanKernel kernel) { return kernel != AllanKernel::kGeneric && HasAvx2Fma(); }
 
 template <typename T>
 AllanResult Allan(std::span<const T> values, double tau0, AllanKernel kernel) {

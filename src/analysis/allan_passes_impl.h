@@ -20,7 +20,7 @@ namespace {
 constexpr int kLanes = 8;
 // Groups of eight per block: the block's squares are summed and then added to the total, so the
 // long sum stays accurate, and the block's buffers stay in the first-level cache.
-constexpr int64_t kGroupBlock = 256;
+constexpr int64_t kGroupBlock = 128;
 // Samples per chunk of the non-overlapping pass: its blocks up to this size are summed pairwise
 // in a small buffer, longer ones carried from chunk to chunk.
 constexpr int kChunkLevels = 12;

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/cpu_features.h"
+#include "analysis/fft_stages.h"
+
 namespace analysis {
 
 namespace {
@@ -126,16 +129,8 @@ std::optional<PsdResult> WelchPsd(std::span<const double> values, double sample_
   return Welch(values, sample_rate_hz, options);
 }
 
-RealFft::RealFft(int64_t n) : n_(n), h_(n / 2) {
+RealFft::RealFft(int64_t n, bool generic) : n_(n), h_(n / 2), avx2_(!generic && HasAvx2Fma()) {
   const auto h = static_cast<size_t>(h_);
-  int bits = 0;
-  while ((int64_t{1} << bits) < h_) ++bits;
-  reverse_.resize(h);
-  for (size_t i = 0; i < h; ++i) {
-    size_t r = 0;
-    for (int b = 0; b < bits; ++b) r |= ((i >> b) & 1) << (bits - 1 - b);
-    reverse_[i] = static_cast<int32_t>(r);
-  }
   tw_re_.assign(h, 1.0);
   tw_im_.assign(h, 0.0);
   for (size_t len = 1; len < h; len *= 2) {
@@ -154,44 +149,26 @@ RealFft::RealFft(int64_t n) : n_(n), h_(n / 2) {
   }
   zr_.resize(h);
   zi_.resize(h);
+  wr_.resize(h);
+  wi_.resize(h);
 }
 
 void RealFft::Forward(std::span<double> x, std::span<double> re, std::span<double> im) {
   const auto h = static_cast<size_t>(h_);
   if (h < 2 || x.size() < 2 * h || re.size() < h + 1 || im.size() < h + 1) return;
-  double* zr = zr_.data();
-  double* zi = zi_.data();
-  // Even samples as the real parts, odd as the imaginary, in bit-reversed order.
+  double* ar = zr_.data();
+  double* ai = zi_.data();
+  // Even samples as the real parts, odd as the imaginary.
   for (size_t i = 0; i < h; ++i) {
-    const auto r = static_cast<size_t>(reverse_[i]);
-    zr[r] = x[2 * i];
-    zi[r] = x[2 * i + 1];
+    ar[i] = x[2 * i];
+    ai[i] = x[2 * i + 1];
   }
-  for (size_t b = 0; b < h; b += 2) {
-    const double ar = zr[b], ai = zi[b], br = zr[b + 1], bi = zi[b + 1];
-    zr[b] = ar + br;
-    zi[b] = ai + bi;
-    zr[b + 1] = ar - br;
-    zi[b + 1] = ai - bi;
-  }
-  for (size_t len = 2; len < h; len *= 2) {
-    const double* wr = tw_re_.data() + len;
-    const double* wi = tw_im_.data() + len;
-    for (size_t b = 0; b < h; b += 2 * len) {
-      double* ur = zr + b;
-      double* ui = zi + b;
-      double* vr = zr + b + len;
-      double* vi = zi + b + len;
-      for (size_t k = 0; k < len; ++k) {
-        const double tr = wr[k] * vr[k] - wi[k] * vi[k];
-        const double ti = wr[k] * vi[k] + wi[k] * vr[k];
-        vr[k] = ur[k] - tr;
-        vi[k] = ui[k] - ti;
-        ur[k] += tr;
-        ui[k] += ti;
-      }
-    }
-  }
+  const bool in_b =
+      avx2_ ? detail::FftStagesAvx2(ar, ai, wr_.data(), wi_.data(), h, tw_re_.data(), tw_im_.data())
+            : detail::FftStagesGeneric(ar, ai, wr_.data(), wi_.data(), h, tw_re_.data(),
+                                       tw_im_.data());
+  const double* zr = in_b ? wr_.data() : ar;
+  const double* zi = in_b ? wi_.data() : ai;
   // Split the half-length transform into the even and odd samples' spectra and join them.
   re[0] = zr[0] + zi[0];
   im[0] = 0.0;

@@ -74,20 +74,22 @@ std::optional<PsdResult> WelchPsd(std::span<const double> values, double sample_
 // 0..n/2 of sum_k x[k] exp(-2 pi i j k / n). Exposed for its own test.
 class RealFft {
  public:
-  explicit RealFft(int64_t n);
+  // `generic`: the generic build of the stages even where AVX2 runs (for tests of both).
+  explicit RealFft(int64_t n, bool generic = false);
   int64_t size() const { return n_; }
   // x: n samples (overwritten); re, im: n/2 + 1 bins.
   void Forward(std::span<double> x, std::span<double> re, std::span<double> im);
 
  private:
   int64_t n_;
-  int64_t h_;                     // n / 2, the complex transform's length
-  std::vector<int32_t> reverse_;  // bit reversal of 0..h-1
-  std::vector<double> tw_re_;     // per stage of half-length L: twiddles at [L, 2L)
+  int64_t h_;                  // n / 2, the complex transform's length
+  bool avx2_;                  // the AVX2 build of the stages
+  std::vector<double> tw_re_;  // per stage of half-length L: twiddles at [L, 2L)
   std::vector<double> tw_im_;
   std::vector<double> post_re_;  // exp(-2 pi i j / n), j = 0..h/2
   std::vector<double> post_im_;
-  std::vector<double> zr_, zi_;
+  std::vector<double> zr_, zi_;  // the transform's two buffers, ping and pong
+  std::vector<double> wr_, wi_;
 };
 
 }  // namespace analysis

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <optional>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -97,10 +98,10 @@ TEST(WelchPsd, FloatRecordsAsDoubles) {
 }
 
 // The real transform against FFTW's on random input, at the lengths a long record uses.
-class RealFftTest : public ::testing::TestWithParam<int64_t> {};
+class RealFftTest : public ::testing::TestWithParam<std::tuple<int64_t, bool>> {};
 
 TEST_P(RealFftTest, MatchesFftw) {
-  const int64_t n = GetParam();
+  const int64_t n = std::get<0>(GetParam());
   std::vector<double> x = Gaussian(static_cast<size_t>(n), 1.0, 0.5, 11);
   std::vector<double> in = x;
   std::vector<std::complex<double>> out(static_cast<size_t>(n / 2 + 1));
@@ -108,7 +109,7 @@ TEST_P(RealFftTest, MatchesFftw) {
                                         reinterpret_cast<fftw_complex*>(out.data()), FFTW_ESTIMATE);
   fftw_execute(plan);
   fftw_destroy_plan(plan);
-  analysis::RealFft fft(n);
+  analysis::RealFft fft(n, std::get<1>(GetParam()));
   std::vector<double> re(static_cast<size_t>(n / 2 + 1)), im(static_cast<size_t>(n / 2 + 1));
   fft.Forward(x, re, im);
   double energy = 0;
@@ -120,7 +121,10 @@ TEST_P(RealFftTest, MatchesFftw) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, RealFftTest, ::testing::Values(4, 8, 16, 1024, 65536));
+// Each length with the build the processor runs and with the generic one.
+INSTANTIATE_TEST_SUITE_P(Lengths, RealFftTest,
+                         ::testing::Combine(::testing::Values(4, 8, 16, 32, 1024, 65536),
+                                            ::testing::Bool()));
 
 // White noise of one-sided density D sampled at fs has the variance D^2 fs / 2; its Welch
 // estimate lies flat at D, the band mean and the floor with it.
