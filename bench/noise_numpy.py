@@ -56,15 +56,16 @@ def main():
     path, rate, seg = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
     y = np.fromfile(path, dtype=np.float32)
     y.sum()  # touched, so the peaks below are the steps' own
+    # Welch first: its peak is the smaller, and a high-water mark only shows what rises above it.
     p0 = peak_kb()
     t0 = time.perf_counter()
-    a = allan(y, 1.0 / rate)
+    p = welch(y, rate, seg)
     t1 = time.perf_counter()
     p1 = peak_kb()
-    p = welch(y, rate, seg)
+    a = allan(y, 1.0 / rate)
     t2 = time.perf_counter()
     p2 = peak_kb()
-    print(t1 - t0, p1 - p0, t2 - t1, p2 - p1, a[0][1], p[1])
+    print(t2 - t1, p2 - p1, t1 - t0, p1 - p0, a[0][1], p[1])
 
 
 if __name__ == "__main__":

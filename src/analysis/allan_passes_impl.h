@@ -20,7 +20,7 @@ namespace {
 constexpr int kLanes = 8;
 // Groups of eight per block: the block's squares are summed and then added to the total, so the
 // long sum stays accurate, and the block's buffers stay in the first-level cache.
-constexpr int64_t kGroupBlock = 128;
+constexpr int64_t kGroupBlock = 256;
 // Samples per chunk of the non-overlapping pass: its blocks up to this size are summed pairwise
 // in a small buffer, longer ones carried from chunk to chunk.
 constexpr int kChunkLevels = 12;
@@ -80,10 +80,9 @@ double SumSquaredDifferences(const T* y, int64_t n, int64_t m) {
       ep[u] = (static_cast<double>(r[u + m2]) + static_cast<double>(r[u])) -
               2.0 * static_cast<double>(r[u + m]);
     }
-    // Window sums of eight by doubling: pairs, fours, eights.
+    // Window sums of eight by doubling: pairs and fours here, eights as the loop below reads.
     for (int64_t u = 0; u < len + 6; ++u) e2p[u] = ep[u] + ep[u + 1];
     for (int64_t u = 0; u < len + 4; ++u) ep[u] = e2p[u] + e2p[u + 2];
-    for (int64_t u = 0; u < len; ++u) e2p[u] = ep[u] + ep[u + 4];
     // Eight z in two vectors of four (two registers each where there is no AVX).
     V4 za;
     V4 zb;
@@ -91,11 +90,16 @@ double SumSquaredDifferences(const T* y, int64_t n, int64_t m) {
     std::memcpy(&zb, z + 4, sizeof zb);
     V4 ba = {0, 0, 0, 0};
     V4 bb = {0, 0, 0, 0};
+    V4 f0;
+    std::memcpy(&f0, ep, sizeof f0);
     for (int64_t u = 0; u < len; u += kLanes) {
-      V4 ea;
-      V4 eb;
-      std::memcpy(&ea, e2p + u, sizeof ea);
-      std::memcpy(&eb, e2p + u + 4, sizeof eb);
+      V4 f1;
+      V4 f2;
+      std::memcpy(&f1, ep + u + 4, sizeof f1);
+      std::memcpy(&f2, ep + u + 8, sizeof f2);
+      const V4 ea = f0 + f1;
+      const V4 eb = f1 + f2;
+      f0 = f2;
       ba += za * za;
       bb += zb * zb;
       za += ea;
