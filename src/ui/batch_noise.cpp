@@ -53,9 +53,9 @@ Units UnitsOf(const ChannelInfo* c) {
          kStandardGravity,
          "m/s",
          "g"};
-  } else {
+  } else if (c != nullptr) {
     k = {1.0, "V/√Hz", 1.0, "V·√s", 1.0, "V", 1.0, "V/√s", 1.0, "V·s", "V"};
-  }
+  }  // No channel: the record's own unit, unnamed, and no factor.
   return k;
 }
 
@@ -103,14 +103,16 @@ std::span<const float> RunValues(const ProgramState& s) {
   return std::span<const float>(s.ValueBuf.data(), n);
 }
 
-void Density(const ProgramState& s, const NoiseReportOptions& o, const Units& u, NoiseReport& out) {
+template <typename T>
+void Density(std::span<const T> values, double period_s, const NoiseReportOptions& o,
+             const Units& u, NoiseReport& out) {
   Members j;
   analysis::PsdOptions po;
   po.segment = o.segment;
   po.band_lo_hz = o.band_lo_hz;
   po.band_hi_hz = o.band_hi_hz;
-  const double rate = s.SamplePeriodS > 0 ? 1.0 / static_cast<double>(s.SamplePeriodS) : 0.0;
-  const std::optional<analysis::PsdResult> r = analysis::WelchPsd(RunValues(s), rate, po);
+  const double rate = period_s > 0 ? 1.0 / period_s : 0.0;
+  const std::optional<analysis::PsdResult> r = analysis::WelchPsd(values, rate, po);
   const bool band = r && r->band_bins > 0;
   j.Figure("asd_band_mean", band ? std::optional(r->band_mean * u.density) : std::nullopt,
            u.density_unit);
@@ -143,10 +145,10 @@ void Density(const ProgramState& s, const NoiseReportOptions& o, const Units& u,
                                         Shown(r->enbw_hz) + " Hz");
 }
 
-void Allan(const ProgramState& s, const Units& u, NoiseReport& out) {
+template <typename T>
+void Allan(std::span<const T> values, double period_s, const Units& u, NoiseReport& out) {
   Members j;
-  const analysis::AllanResult a =
-      analysis::AllanDeviation(RunValues(s), static_cast<double>(s.SamplePeriodS));
+  const analysis::AllanResult a = analysis::AllanDeviation(values, period_s);
   const analysis::AllanReadouts r = analysis::ReadAllan(a);
   auto figure = [&](const analysis::AllanReadout& f, double scale) {
     return f.reached ? std::optional(f.value * scale) : std::nullopt;
@@ -187,17 +189,34 @@ void Allan(const ProgramState& s, const Units& u, NoiseReport& out) {
   line("Q", r.quantization, u.quantization, u.quantization_unit);
 }
 
+template <typename T>
+NoiseReport Make(std::span<const T> values, double period_s, const ChannelInfo* channel,
+                 const NoiseReportOptions& options) {
+  NoiseReport out;
+  const Units u = UnitsOf(channel);
+  if (options.kind == NoiseReportKind::kDensity) {
+    Density(values, period_s, options, u, out);
+  } else {
+    Allan(values, period_s, u, out);
+  }
+  return out;
+}
+
 }  // namespace
 
 NoiseReport MakeNoiseReport(const ProgramState& s, const NoiseReportOptions& options) {
-  NoiseReport out;
-  const Units u = UnitsOf(SelectedChannel(s));
-  if (options.kind == NoiseReportKind::kDensity) {
-    Density(s, options, u, out);
-  } else {
-    Allan(s, u, out);
-  }
-  return out;
+  return MakeNoiseReport(RunValues(s), static_cast<double>(s.SamplePeriodS), SelectedChannel(s),
+                         options);
+}
+
+NoiseReport MakeNoiseReport(std::span<const float> values, double period_s,
+                            const ChannelInfo* channel, const NoiseReportOptions& options) {
+  return Make(values, period_s, channel, options);
+}
+
+NoiseReport MakeNoiseReport(std::span<const double> values, double period_s,
+                            const ChannelInfo* channel, const NoiseReportOptions& options) {
+  return Make(values, period_s, channel, options);
 }
 
 }  // namespace ui

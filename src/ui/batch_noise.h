@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,14 @@ struct NoiseReport {
   std::vector<std::pair<std::string, std::string>> lines;
 };
 
+// Over the last run: its SampleCount values of ValueBuf at SamplePeriodS, the selected channel.
 NoiseReport MakeNoiseReport(const ProgramState& s, const NoiseReportOptions& options);
+
+// Over any record of one input sampled every period_s (an opened file, a recording); `channel`
+// names the kind of input and so the units; null: the record's own unit, each "_unit" empty.
+NoiseReport MakeNoiseReport(std::span<const float> values, double period_s,
+                            const ChannelInfo* channel, const NoiseReportOptions& options);
+NoiseReport MakeNoiseReport(std::span<const double> values, double period_s,
+                            const ChannelInfo* channel, const NoiseReportOptions& options);
 
 }  // namespace ui

@@ -1,11 +1,14 @@
 // --noise-density and --allan in-process on the simulated bench and a virtual clock: the bench
 // told a white density, the figures and arrays read back in their units.
 
+#include "ui/batch_noise.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -166,6 +169,31 @@ TEST(BatchNoiseOptionsTest, SegmentAndBandTaken) {
   EXPECT_EQ(o.psd_segment, 4096);
   EXPECT_EQ(o.band_lo_hz, 0.5);
   EXPECT_EQ(o.band_hi_hz, 20.0);
+}
+
+}  // namespace
+}  // namespace batchtest
+
+namespace batchtest {
+namespace {
+
+// A record from elsewhere (a file of frequency values at 1 s, no channel: plain units): NIST
+// SP 1065's NBS14 set comes out in the report's arrays to seven significant digits, in the
+// record's own unit.
+TEST(BatchNoiseRecordTest, Nbs14ThroughTheReport) {
+  const std::vector<double> nbs14 = {892, 809, 823, 798, 671, 644, 883, 903, 677};
+  ui::NoiseReportOptions o;
+  o.kind = ui::NoiseReportKind::kAllan;
+  const ui::NoiseReport r = ui::MakeNoiseReport(std::span<const double>(nbs14), 1.0, nullptr, o);
+  std::map<std::string, std::string> j = JsonMembers("{" + r.json.substr(1) + "}");
+  const std::vector<double> plain = Numbers(j["adev_plain"]);
+  const std::vector<double> adev = Numbers(j["adev"]);
+  ASSERT_EQ(plain.size(), 3u);
+  EXPECT_NEAR(plain[0], 91.22945, 0.5e-5);
+  EXPECT_NEAR(plain[1], 115.8082, 0.5e-4);
+  EXPECT_NEAR(adev[1], 85.95287, 0.5e-5);
+  EXPECT_EQ(j["tau_s"], "[1,2,4]");
+  EXPECT_EQ(j["adev_unit"], "");
 }
 
 }  // namespace
