@@ -67,7 +67,7 @@ const NumberKey kNumberKeys[] = {
     {"temp_c", &BenchConfig::temp_c, -273.15, kBig, "board temperature, degrees C"},
     {"temp_drift", &BenchConfig::temp_drift, 0, kBig, "slow temperature drift amplitude, C"},
     {"white_density", &BenchConfig::white_density, 0, kBig,
-     "main input's white noise, one-sided unit/sqrt(Hz) (deg/s or g)"},
+     "main input's white noise, one-sided unit/sqrt(Hz) (deg/s or g); N = D / sqrt(2)"},
     {"bias_instability", &BenchConfig::bias_instability, 0, kBig,
      "main input's flicker bias instability B, unit"},
     {"rate_random_walk", &BenchConfig::rate_random_walk, 0, kBig,
