@@ -66,6 +66,14 @@ const NumberKey kNumberKeys[] = {
     {"noise", &BenchConfig::noise, 0, kBig, "converter noise, LSB rms"},
     {"temp_c", &BenchConfig::temp_c, -273.15, kBig, "board temperature, degrees C"},
     {"temp_drift", &BenchConfig::temp_drift, 0, kBig, "slow temperature drift amplitude, C"},
+    {"white_density", &BenchConfig::white_density, 0, kBig,
+     "main input's white noise, one-sided unit/sqrt(Hz) (deg/s or g); N = D / sqrt(2)"},
+    {"bias_instability", &BenchConfig::bias_instability, 0, kBig,
+     "main input's flicker bias instability B, unit"},
+    {"rate_random_walk", &BenchConfig::rate_random_walk, 0, kBig,
+     "main input's rate random walk K, unit/sqrt(s)"},
+    {"bias_tempco", &BenchConfig::bias_tempco, -kBig, kBig,
+     "main input's bias per degree C from 25 C, unit/C"},
 };
 
 std::string Number(double v) {

@@ -28,6 +28,14 @@ struct BenchConfig {
   uint16_t port = 0x378;       // base address the simulated parallel port answers at
   bool board = true;           // false: no board on the port nor on the card's SPI side
   bool virtual_clock = false;  // the run on the bench's modelled time instead of the real clock
+
+  // Sensor noise of each chip's main input (a gyro's rate in degrees/s, an accelerometer's axes
+  // in g), added to the converter noise, from its own generator seeded from `seed`; 0 leaves it
+  // out.
+  double white_density = 0;     // one-sided amplitude density, unit/sqrt(Hz)
+  double bias_instability = 0;  // flicker floor B: the Allan deviation levels at 0.664 B, unit
+  double rate_random_walk = 0;  // K, unit/sqrt(s): the Allan deviation at 3 s is K
+  double bias_tempco = 0;       // unit per degree C away from 25 C
 };
 
 // Reads "KEY=VALUE,KEY=VALUE,..." (blanks around items allowed, empty text keeps every default)

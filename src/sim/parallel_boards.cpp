@@ -49,7 +49,7 @@ int32_t GyroBoard::Convert(int channel) {
   const double t = signals_.Now();
   switch (channel) {
     case 0: {
-      double rate = signals_.RateDps(t);
+      double rate = signals_.RateDps(t) + signals_.SensorNoise(Signals::Axis::kRate, t);
       const double shift = signals_.config().gyro_st_dps;
       if (st_pos_) rate += shift;
       if (st_neg_) rate -= shift;
@@ -126,6 +126,7 @@ int AccelBoard::DataOut() const {
 int32_t AccelBoard::Convert(bool y_axis) {
   const double t = signals_.Now();
   double g = y_axis ? signals_.AccelYg(t) : signals_.AccelXg(t);
+  g += signals_.SensorNoise(y_axis ? Signals::Axis::kAccelY : Signals::Axis::kAccelX, t);
   if (!y_axis && self_test_) g += signals_.config().accel_st_g;
   return signals_.Code(2048.0 + g * scale_, kMax12);
 }
@@ -178,7 +179,7 @@ int32_t Qv7720Board::Convert() {
     ++inputs;
   }
   if (mux_word_ & 32) {
-    double rate = signals_.RateDps(t);
+    double rate = signals_.RateDps(t) + signals_.SensorNoise(Signals::Axis::kRate, t);
     if (mux_word_ & 2) rate += signals_.config().gyro_st_dps;
     if (mux_word_ & 1) rate -= signals_.config().gyro_st_dps;
     sum += 8191.0 + rate * scale_;

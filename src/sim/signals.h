@@ -26,13 +26,39 @@ class Signals {
   // One noise sample in LSB, normal with the configured rms.
   double Noise();
 
+  // The told sensor noise of a chip's main input at time t, in its unit (degrees/s or g): white
+  // noise averaged over the time since that input's last conversion (so the samples have the
+  // one-sided density white_density whatever the rate they are taken at), a flicker bias from a
+  // bank of first-order processes, a rate random walk and the temperature coefficient. 0, with
+  // no draw from any generator, while all four keys are 0.
+  enum class Axis { kRate, kAccelX, kAccelY };
+  double SensorNoise(Axis axis, double t);
+
   // A converter code: `value` LSB plus noise, rounded and held to 0..max_code.
   int32_t Code(double value, int32_t max_code, bool noisy = true);
 
  private:
   uint64_t NextRandom();
+  static uint64_t SplitMix(uint64_t& state);
+
+  // Flicker from first-order processes whose time constants are kFlickerRatio apart.
+  static constexpr int kFlickerPoles = 12;
+  struct AxisNoise {
+    bool started = false;
+    double last_t = 0.0;
+    double walk = 0.0;
+    double flicker[kFlickerPoles] = {};
+    double step_dt = -1.0;  // the interval the factors below were worked out for
+    double keep[kFlickerPoles] = {};
+    double kick[kFlickerPoles] = {};
+  };
+  double SensorGauss();
 
   platform::Clock& clock_;
+  AxisNoise axes_[3];
+  uint64_t sensor_state_;
+  bool sensor_have_spare_ = false;
+  double sensor_spare_ = 0.0;
   BenchConfig config_;
   double t0_;
   uint64_t state_;

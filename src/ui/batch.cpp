@@ -22,6 +22,7 @@
 #include "devices/silent_board.h"
 #include "forms/windows.h"
 #include "toolkit/headless.h"
+#include "ui/batch_noise.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
 #include "ui/frm_log_setup.h"
@@ -255,6 +256,8 @@ class Batch {
   void StartAction() {
     switch (o_.action) {
       case Action::kPlot:
+      case Action::kNoiseDensity:
+      case Action::kAllan:
         w_->cmdSingleSweep.Click();
         break;
       case Action::kSpectrum:
@@ -382,6 +385,7 @@ class Batch {
     const float pk_pk = s_.StatMaximum - s_.StatMinimum;
     const bool log = o_.action == Action::kLog;
     const bool spectrum = o_.action == Action::kSpectrum;
+    const bool noise = o_.action == Action::kNoiseDensity || o_.action == Action::kAllan;
     // As the panel shows it: no temperature where the board did not answer.
     const bool measured = !(HasRunFigures() && RunFoundSilentBoard(s_));
     if (o_.json) {
@@ -418,7 +422,9 @@ class Batch {
         }
         j.Raw("report", rows + "]");
       }
-      io_.out << j.Text() << "\n";
+      std::string text = j.Text();
+      if (noise) text.insert(text.size() - 1, Noise().json);
+      io_.out << text << "\n";
       io_.out.flush();
       return;
     }
@@ -454,6 +460,9 @@ class Batch {
       line("Peak", Format(s_.FftPeakUnits, "0.000") + " " + unit);
       line("Peak (Hz)", Format(s_.FftPeakHz, "0.00"));
     }
+    if (noise) {
+      for (const auto& [label, value] : Noise().lines) line(label, value);
+    }
     if (log) line("File", s_.LogFilePath);
     io_.out.flush();
   }
@@ -464,6 +473,15 @@ class Batch {
     if (!measured) return "no answer from the " + s_.DeviceModel + " board on " + InterfaceText();
     if (completed || Signalled() || stopped_after_runs_ || !HasRunFigures()) return {};
     return last_message_.empty() ? "the run ended before its last sample" : last_message_;
+  }
+
+  NoiseReport Noise() const {
+    NoiseReportOptions n;
+    n.kind = o_.action == Action::kAllan ? NoiseReportKind::kAllan : NoiseReportKind::kDensity;
+    n.segment = o_.psd_segment;
+    n.band_lo_hz = o_.band_lo_hz;
+    n.band_hi_hz = o_.band_hi_hz;
+    return MakeNoiseReport(s_, n);
   }
 
   int Outcome() {

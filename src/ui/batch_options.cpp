@@ -30,7 +30,9 @@ constexpr Known kOptions[] = {
     {"--self-test", false}, {"--spectrum", false},
     {"--read-temp", false}, {"--json", false},
     {"--quiet", false},     {"--save-settings", false},
-    {"--overwrite", false},
+    {"--overwrite", false}, {"--noise-density", false},
+    {"--allan", false},     {"--psd-segment", true},
+    {"--band", true},
 };
 
 bool IsModel(std::string_view s) { return FindModel(s) != nullptr; }
@@ -92,9 +94,31 @@ bool ParseLogInputs(std::string_view v, BatchOptions& o) {
   return true;
 }
 
+// "LO:HI", two numbers of hertz with 0 <= LO < HI.
+bool ParseBand(std::string_view v, BatchOptions& o) {
+  const size_t colon = v.find(':');
+  if (colon == std::string_view::npos) return false;
+  double lo = 0;
+  double hi = 0;
+  const std::string_view a = v.substr(0, colon);
+  const std::string_view b = v.substr(colon + 1);
+  const auto ra = std::from_chars(a.data(), a.data() + a.size(), lo);
+  const auto rb = std::from_chars(b.data(), b.data() + b.size(), hi);
+  if (ra.ec != std::errc() || ra.ptr != a.data() + a.size() || rb.ec != std::errc() ||
+      rb.ptr != b.data() + b.size() || !(lo >= 0) || !(hi > lo) || !std::isfinite(hi)) {
+    return false;
+  }
+  o.band_lo_hz = lo;
+  o.band_hi_hz = hi;
+  return true;
+}
+
 bool SetAction(BatchOptions& o, BatchOptions::Action a, std::string& error) {
   if (o.action != BatchOptions::Action::kNone) {
-    error = "--batch takes one action: --plot, --log, --self-test, --spectrum or --read-temp";
+    error =
+        "--batch takes one action: --plot, --log, --self-test, --spectrum, --noise-density, "
+        "--allan or "
+        "--read-temp";
     return false;
   }
   o.action = a;
@@ -130,6 +154,17 @@ bool Apply(std::string_view name, const std::string& value, BatchOptions& o, std
     return SetAction(o, Action::kPlot, error);
   } else if (name == "--spectrum") {
     return SetAction(o, Action::kSpectrum, error);
+  } else if (name == "--noise-density") {
+    return SetAction(o, Action::kNoiseDensity, error);
+  } else if (name == "--allan") {
+    return SetAction(o, Action::kAllan, error);
+  } else if (name == "--psd-segment") {
+    if (!WholeIn(value, 16, int64_t{1} << 24, n) || (n & (n - 1)) != 0) {
+      return bad("a power of two from 16 to 16777216");
+    }
+    o.psd_segment = n;
+  } else if (name == "--band") {
+    if (!ParseBand(value, o)) return bad("LO:HI in Hz, 0 <= LO < HI");
   } else if (name == "--self-test") {
     return SetAction(o, Action::kSelfTest, error);
   } else if (name == "--read-temp") {
@@ -212,7 +247,10 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o, st
     if (!Apply(name, value, o, error)) return false;
   }
   if (o.action == BatchOptions::Action::kNone) {
-    error = "--batch needs an action: --plot, --log, --self-test, --spectrum or --read-temp";
+    error =
+        "--batch needs an action: --plot, --log, --self-test, --spectrum, --noise-density, --allan "
+        "or "
+        "--read-temp";
     return false;
   }
   if (o.continuous && seen.count("--runs") != 0) {
@@ -221,6 +259,11 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o, st
   }
   if (o.log_inputs && o.action != BatchOptions::Action::kLog) {
     error = "--log-inputs needs --log";
+    return false;
+  }
+  if ((seen.count("--psd-segment") != 0 || seen.count("--band") != 0) &&
+      o.action != BatchOptions::Action::kNoiseDensity) {
+    error = "--psd-segment and --band need --noise-density";
     return false;
   }
   if (o.overwrite && o.action != BatchOptions::Action::kLog) {
@@ -251,6 +294,16 @@ std::string BatchUsageText() {
          "Actions (one):\n"
          "  --plot                     a sweep (Plot Data); prints the statistics\n"
          "  --spectrum                 a sweep with the spectrum; prints its peak and frequency\n"
+         "  --noise-density            a sweep; prints the noise density (Welch, Hann window,\n"
+         "                             half overlap) over --band and its floor, and in JSON\n"
+         "                             the arrays freq_hz and asd\n"
+         "  --psd-segment N            its segment, a power of two (default: the shortest\n"
+         "                             resolving 0.1 Hz that the run holds)\n"
+         "  --band LO:HI               its band in Hz (default 1:10)\n"
+         "  --allan                    a sweep; prints the Allan deviation's N, B (minimum /\n"
+         "                             0.664), K and Q, with 68 % bounds (chi-squared, the\n"
+         "                             Howe-Allan-Barnes degrees of freedom of each slope's\n"
+         "                             noise); white density D reads N = D / sqrt(2)\n"
          "  --log NAME[:INDEX]         a log run (Log Data) into NAME_INDEX.txt in the working\n"
          "                             directory (INDEX default 1); refused when that file\n"
          "                             exists, unless --overwrite\n"

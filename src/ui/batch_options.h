@@ -13,7 +13,7 @@ namespace ui {
 // What `zephrin-eval --batch ...` is asked to measure. Every choice left unset keeps what the
 // settings file (or the program's start-up) gives.
 struct BatchOptions {
-  enum class Action { kNone, kPlot, kLog, kSelfTest, kSpectrum, kReadTemp };
+  enum class Action { kNone, kPlot, kLog, kSelfTest, kSpectrum, kReadTemp, kNoiseDensity, kAllan };
 
   std::optional<std::string> device;  // a model of the table (core/models.h)
   // --interface NAME[:WHERE]: the row of the link named (devices/link_types.h), nullptr for the
@@ -30,6 +30,11 @@ struct BatchOptions {
   std::optional<std::vector<int16_t>> log_inputs;  // --log-inputs 0,2,3,temp
   bool log_temperature = false;
   bool overwrite = false;  // --overwrite: a log file of that name is replaced, as in the window
+
+  // --psd-segment N and --band LO:HI of --noise-density (0: the default segment).
+  int64_t psd_segment = 0;
+  double band_lo_hz = 1.0;
+  double band_hi_hz = 10.0;
 
   int64_t runs = 1;  // --runs K
   bool continuous = false;

@@ -1,0 +1,198 @@
+#include "analysis/psd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "analysis/cpu_features.h"
+#include "analysis/fft_stages.h"
+
+namespace analysis {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+bool PowerOfTwo(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+template <typename T>
+std::optional<PsdResult> Welch(std::span<const T> x, double fs, const PsdOptions& o) {
+  const auto n = static_cast<int64_t>(x.size());
+  if (!(fs > 0) || !std::isfinite(fs)) return std::nullopt;
+  const int64_t len = o.segment == 0 ? DefaultPsdSegment(n, fs) : o.segment;
+  if (!ValidPsdSegment(len) || n < len) return std::nullopt;
+  const int64_t step = len / 2;
+  const int64_t half = len / 2;
+
+  PsdResult r;
+  r.segment = len;
+  r.segments = (n - len) / step + 1;
+  r.sample_rate_hz = fs;
+  r.bin_hz = fs / static_cast<double>(len);
+
+  // Periodic Hann: its sums give the density scale and the noise bandwidth.
+  std::vector<double> w(static_cast<size_t>(len));
+  double s1 = 0.0;
+  double s2 = 0.0;
+  for (int64_t i = 0; i < len; ++i) {
+    const double v = 0.5 - 0.5 * std::cos(2.0 * kPi * static_cast<double>(i) / len);
+    w[static_cast<size_t>(i)] = v;
+    s1 += v;
+    s2 += v * v;
+  }
+  r.enbw_hz = fs * s2 / (s1 * s1);
+
+  RealFft fft(len);
+  std::vector<double> buf(static_cast<size_t>(len));
+  std::vector<double> re(static_cast<size_t>(half + 1));
+  std::vector<double> im(static_cast<size_t>(half + 1));
+  std::vector<double> acc(static_cast<size_t>(half + 1), 0.0);
+  for (int64_t k = 0; k < r.segments; ++k) {
+    const T* seg = x.data() + k * step;
+    double sum = 0.0;
+    for (int64_t i = 0; i < len; ++i) sum += static_cast<double>(seg[i]);
+    const double mean = sum / static_cast<double>(len);
+    for (int64_t i = 0; i < len; ++i) {
+      buf[static_cast<size_t>(i)] =
+          (static_cast<double>(seg[i]) - mean) * w[static_cast<size_t>(i)];
+    }
+    fft.Forward(buf, re, im);
+    for (int64_t j = 0; j <= half; ++j) {
+      const auto u = static_cast<size_t>(j);
+      acc[u] += re[u] * re[u] + im[u] * im[u];
+    }
+  }
+
+  const double scale = 1.0 / (fs * s2 * static_cast<double>(r.segments));
+  r.freq_hz.resize(static_cast<size_t>(half + 1));
+  r.psd.resize(static_cast<size_t>(half + 1));
+  r.asd.resize(static_cast<size_t>(half + 1));
+  for (int64_t j = 0; j <= half; ++j) {
+    const auto u = static_cast<size_t>(j);
+    // One-sided: every bin but DC and Nyquist carries its negative-frequency twin.
+    const double p = acc[u] * scale * (j == 0 || j == half ? 1.0 : 2.0);
+    r.freq_hz[u] = static_cast<double>(j) * r.bin_hz;
+    r.psd[u] = p;
+    r.asd[u] = std::sqrt(p);
+  }
+
+  r.band_lo_hz = o.band_lo_hz;
+  r.band_hi_hz = o.band_hi_hz;
+  double band = 0.0;
+  for (int64_t j = 1; j <= half; ++j) {
+    const double f = r.freq_hz[static_cast<size_t>(j)];
+    if (f < o.band_lo_hz || f > o.band_hi_hz) continue;
+    band += r.psd[static_cast<size_t>(j)];
+    ++r.band_bins;
+  }
+  if (r.band_bins > 0) r.band_mean = std::sqrt(band / static_cast<double>(r.band_bins));
+
+  std::vector<double> inner(r.asd.begin() + 1, r.asd.end() - 1);
+  if (!inner.empty()) {
+    const size_t mid = inner.size() / 2;
+    std::nth_element(inner.begin(), inner.begin() + static_cast<std::ptrdiff_t>(mid), inner.end());
+    double m = inner[mid];
+    if (inner.size() % 2 == 0) {
+      m = 0.5 *
+          (m + *std::max_element(inner.begin(), inner.begin() + static_cast<std::ptrdiff_t>(mid)));
+    }
+    r.floor = m;
+  }
+  return r;
+}
+
+}  // namespace
+
+bool ValidPsdSegment(int64_t segment) {
+  return PowerOfTwo(segment) && segment >= kPsdShortestSegment && segment <= kPsdLongestSegment;
+}
+
+int64_t DefaultPsdSegment(int64_t n, double sample_rate_hz) {
+  if (n < kPsdShortestSegment) return 0;
+  int64_t len = kPsdShortestSegment;
+  const double want = sample_rate_hz > 0 && std::isfinite(sample_rate_hz)
+                          ? sample_rate_hz / kPsdDefaultResolutionHz
+                          : 0.0;
+  while (static_cast<double>(len) < want && len < kPsdLongestSegment) len *= 2;
+  // A record too short for that is cut to a segment it holds kPsdLeastSegments times over.
+  while (len > kPsdShortestSegment && len * (kPsdLeastSegments + 1) / 2 > n) len /= 2;
+  return len;
+}
+
+std::optional<PsdResult> WelchPsd(std::span<const float> values, double sample_rate_hz,
+                                  const PsdOptions& options) {
+  return Welch(values, sample_rate_hz, options);
+}
+
+std::optional<PsdResult> WelchPsd(std::span<const double> values, double sample_rate_hz,
+                                  const PsdOptions& options) {
+  return Welch(values, sample_rate_hz, options);
+}
+
+RealFft::RealFft(int64_t n, bool generic) : n_(n), h_(n / 2), avx2_(!generic && HasAvx2Fma()) {
+  const auto h = static_cast<size_t>(h_);
+  tw_re_.assign(h, 1.0);
+  tw_im_.assign(h, 0.0);
+  for (size_t len = 1; len < h; len *= 2) {
+    for (size_t k = 0; k < len; ++k) {
+      const double a = -kPi * static_cast<double>(k) / static_cast<double>(len);
+      tw_re_[len + k] = std::cos(a);
+      tw_im_[len + k] = std::sin(a);
+    }
+  }
+  post_re_.resize(h / 2 + 1);
+  post_im_.resize(h / 2 + 1);
+  for (size_t j = 0; j <= h / 2; ++j) {
+    const double a = -2.0 * kPi * static_cast<double>(j) / static_cast<double>(n_);
+    post_re_[j] = std::cos(a);
+    post_im_[j] = std::sin(a);
+  }
+  zr_.resize(h);
+  zi_.resize(h);
+  wr_.resize(h);
+  wi_.resize(h);
+}
+
+void RealFft::Forward(std::span<double> x, std::span<double> re, std::span<double> im) {
+  const auto h = static_cast<size_t>(h_);
+  if (h < 2 || x.size() < 2 * h || re.size() < h + 1 || im.size() < h + 1) return;
+  double* ar = zr_.data();
+  double* ai = zi_.data();
+  // Even samples as the real parts, odd as the imaginary.
+  for (size_t i = 0; i < h; ++i) {
+    ar[i] = x[2 * i];
+    ai[i] = x[2 * i + 1];
+  }
+  const bool in_b =
+      avx2_ ? detail::FftStagesAvx2(ar, ai, wr_.data(), wi_.data(), h, tw_re_.data(), tw_im_.data())
+            : detail::FftStagesGeneric(ar, ai, wr_.data(), wi_.data(), h, tw_re_.data(),
+                                       tw_im_.data());
+  const double* zr = in_b ? wr_.data() : ar;
+  const double* zi = in_b ? wi_.data() : ai;
+  // Split the half-length transform into the even and odd samples' spectra and join them.
+  re[0] = zr[0] + zi[0];
+  im[0] = 0.0;
+  re[h] = zr[0] - zi[0];
+  im[h] = 0.0;
+  for (size_t j = 1; j <= h / 2; ++j) {
+    const size_t k = h - j;
+    const double er = 0.5 * (zr[j] + zr[k]);
+    const double ei = 0.5 * (zi[j] - zi[k]);
+    const double dr = 0.5 * (zr[j] - zr[k]);
+    const double di = 0.5 * (zi[j] + zi[k]);
+    // The odd spectrum is (Z[j] - conj Z[h-j]) / 2i = (di, -dr).
+    const double orr = di;
+    const double oi = -dr;
+    const double wr = post_re_[j];
+    const double wi = post_im_[j];
+    const double tr = wr * orr - wi * oi;
+    const double ti = wr * oi + wi * orr;
+    re[j] = er + tr;
+    im[j] = ei + ti;
+    // Bin h - j: E and O there are the conjugates of E and -conj(O) here, the twiddle -conj(W).
+    re[k] = er - tr;
+    im[k] = -ei + ti;
+  }
+}
+
+}  // namespace analysis
