@@ -70,6 +70,11 @@ class App {
   // The program moved, sized or minimised a form: apply it and update its client size.
   virtual void FormGeometryChanged(Form& form) = 0;
   virtual Menu* PopupMenu(Form& form, Menu& menu) = 0;  // the chosen item, or null
+  // Several menus in one pop-up, each a submenu titled by its caption (the context-menu key on a
+  // plot offers its scale menus this way); a backend without it pops up the first.
+  virtual Menu* PopupMenus(Form& form, const std::vector<Menu*>& menus) {
+    return menus.empty() ? nullptr : PopupMenu(form, *menus.front());
+  }
   virtual void SetFocus(Control& control) = 0;
 };
 

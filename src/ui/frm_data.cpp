@@ -30,6 +30,8 @@ frmData::frmData(Program& p) : forms::frmDataDesign(p.app), p_(p) {
   SetCaption("Time Data -- " + p_.state.ChannelTitle);
   WireHandlers();
   AddShortcut('S', false, [this] { SavePlotWindow(p_, false); });
+  // The context-menu key on the plot: the scale menu its Y labels pop up.
+  pic1.on_context_menu = [this] { PopupMenu(forms::WindowsOf(p_).mdiAnalyzer().mnuDataYScale); };
 }
 
 void frmData::WireHandlers() {
@@ -88,6 +90,9 @@ void frmData::Form_Load() {
   const float height = p_.state.FftOn ? main.client_height() / 2 : main.client_height();
   Move(0, 0, main.client_width(), height);
   SetupTimeXAxis(p_);
+  // Made anew after the user closed it: the Y labels too, which only the device and scale
+  // commands write (a step of 0 means none has run yet, as at the first load).
+  if (p_.state.YLabelStep != 0) SetupTimeYAxis(p_);
 }
 
 void frmData::Form_Resize() {

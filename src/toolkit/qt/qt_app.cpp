@@ -475,7 +475,11 @@ void QtApp::FormUnloaded(Form& form) { impl_->Dispose(form, true); }
 
 void QtApp::FormGeometryChanged(Form& form) { impl_->Bind(form).ApplyGeometry(); }
 
-Menu* QtApp::PopupMenu(Form& form, Menu& menu) {
+Menu* QtApp::PopupMenu(Form& form, Menu& menu) { return PopupMenus(form, {&menu}); }
+
+Menu* QtApp::PopupMenus(Form& form, const std::vector<Menu*>& menus) {
+  if (menus.empty()) return nullptr;
+  Menu& menu = *menus.front();
   FormBinding* binding = impl_->Find(form);
   QPointer<QMenu> owner = new QMenu(binding != nullptr ? binding->top() : nullptr);
   QMenu& popup = *owner;
@@ -513,8 +517,25 @@ Menu* QtApp::PopupMenu(Form& form, Menu& menu) {
       item_of[a] = item;
     }
   };
-  fill(popup, menu);
-  QAction* chosen = popup.isEmpty() ? nullptr : popup.exec(QCursor::pos());
+  if (menus.size() == 1) {
+    fill(popup, menu);
+  } else {
+    for (Menu* m : menus) {
+      if (m == nullptr) continue;
+      QMenu* sub = popup.addMenu(Q(m->caption()));
+      sub->setObjectName(Q(m->name()));
+      sub->menuAction()->setObjectName(Q(m->name()));
+      sub->installEventFilter(help_key);
+      item_of[sub->menuAction()] = m;
+      fill(*sub, *m);
+    }
+  }
+  // From the keyboard the pointer may be anywhere: at the focused widget then.
+  QPoint at = QCursor::pos();
+  if (QWidget* focus = QApplication::focusWidget(); impl_->popup_at_focus && focus != nullptr) {
+    at = focus->mapToGlobal(focus->rect().center());
+  }
+  QAction* chosen = popup.isEmpty() ? nullptr : popup.exec(at);
   if (owner == nullptr) return nullptr;  // went with its window while it was up
   delete owner.data();
   auto it = chosen_item.find(chosen);
