@@ -20,6 +20,7 @@ const tk::Rgb kLineColor = tk::RGB(128, 128, 128);
 frmUSBdebugDesign::frmUSBdebugDesign(tk::App& app)
     : tk::Form(app, "frmUSBdebug", tk::FormKind::kDialog) {
   SetCaption("USB SPI Card Setup");
+  SetHelpContext(21);  // F1: the debug console's topic
 
   frameBufferSetup.SetCaption("Buffer Select");
   Label2.SetCaption("Device");

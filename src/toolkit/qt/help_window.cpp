@@ -80,6 +80,18 @@ std::vector<int32_t> ContextsOf(const QString& html) {
   return out;
 }
 
+// The menu names a topic declares its page for.
+QStringList MenusOf(const QString& html) {
+  static const QRegularExpression meta(
+      QStringLiteral("<meta\\s+name=\"help-menu\"\\s+content=\"([^\"]*)\""),
+      QRegularExpression::CaseInsensitiveOption);
+  QStringList out;
+  for (auto it = meta.globalMatch(html); it.hasNext();) {
+    out << it.next().captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  }
+  return out;
+}
+
 bool HasIndex(const QString& folder) { return QFileInfo(QDir(folder).filePath(kIndex)).isFile(); }
 
 // Shown instead of a topic when no help folder was found.
@@ -149,6 +161,7 @@ HelpBook HelpBook::Load(const QStringList& folders) {
     if (html.isEmpty()) return;  // a link to a topic that is not there
     HelpTopic t{file, link_title.isEmpty() ? TitleOf(html, file) : link_title, PlainText(html)};
     for (int32_t c : ContextsOf(html)) book.contexts.emplace(c, file);
+    for (const QString& m : MenusOf(html)) book.menus.emplace(m, file);
     book.topics.push_back(std::move(t));
   };
 
@@ -385,6 +398,17 @@ int32_t MenuHelpContext(const Menu* menu) {
   return 0;
 }
 
+int32_t MenuPageContext(const Menu* menu) {
+  if (menu == nullptr) return 0;
+  const HelpBook book = HelpBook::Load(HelpFolders(AppHelpFile()));
+  auto page = book.menus.find(QString::fromStdString(menu->name()));
+  if (page == book.menus.end()) return 0;
+  for (const auto& [context, file] : book.contexts) {
+    if (file == page->second) return context;
+  }
+  return 0;
+}
+
 MenuHelpKey::MenuHelpKey(App& app, MenuOf menu_of, QObject* parent)
     : QObject(parent), app_(app), menu_of_(std::move(menu_of)) {}
 
@@ -411,7 +435,9 @@ bool MenuHelpKey::eventFilter(QObject* watched, QEvent* event) {
 
 bool MenuHelpKey::OpenHelp(QAction* action) {
   if (action == nullptr) return false;
-  const int32_t context = MenuHelpContext(menu_of_(action));
+  const Menu* item = menu_of_(action);
+  int32_t context = MenuHelpContext(item);
+  if (context == 0) context = MenuPageContext(item);
   // The menus close, as when an item is chosen, so that the help window gets the keyboard.
   for (int i = 0; i < 16; ++i) {
     QWidget* popup = QApplication::activePopupWidget();

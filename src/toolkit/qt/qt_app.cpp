@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -110,6 +111,27 @@ class DisplayFailureGuard {
 
 }  // namespace
 
+// Gives the help viewer back its own window when the dialog it sits over hides (the dialog may
+// go for good then), keeping it on the screen if it was.
+class HelpOwnerWatch : public QObject {
+ public:
+  explicit HelpOwnerWatch(QWidget* help) : QObject(help), help_(help) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && help_ != nullptr && watched == help_->parentWidget()) {
+      watched->removeEventFilter(this);
+      const bool shown = help_->isVisible();
+      const QPoint at = help_->pos();
+      help_->setParent(nullptr, Qt::Window);
+      help_->move(at);
+      if (shown) help_->show();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> help_;
+};
+
 struct QtApp::Impl : Backend {
   Impl(int& argc, char** argv) : Backend(argc, argv) {}
 
@@ -126,6 +148,8 @@ struct QtApp::Impl : Backend {
   std::function<QString(const QString&)> save_hook;
   std::function<int(const Question&)> question_hook;
   std::unique_ptr<HelpWindow> help_window;
+  HelpOwnerWatch* help_owner_watch = nullptr;  // a child of the help window
+  QPointer<QLabel> announcer;                  // what Announce said last, on the main window
   int signal_fds[2] = {-1, -1};
   QSocketNotifier* signal_notifier = nullptr;
 };
@@ -460,7 +484,49 @@ void QtApp::ShowHelp(const std::string& file, int32_t command, int32_t context) 
     frame.moveCenter(d.Shell().window->frameGeometry().center());
     d.help_window->move(frame.topLeft());
   }
-  d.help_window->Run(Q(file), command, context);
+  // Over a modal dialog the viewer is that dialog's own window, so the dialog does not block it
+  // and the window manager keeps it above; it is a window of its own again once the dialog goes.
+  HelpWindow* help = d.help_window.get();
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == help) modal = nullptr;
+  QWidget* owner = modal != nullptr ? modal->window() : nullptr;
+  if (help->parentWidget() != owner) {
+    const QPoint at = help->pos();
+    help->setParent(owner, Qt::Window);
+    help->move(at);
+    if (owner != nullptr) {
+      if (d.help_owner_watch == nullptr) {
+        d.help_owner_watch = new HelpOwnerWatch(help);
+      }
+      owner->installEventFilter(d.help_owner_watch);
+    }
+  }
+  help->Run(Q(file), command, context);
+}
+
+void QtApp::Announce(const std::string& text) {
+  Impl& d = *impl_;
+  if (!d.has_shell() || d.Shell().window == nullptr) return;
+  QWidget* main = d.Shell().window;
+  // A one-pixel label under the menu bar whose name is what was last said: screen readers hear
+  // its name change and its alert, where Qt has no announcement of its own.
+  if (d.announcer == nullptr) {
+    d.announcer = new QLabel(main);
+    d.announcer->setObjectName(QStringLiteral("Announcer"));
+    d.announcer->setGeometry(0, 0, 1, 1);
+    d.announcer->lower();
+    d.announcer->show();
+  }
+  const QString said = Q(text);
+  d.announcer->setText(said);
+  d.announcer->setAccessibleName(said);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  QAccessibleAnnouncementEvent event(main, said);
+  QAccessible::updateAccessibility(&event);
+#else
+  QAccessibleEvent event(d.announcer.data(), QAccessible::Alert);
+  QAccessible::updateAccessibility(&event);
+#endif
 }
 
 void QtApp::ShowForm(Form& form) { impl_->Bind(form).Show(false); }
