@@ -99,7 +99,14 @@ void frmData::Form_Resize() {
   // Snapping to the minimum size below resizes the window again; that inner event has nothing
   // to add to the layout this one is making.
   if (in_resize_) return;
+  if (window_state() == tk::WindowState::kMaximized) restack_on_restore_ = true;
   if (window_state() != tk::WindowState::kNormal) return;
+  if (restack_on_restore_) {
+    // Back from maximised it takes the size it had before, which covers a spectrum shown since:
+    // both stack again as at load (the move lays this window out through a nested resize).
+    restack_on_restore_ = false;
+    if (p_.state.FftOn) Handlers(forms::WindowsOf(p_).mdiAnalyzer()).MDIForm_Resize();
+  }
   in_resize_ = true;
   ProgramState& s = p_.state;
   bool relaid = false;

@@ -182,12 +182,11 @@ void mdiAnalyzer::MDIForm_Resize() {
     const float data_bottom = stacked ? data.top() + data.height() : height / 2;
     // Not thinner than its relayout keeps it: on a very small client area the time plot's own
     // minimum leaves the spectrum next to nothing, which its relayout would not take as a resize
-    // (only changes past a threshold count).
+    // (only changes past a threshold count). It reaches below; the scroll bars reach it.
     fft->Move(0, data_bottom, width, std::max(height - data_bottom, frmFFT::kSmallestHeight));
-    // A spectrum that its minimum size makes reach below the client area moves up instead,
-    // where it can be seen whole (over the foot of the time plot, which the keyboard and a click
-    // bring to the front).
-    if (fft->top() + fft->height() > height) {
+    // Over a maximised time plot nothing stacks: a spectrum that its minimum size makes reach
+    // below the client area moves up instead, where it can be seen whole.
+    if (!stacked && fft->top() + fft->height() > height) {
       fft->SetTop(std::max(0.0f, height - fft->height()));
     }
   }

@@ -35,10 +35,7 @@ void mdiAnalyzer::DatalogLengthCBX_Click() {
   PlotLength(samples);  // does nothing for a length it has no command for
 }
 
-void mdiAnalyzer::mnuTest_Click() {
-  Program& p = p_;
-  SelfTestRun(p);
-  AnnounceRunEnd(p, "Run Test");
-}
+// Its report box says the end of the run itself.
+void mdiAnalyzer::mnuTest_Click() { SelfTestRun(p_); }
 
 }  // namespace ui

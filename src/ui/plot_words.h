@@ -14,7 +14,7 @@ std::string SpectrumWords(Program& p);
 // Gives each loaded plot picture its words as its description.
 void DescribePlots(Program& p);
 
-// After a command's run (`command`: "Plot Data", "Log Data", "Run Test"): the plots described
+// After a command's run (`command`: "Plot Data", "Log Data"): the plots described
 // again and the end of the run said aloud with the time plot's figures. Nothing once the main
 // window has gone.
 void AnnounceRunEnd(Program& p, const std::string& command);

@@ -320,6 +320,7 @@ TEST_P(AuditTest, EveryControlIsNamedForPeople) {
     Later([&] {
       audit();
       QTest::keyClick(app().FormWidget(form), Qt::Key_Escape);
+      if (form.visible()) form.Hide();  // never a test left waiting on its dialog
     });
     form.ShowModal();
   } else {

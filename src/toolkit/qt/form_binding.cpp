@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -587,8 +588,12 @@ void FormBinding::ApplyGeometry() {
           client_->resize(requested_inner_);
         }
         const QRect avail = AvailableScreen();
-        requested_inner_ =
-            requested_inner_.boundedTo((avail.size() - frame_extra_).expandedTo(QSize(1, 1)));
+        const QSize room = (avail.size() - frame_extra_).expandedTo(QSize(1, 1));
+        // Too tall: a vertical scroll bar, and the width to hold it beside the page.
+        const int bar = top_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, top_);
+        if (requested_inner_.height() > room.height()) requested_inner_.rwidth() += bar;
+        if (requested_inner_.width() > room.width()) requested_inner_.rheight() += bar;
+        requested_inner_ = requested_inner_.boundedTo(room);
         r.setSize(requested_inner_ + frame_extra_);
         // Wholly on the screen, its title bar first.
         r.moveLeft(std::max(avail.left(), std::min(r.left(), avail.right() + 1 - r.width())));

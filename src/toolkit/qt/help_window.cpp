@@ -65,9 +65,9 @@ QString TitleOf(const QString& html, const QString& fallback) {
 }
 
 // The context numbers a topic declares.
-std::vector<int32_t> ContextsOf(const QString& html) {
-  static const QRegularExpression meta(
-      QStringLiteral("<meta\\s+name=\"help-context\"\\s+content=\"([^\"]*)\""),
+std::vector<int32_t> ContextsOf(const QString& html, const char* name = "help-context") {
+  const QRegularExpression meta(
+      QStringLiteral("<meta\\s+name=\"%1\"\\s+content=\"([^\"]*)\"").arg(QLatin1String(name)),
       QRegularExpression::CaseInsensitiveOption);
   std::vector<int32_t> out;
   for (auto it = meta.globalMatch(html); it.hasNext();) {
@@ -161,6 +161,7 @@ HelpBook HelpBook::Load(const QStringList& folders) {
     if (html.isEmpty()) return;  // a link to a topic that is not there
     HelpTopic t{file, link_title.isEmpty() ? TitleOf(html, file) : link_title, PlainText(html)};
     for (int32_t c : ContextsOf(html)) book.contexts.emplace(c, file);
+    for (int32_t c : ContextsOf(html, "help-window")) book.windows.emplace(c, file);
     for (const QString& m : MenusOf(html)) book.menus.emplace(m, file);
     book.topics.push_back(std::move(t));
   };
@@ -331,12 +332,17 @@ void HelpWindow::ShowContents() {
 }
 
 bool HelpWindow::ShowContext(int32_t context) {
-  auto it = book_.contexts.find(context);
-  if (it == book_.contexts.end()) {
+  const QString* file = nullptr;
+  for (const auto* numbers : {&book_.contexts, &book_.windows}) {
+    if (auto it = numbers->find(context); file == nullptr && it != numbers->end()) {
+      file = &it->second;
+    }
+  }
+  if (file == nullptr) {
     ShowContents();
     return false;
   }
-  ShowTopic(it->second);
+  ShowTopic(*file);
   return true;
 }
 
@@ -403,8 +409,10 @@ int32_t MenuPageContext(const Menu* menu) {
   const HelpBook book = HelpBook::Load(HelpFolders(AppHelpFile()));
   auto page = book.menus.find(QString::fromStdString(menu->name()));
   if (page == book.menus.end()) return 0;
-  for (const auto& [context, file] : book.contexts) {
-    if (file == page->second) return context;
+  for (const auto* numbers : {&book.contexts, &book.windows}) {
+    for (const auto& [context, file] : *numbers) {
+      if (file == page->second) return context;
+    }
   }
   return 0;
 }

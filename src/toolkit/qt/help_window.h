@@ -62,6 +62,9 @@ struct HelpBook {
   QStringList searched;
   std::vector<HelpTopic> topics;
   std::map<int32_t, QString> contexts;  // context number -> topic file
+  // A window's context number -> topic file, from <meta name="help-window" content="N ...">:
+  // the topic of F1 while the focus is in that window (apart from the menu items' contexts).
+  std::map<int32_t, QString> windows;
   // Menu name -> topic file, from <meta name="help-menu" content="mnuA mnuB ...">: the page of a
   // menu item that carries no context number.
   std::map<QString, QString> menus;
