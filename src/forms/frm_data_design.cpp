@@ -28,6 +28,7 @@ constexpr float kStatsRowStep = 265;
 frmDataDesign::frmDataDesign(tk::App& app) : tk::Form(app, "frmData", tk::FormKind::kMdiChild) {
   SetHelpContext(3);  // F1: plot scaling, as the plot's scale menu
   pic1.Move(kPlotLeft, kPlotTop, 8400, 4800);
+  pic1.SetAccessibleName("Time plot");  // its description: what it shows, in words
 
   for (int i = 0; i <= 8; ++i) {
     tk::Label& label = lblYscale(i);

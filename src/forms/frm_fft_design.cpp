@@ -28,6 +28,7 @@ constexpr float kTitleWidth = 1200;
 
 frmFFTDesign::frmFFTDesign(tk::App& app) : tk::Form(app, "frmFFT", tk::FormKind::kMdiChild) {
   SetCaption("FFT Output - Peak value");
+  SetHelpContext(22);  // F1: the spectrum's topic
   const float stats_left = kDesignWidth - kStatsWidth - kStatsRight;
   frameFreqStats.Move(stats_left, kStatsTop, kStatsWidth, kStatsHeight);
   const struct {
@@ -47,6 +48,7 @@ frmFFTDesign::frmFFTDesign(tk::App& app) : tk::Form(app, "frmFFT", tk::FormKind:
   const float pic_width = stats_left - kPicLeft - kPicRight;
   const float pic_height = tick_upper - kPicTop - kBottomGap;
   pic1.Move(kPicLeft, kPicTop, pic_width, pic_height);
+  pic1.SetAccessibleName("Spectrum");  // its description: what it shows, in words
   pic1.SetScaleWidth(pic_width);
   pic1.SetScaleHeight(pic_height + kPicScaleExtra);
 

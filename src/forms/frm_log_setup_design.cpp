@@ -7,6 +7,7 @@ namespace forms {
 frmLogSetupDesign::frmLogSetupDesign(tk::App& app)
     : tk::Form(app, "frmLogSetup", tk::FormKind::kDialog) {
   SetCaption("Datalog Setup");
+  SetHelpContext(20);  // F1: the logging topic
   framePlotChan.SetCaption("Input Selection");
   for (int i = 0; i < 4; ++i) chkInput(i).SetCaption("AIN " + std::to_string(i));
   chkLogTemp.SetCaption("Temperature");

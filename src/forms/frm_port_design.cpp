@@ -10,6 +10,7 @@ frmPortDesign::frmPortDesign(tk::App& app) : tk::Form(app, "frmPort", tk::FormKi
   Label1.SetCaption("Port Address (Hex)");
   Label1.Move(240, 300, 1860, 255);
   txtUser.Move(2160, 255, 1380, 285);
+  txtUser.SetAccessibleName("Port Address (Hex)");
   cmdOK.SetCaption("OK");
   cmdOK.Move(480, 900, 1260, 375);
   cmdCancel.SetCaption("Cancel");

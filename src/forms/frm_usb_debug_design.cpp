@@ -1,6 +1,7 @@
 #include "forms/frm_usb_debug_design.h"
 
 #include <string>
+#include <utility>
 
 #include "core/state.h"
 
@@ -19,6 +20,7 @@ const tk::Rgb kLineColor = tk::RGB(128, 128, 128);
 frmUSBdebugDesign::frmUSBdebugDesign(tk::App& app)
     : tk::Form(app, "frmUSBdebug", tk::FormKind::kDialog) {
   SetCaption("USB SPI Card Setup");
+  SetHelpContext(21);  // F1: the debug console's topic
 
   frameBufferSetup.SetCaption("Buffer Select");
   Label2.SetCaption("Device");
@@ -59,6 +61,27 @@ frmUSBdebugDesign::frmUSBdebugDesign(tk::App& app)
   cmdLoop.SetCaption("Loop");
 
   cmdExit.SetCaption("OK");
+
+  // For screen readers: each slot field by its row and column, each word by its number; what
+  // the search found and the words read back are shown, not edited.
+  for (int slot = 0; slot < kUsbSlots; ++slot) {
+    const std::string row = optUsbPort(slot).caption() + " ";
+    const std::pair<tk::TextBox*, const tk::Label*> columns[] = {{&txtUsbPort(slot), &Label2},
+                                                                 {&txtDescript0(slot), &Label3},
+                                                                 {&txtDescript1(slot), &Label4},
+                                                                 {&txtDriverRev(slot), &Label6},
+                                                                 {&txtSpeed(slot), &Label7}};
+    for (const auto& [field, head] : columns) {
+      field->SetAccessibleName(row + head->caption());
+      field->SetReadOnly(true);
+    }
+  }
+  for (int k = 1; k <= kWordFields; ++k) {
+    txtWriteSpi(k).SetAccessibleName("Write word " + std::to_string(k));
+    txtReadSpi(k).SetAccessibleName("Readback word " + std::to_string(k));
+    txtReadSpi(k).SetReadOnly(true);
+  }
+  txtLoopDelay.SetAccessibleName(Label5.caption());
 
   LayOut();
 }

@@ -36,6 +36,16 @@ frmUSBselectDesign::frmUSBselectDesign(tk::App& app)
   cmdFindEzUsb.SetCaption("Search");
   cmdDebugUsb.SetCaption("Debug");
   cmdOK.SetCaption("OK");
+  // The slot fields only show what the search found; each is named by its row and column.
+  for (int slot = 0; slot < kUsbSlots; ++slot) {
+    const std::string row = optUsbPort(slot).caption() + " ";
+    txtDescript0(slot).SetAccessibleName(row + Label2.caption());
+    txtDriverRev(slot).SetAccessibleName(row + Label6.caption());
+    txtSpeed(slot).SetAccessibleName(row + Label7.caption());
+    for (tk::TextBox* f : {&txtDescript0(slot), &txtDriverRev(slot), &txtSpeed(slot)}) {
+      f->SetReadOnly(true);
+    }
+  }
   LayOut();
 }
 

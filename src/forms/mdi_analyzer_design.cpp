@@ -134,6 +134,13 @@ mdiAnalyzerDesign::mdiAnalyzerDesign(tk::App& app)
   FileNameLbL.SetCaption("File Name");
   txtDlogFile.SetText("Datalog");
 
+  // For screen readers: the three set-up fields only show what the menus chose, and the index
+  // box sits under the file name's caption with none of its own.
+  for (tk::TextBox* shown : {&txtDevice, &txtInterface, &txtPort}) shown->SetReadOnly(true);
+  txtFileIndex.SetAccessibleName("File Index");
+  txtFileIndex.SetDescription("The number after the file name; it goes up after each log.");
+  txtLoopDelay.SetDescription("The wait between two reads, in milliseconds.");
+
   for (const Model& m : Models()) {
     device_items_.push_back(std::make_unique<tk::Menu>(mnuDevice, DeviceItemName(m.name), m.name));
   }

@@ -106,6 +106,14 @@ class App {
   // The program moved, sized or minimised a form: apply it and update its client size.
   virtual void FormGeometryChanged(Form& form) = 0;
   virtual Menu* PopupMenu(Form& form, Menu& menu) = 0;  // the chosen item, or null
+  // Several menus in one pop-up, each a submenu titled by its caption (the context-menu key on a
+  // plot offers its scale menus this way); a backend without it pops up the first.
+  // Says `text` to a screen reader without moving the focus (the end of a run); a backend with
+  // no reader to tell does nothing.
+  virtual void Announce(const std::string& /*text*/) {}
+  virtual Menu* PopupMenus(Form& form, const std::vector<Menu*>& menus) {
+    return menus.empty() ? nullptr : PopupMenu(form, *menus.front());
+  }
   virtual void SetFocus(Control& control) = 0;
 };
 

@@ -62,6 +62,24 @@ void Control::SetToolTip(std::string tip) {
   Notify(Prop::kToolTip);
 }
 
+void Control::SetAccessibleName(std::string name) {
+  if (name == accessible_name_) return;
+  accessible_name_ = std::move(name);
+  Notify(Prop::kAccessible);
+}
+
+void Control::SetDescription(std::string text) {
+  if (text == description_) return;
+  description_ = std::move(text);
+  Notify(Prop::kAccessible);
+}
+
+void Control::SetReadOnly(bool read_only) {
+  if (read_only == read_only_) return;
+  read_only_ = read_only;
+  Notify(Prop::kAccessible);
+}
+
 void Control::SetAlignment(Align a) {
   if (a == alignment_) return;
   alignment_ = a;

@@ -111,6 +111,17 @@ class Control : public Object {
   Align alignment() const { return alignment_; }
   void SetAlignment(Align a);
 
+  // What a screen reader says of the control beyond its caption: the name it is announced by
+  // (empty: its caption, or for a box the caption label beside or above it), a short sentence on
+  // what it shows or does (empty: the tooltip), and whether it only shows a value (a text box
+  // the user reads but does not edit).
+  const std::string& accessible_name() const { return accessible_name_; }
+  void SetAccessibleName(std::string name);
+  const std::string& description() const { return description_; }
+  void SetDescription(std::string text);
+  bool read_only() const { return read_only_; }
+  void SetReadOnly(bool read_only);
+
   // Gives this control the keyboard focus.
   void SetFocus();
 
@@ -124,6 +135,9 @@ class Control : public Object {
   std::function<void(int16_t button, int16_t shift, float x, float y)> on_mouse_up;
   // The wheel turned `steps` notches, positive away from the user.
   std::function<void(int16_t steps, int16_t shift, float x, float y)> on_mouse_wheel;
+  // The context-menu key or Shift+F10 while the control has the keyboard focus: what a right
+  // click offers, for the keyboard.
+  std::function<void()> on_context_menu;
 
   // What a user's click does: a button runs on_click, a check box toggles, an option button
   // selects itself. The backends call these; tests may too.
@@ -133,6 +147,9 @@ class Control : public Object {
   void MouseMove(int16_t button, int16_t shift, float x, float y);
   void MouseUp(int16_t button, int16_t shift, float x, float y);
   void MouseWheel(int16_t steps, int16_t shift, float x, float y);
+  void ContextMenu() {
+    if (on_context_menu) on_context_menu();
+  }
   // Text typed by the user: stored without echoing to the view.
   void SetTextFromUser(std::string text) { caption_ = std::move(text); }
 
@@ -146,6 +163,9 @@ class Control : public Object {
   int index_;
   std::string caption_;
   std::string tooltip_;
+  std::string accessible_name_;
+  std::string description_;
+  bool read_only_ = false;
   bool visible_ = true;
   bool enabled_ = true;
   float left_ = 0, top_ = 0, width_ = 1200, height_ = 255;

@@ -109,6 +109,11 @@ void Form::PopupMenu(Menu& menu) {
   if (chosen != nullptr && chosen->enabled() && chosen->visible()) chosen->Click();
 }
 
+void Form::PopupMenus(const std::vector<Menu*>& menus) {
+  Menu* chosen = app_.PopupMenus(*this, menus);
+  if (chosen != nullptr && chosen->enabled() && chosen->visible()) chosen->Click();
+}
+
 void Form::SetSizeFromUser(float width, float height) {
   if (width == width_ && height == height_) return;
   width_ = width;

@@ -110,8 +110,28 @@ class Form : public Container, public Object {
 
   // Top-level menus in menu-bar order.
   const std::vector<Menu*>& menus() const { return menus_; }
+
+  // The main window's Window menu, which the backend puts on the menu bar beside the form's own
+  // menus (none while `caption` is empty): an item per child window, checked while the window
+  // is shown, whose choice brings it back, then submenus of the form's menus that are otherwise
+  // only pop-ups, so that the keyboard reaches them too.
+  struct WindowItem {
+    std::function<std::string()> caption;
+    std::function<bool()> shown;
+    std::function<void()> bring_back;
+  };
+  struct WindowMenu {
+    std::string caption;           // with its access key: "&Window"
+    const Menu* before = nullptr;  // the menu-bar title it goes before; null: last
+    std::vector<WindowItem> windows;
+    std::vector<Menu*> offered;
+  };
+  WindowMenu& window_menu() { return window_menu_; }
+  const WindowMenu& window_menu() const { return window_menu_; }
   // Pops `menu` up at the mouse and runs the chosen item's click.
   void PopupMenu(Menu& menu);
+  // Pops up several menus as submenus of one and runs the chosen item's click.
+  void PopupMenus(const std::vector<Menu*>& menus);
 
   // Events.
   virtual void Form_Load() {}
@@ -155,6 +175,7 @@ class Form : public Container, public Object {
   bool ever_shown_ = false;
   std::vector<Menu*> menus_;
   std::vector<Shortcut> shortcuts_;
+  WindowMenu window_menu_;
 };
 
 }  // namespace tk

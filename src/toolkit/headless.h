@@ -39,7 +39,8 @@ class HeadlessApp : public App {
   std::function<void(Form&)> on_modal;
   // Chooses from a pop-up menu: return the item to run, or null.
   std::function<Menu*(Form&, Menu&)> on_popup;
-  std::vector<std::string> popups;  // names of the menus popped up
+  std::vector<std::string> popups;         // names of the menus popped up
+  std::vector<std::string> announcements;  // what Announce said, in order
   // The printer dialog: true prints (the default), false is cancel.
   std::function<bool()> on_printer_dialog;
   std::vector<std::string> printed;  // one entry per printed page: the form's name
@@ -82,6 +83,7 @@ class HeadlessApp : public App {
                              const std::vector<std::string>& filters) override;
   std::string FormImage(Form& form, ImageFormat format) override;
   void ShowHelp(const std::string& file, int32_t command, int32_t context) override;
+  void Announce(const std::string& text) override { announcements.push_back(text); }
   void ShowForm(Form& form) override;
   void ShowModal(Form& form) override;
   void HideForm(Form& form) override;

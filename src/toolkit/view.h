@@ -14,7 +14,8 @@ enum class Prop {
   kDrawing,  // picture display list grew or was cleared
   kWindowState,
   kFocus,
-  kGone,  // the object is being destroyed: forget it, touch nothing of it
+  kAccessible,  // accessible name, description or read-only
+  kGone,        // the object is being destroyed: forget it, touch nothing of it
 };
 
 // A backend's view of one model object (control, form or menu). The model calls Update after

@@ -30,6 +30,8 @@ frmData::frmData(Program& p) : forms::frmDataDesign(p.app), p_(p) {
   SetCaption("Time Data -- " + p_.state.ChannelTitle);
   WireHandlers();
   AddShortcut('S', false, [this] { SavePlotWindow(p_, false); });
+  // The context-menu key on the plot: the scale menu its Y labels pop up.
+  pic1.on_context_menu = [this] { PopupMenu(forms::WindowsOf(p_).mdiAnalyzer().mnuDataYScale); };
 }
 
 void frmData::WireHandlers() {
@@ -88,13 +90,23 @@ void frmData::Form_Load() {
   const float height = p_.state.FftOn ? main.client_height() / 2 : main.client_height();
   Move(0, 0, main.client_width(), height);
   SetupTimeXAxis(p_);
+  // Made anew after the user closed it: the Y labels too, which only the device and scale
+  // commands write (a step of 0 means none has run yet, as at the first load).
+  if (p_.state.YLabelStep != 0) SetupTimeYAxis(p_);
 }
 
 void frmData::Form_Resize() {
   // Snapping to the minimum size below resizes the window again; that inner event has nothing
   // to add to the layout this one is making.
   if (in_resize_) return;
+  if (window_state() == tk::WindowState::kMaximized) restack_on_restore_ = true;
   if (window_state() != tk::WindowState::kNormal) return;
+  if (restack_on_restore_) {
+    // Back from maximised it takes the size it had before, which covers a spectrum shown since:
+    // both stack again as at load (the move lays this window out through a nested resize).
+    restack_on_restore_ = false;
+    if (p_.state.FftOn) Handlers(forms::WindowsOf(p_).mdiAnalyzer()).MDIForm_Resize();
+  }
   in_resize_ = true;
   ProgramState& s = p_.state;
   bool relaid = false;

@@ -34,6 +34,7 @@ class frmData final : public forms::frmDataDesign {
   Program& p_;
   // Set while Form_Resize runs: snapping to the minimum size resizes the window from within.
   bool in_resize_ = false;
+  bool restack_on_restore_ = false;  // maximised since the last stacking
   // A left-button drag on the plot: where it started and the midscale then.
   bool panning_ = false;
   float pan_from_y_ = 0;

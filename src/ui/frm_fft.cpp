@@ -30,6 +30,11 @@ constexpr float kRelayoutWidth = 200;
 
 frmFFT::frmFFT(Program& p) : forms::frmFFTDesign(p.app), p_(p) {
   AddShortcut('S', false, [this] { SavePlotWindow(p_, true); });
+  // The context-menu key on the plot: both scale menus its axis labels pop up.
+  pic1.on_context_menu = [this] {
+    forms::mdiAnalyzerDesign& main = forms::WindowsOf(p_).mdiAnalyzer();
+    PopupMenus({&main.mnuFFTXscale, &main.mnuFFTYscale});
+  };
   pic1.on_mouse_down = [this](int16_t b, int16_t s, float x, float y) {
     pic1_MouseDown(b, s, x, y);
   };

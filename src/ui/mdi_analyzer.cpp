@@ -16,6 +16,7 @@
 #include "ui/os_identity.h"
 #include "ui/plot_export.h"
 #include "ui/version.h"
+#include "ui/window_menu.h"
 
 namespace ui {
 
@@ -32,6 +33,7 @@ mdiAnalyzer::mdiAnalyzer(Program& p) : forms::mdiAnalyzerDesign(p.app), p_(p) {
   // Every plot window shown, from anywhere in the main window (Ctrl+S saves the one in front).
   AddShortcut('S', true, [this] { SaveAllPlotWindows(p_); });
   WireHandlers();
+  SetUpWindowMenu(p_, *this);
 }
 
 void mdiAnalyzer::WireHandlers() {

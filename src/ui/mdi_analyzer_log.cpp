@@ -9,10 +9,15 @@
 #include "forms/windows.h"
 #include "ui/frm_log_setup.h"
 #include "ui/mdi_analyzer.h"
+#include "ui/plot_words.h"
 
 namespace ui {
 
-void mdiAnalyzer::cmdLogData_Click() { LogDataClick(p_); }
+void mdiAnalyzer::cmdLogData_Click() {
+  Program& p = p_;  // this window may have unloaded by the end of the run
+  LogDataClick(p);
+  AnnounceRunEnd(p, "Log Data");
+}
 
 void mdiAnalyzer::cmdSetupDlog_Click() { forms::WindowsOf(p_).frmLogSetup().ShowModal(); }
 
@@ -30,6 +35,7 @@ void mdiAnalyzer::DatalogLengthCBX_Click() {
   PlotLength(samples);  // does nothing for a length it has no command for
 }
 
+// Its report box says the end of the run itself.
 void mdiAnalyzer::mnuTest_Click() { SelfTestRun(p_); }
 
 }  // namespace ui

@@ -68,7 +68,21 @@ class DesktopQtTest : public QtProgramTest {
   QWidget* Widget(const tk::Control& c) { return app().ControlWidget(c); }
 };
 
-TEST_F(DesktopQtTest, TextBoxesAreNamedByTheirCaptionLabels) {
+// The program started for a GUI test driver, which finds the widgets by the control names in
+// their descriptions.
+class DesktopQtNamesTest : public DesktopQtTest {
+ protected:
+  void SetUp() override {
+    qputenv("ZEPHRIN_CONTROL_NAMES", "1");
+    DesktopQtTest::SetUp();
+  }
+  void TearDown() override {
+    DesktopQtTest::TearDown();
+    qunsetenv("ZEPHRIN_CONTROL_NAMES");
+  }
+};
+
+TEST_F(DesktopQtNamesTest, TextBoxesAreNamedByTheirCaptionLabels) {
   struct Case {
     const tk::Control& box;
     const char* name;

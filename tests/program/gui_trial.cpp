@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -271,6 +272,86 @@ TEST_F(GuiTrial, PlotsStayInsideTheViewport) {
   sweep->click();
   Check("11-reopened");
   EXPECT_TRUE(closer_.texts.empty()) << closer_.texts[0];
+}
+
+// FFT On over a maximised time plot, then the time plot restored: the spectrum keeps its frame
+// (title bar and all, not maximised with the time plot) inside the viewport.
+TEST_F(GuiTrial, RestoredSpectrumKeepsItsFrame) {
+  QMdiSubWindow* plot = Sub(data());
+  plot->showMaximized();
+  Check("r1-maximized");
+  Trigger(w().mnuFFTon);
+  Check("r2-maximized-fft-on");
+  plot->showNormal();
+  Check("r3-restored");
+  QMdiSubWindow* spectrum = Sub(forms::WindowsOf(*p_).frmFFT());
+  ASSERT_TRUE(spectrum->isVisible());
+  EXPECT_FALSE(spectrum->isMaximized());
+  EXPECT_FALSE(plot->isMaximized());
+  // Its frame is drawn: the client area sits below a title bar inside the window, and the title
+  // bar in the viewport, clear of the time plot where both fit at their smallest (8360 x 5800
+  // twips stacked; on a smaller viewport the spectrum reaches below, where the scroll bars are).
+  const QRect view = area()->viewport()->rect();
+  EXPECT_GT(spectrum->widget()->geometry().top(), 10);
+  EXPECT_TRUE(view.contains(spectrum->geometry().topLeft())) << Str(spectrum->geometry());
+  const double px = main_window()->logicalDpiY() / 1440.0;
+  if (view.height() >= static_cast<int>(5800 * px + 0.5)) {
+    EXPECT_TRUE(view.contains(spectrum->geometry()))
+        << Str(spectrum->geometry()) << " in " << Str(view);
+    EXPECT_GE(spectrum->geometry().top(), plot->geometry().bottom())
+        << Str(spectrum->geometry()) << " under " << Str(plot->geometry());
+  }
+  Trigger(w().mnuFFToff);
+}
+
+// Each dialog fits the screen (at 1366 x 768 and scale 1.5 a 910 x 512 one), its frame wholly on
+// it, and each of its buttons can be brought into view by its scroll bars.
+TEST_F(GuiTrial, DialogsFitTheScreen) {
+  struct Case {
+    const char* name;
+    std::function<tk::Form&()> form;
+  };
+  const Case cases[] = {
+      {"frmPort", [this]() -> tk::Form& { return forms::WindowsOf(*p_).frmPort(); }},
+      {"frmLogSetup", [this]() -> tk::Form& { return forms::WindowsOf(*p_).frmLogSetup(); }},
+      {"frmUSBselect", [this]() -> tk::Form& { return forms::WindowsOf(*p_).frmUSBselect(); }},
+      {"frmUSBdebug", [this]() -> tk::Form& { return forms::WindowsOf(*p_).frmUSBdebug(); }},
+  };
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tk::Form& form = c.form();
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = g_app->FormWidget(form);
+      if (dialog == nullptr) {
+        form.Hide();
+        return;
+      }
+      // Framed, and placed again for the frame.
+      EXPECT_TRUE(WaitFor([&] {
+        return dialog->isVisible() && dialog->frameGeometry().height() > dialog->height();
+      }));
+      QTest::qWait(300);
+      EXPECT_TRUE(screen.contains(dialog->frameGeometry()))
+          << Str(dialog->frameGeometry()) << " on " << Str(screen);
+      auto* scroll = dialog->findChild<QScrollArea*>();
+      EXPECT_NE(scroll, nullptr);
+      for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (!button->isVisible()) continue;
+        if (scroll != nullptr) scroll->ensureWidgetVisible(button, 0, 0);
+        const QRect at(button->mapTo(dialog, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(dialog->rect().contains(at)) << button->objectName().toStdString() << " "
+                                                 << Str(at) << " beyond " << Str(dialog->rect());
+      }
+      Shot(std::string("dialog-") + c.name);
+      checked = true;
+      QTest::keyClick(dialog, Qt::Key_Escape);
+      if (form.visible()) form.Hide();
+    });
+    form.ShowModal();
+    EXPECT_TRUE(checked);
+  }
 }
 
 }  // namespace

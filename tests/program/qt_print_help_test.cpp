@@ -38,6 +38,7 @@
 #include <QtTest/QTest>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -58,6 +59,10 @@
 #include "toolkit_qt/qt_test_env.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
+#include "ui/frm_log_setup.h"
+#include "ui/frm_port.h"
+#include "ui/frm_usb_debug.h"
+#include "ui/frm_usb_select.h"
 #include "ui/main_sequence.h"
 #include "ui/mdi_analyzer.h"
 #include "ui/plot_export.h"
@@ -612,18 +617,20 @@ TEST_P(F1OnTheMenuBarTest, OpensTheHighlightedItemsTopic) {
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menus close";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Items, F1OnTheMenuBarTest,
-    testing::Values(BarItemTopic{"mnuInterface", nullptr, "interface.html"},
-                    BarItemTopic{"mnuDevice", nullptr, "devices.html"},
-                    BarItemTopic{"mnuReadTemp", nullptr, "temperature.html"},
-                    BarItemTopic{"mnuTest", nullptr, "self-test.html"},
-                    BarItemTopic{"mnuPrint", nullptr, "printing.html"},
-                    BarItemTopic{"mnuReadTemp", nullptr, "temperature.html", false},
-                    BarItemTopic{"mnuUSB", "mnuInterface", "usb-adapter.html"}),
-    [](const testing::TestParamInfo<BarItemTopic>& info) {
-      return std::string(info.param.item) + (info.param.focus_on_bar ? "" : "FocusInWindow");
-    });
+INSTANTIATE_TEST_SUITE_P(Items, F1OnTheMenuBarTest,
+                         testing::Values(BarItemTopic{"mnuInterface", nullptr, "interface.html"},
+                                         BarItemTopic{"mnuDevice", nullptr, "devices.html"},
+                                         BarItemTopic{"mnuReadTemp", nullptr, "temperature.html"},
+                                         BarItemTopic{"mnuTest", nullptr, "self-test.html"},
+                                         BarItemTopic{"mnuPrint", nullptr, "printing.html"},
+                                         BarItemTopic{"mnuReadTemp", nullptr, "temperature.html",
+                                                      false},
+                                         BarItemTopic{"mnuUSB", "mnuInterface", "usb-adapter.html"},
+                                         BarItemTopic{"mnuFFT", nullptr, "spectrum.html"}),
+                         [](const testing::TestParamInfo<BarItemTopic>& info) {
+                           return std::string(info.param.item) +
+                                  (info.param.focus_on_bar ? "" : "FocusInWindow");
+                         });
 
 // F1 anywhere else: the topic of the window with the focus (the time plot's is plot scaling, a
 // dialog's its own), the contents where the window has none.
@@ -755,6 +762,79 @@ TEST(DesktopTest, WindowsBelongToTheDesktopEntryAndCarryTheIcon) {
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(help->windowIcon().cacheKey(), icon.cacheKey());
   help->close();
+}
+
+// F1 in a dialog: its own topic, the viewer over the dialog (the dialog's own window, so that the
+// modal dialog does not block it), and a window of its own again once the dialog has gone.
+struct DialogTopic {
+  const char* name;
+  std::function<tk::Form&(Program&)> form;
+  const char* topic;
+};
+void PrintTo(const DialogTopic& c, std::ostream* os) { *os << c.name; }
+
+class F1InADialogTest : public QtPrintHelpTest, public testing::WithParamInterface<DialogTopic> {};
+
+TEST_P(F1InADialogTest, OpensItsTopicAboveIt) {
+  tk::Form& form = GetParam().form(*p_);
+  if (HelpWindow* h = FindHelpWindow()) h->ShowTopic(QStringLiteral("files.html"));
+  QString topic;
+  bool over_dialog = false;
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = app().FormWidget(form);
+    QApplication::setActiveWindow(dialog);
+    QWidget* focus = dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog;
+    QTest::keyClick(focus, Qt::Key_F1);
+    Pump();
+    if (HelpWindow* help = FindHelpWindow()) {
+      topic = help->CurrentTopic();
+      over_dialog = help->parentWidget() == dialog && help->isWindow();
+      shown = help->isVisible();
+    }
+    QApplication::setActiveWindow(dialog);  // back from the viewer, as the user goes
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    if (form.visible()) form.Hide();  // never a test left waiting on its dialog
+  });
+  form.ShowModal();
+  Pump();
+  EXPECT_EQ(topic.toStdString(), GetParam().topic);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(over_dialog);
+  HelpWindow* help = FindHelpWindow();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->parentWidget(), nullptr) << "its own window once the dialog is gone";
+  EXPECT_TRUE(help->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, F1InADialogTest,
+    testing::Values(
+        DialogTopic{"frmPort",
+                    [](Program& p) -> tk::Form& { return forms::WindowsOf(p).frmPort(); },
+                    "parallel-port.html"},
+        DialogTopic{"frmLogSetup",
+                    [](Program& p) -> tk::Form& { return forms::WindowsOf(p).frmLogSetup(); },
+                    "logging.html"},
+        DialogTopic{"frmUSBselect",
+                    [](Program& p) -> tk::Form& { return forms::WindowsOf(p).frmUSBselect(); },
+                    "usb-adapter.html"},
+        DialogTopic{"frmUSBdebug",
+                    [](Program& p) -> tk::Form& { return forms::WindowsOf(p).frmUSBdebug(); },
+                    "debug-console.html"}),
+    [](const testing::TestParamInfo<DialogTopic>& info) { return std::string(info.param.name); });
+
+// F1 with the focus on the spectrum: the spectrum's topic.
+TEST_F(QtPrintHelpTest, F1InTheSpectrumWindowOpensItsTopic) {
+  main_window().mnuFFTon.Click();
+  Pump();
+  QApplication::setActiveWindow(app().FormWidget(main_window()));
+  app().ControlWidget(ui::Handlers(forms::WindowsOf(*p_).frmFFT()).pic1)->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+  Pump();
+  HelpWindow* help = FindHelpWindow();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->CurrentTopic().toStdString(), "spectrum.html");
 }
 
 }  // namespace

@@ -186,6 +186,8 @@ W* Find(QWidget* root, const std::string& name) {
 class QtBinderTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The widgets carry the controls' names in their descriptions, as test drivers ask.
+    qputenv("ZEPHRIN_CONTROL_NAMES", "1");
     main_.Move(0, 0, 12000, 9000);
     main_.Load();
     main_.Show();
@@ -197,6 +199,7 @@ class QtBinderTest : public testing::Test {
     ASSERT_NE(window_, nullptr);
   }
   void TearDown() override {
+    qunsetenv("ZEPHRIN_CONTROL_NAMES");
     plot_.cancel_unload = 0;
     main_.cancel_unload = 0;
     plot_.Unload();

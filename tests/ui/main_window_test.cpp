@@ -447,4 +447,43 @@ TEST_F(MainWindowTest, MainWindowResizePlacesThePlotWindowsAgain) {
   EXPECT_FLOAT_EQ(fft.top() + fft.height(), std::max(w.client_height(), fft.height()));
 }
 
+// The Window menu brings a closed time plot back laid out and with the Y labels it had, and the
+// spectrum by FFT On, stacked below it; each is ticked while shown.
+TEST_F(MainWindowTest, WindowMenuBringsBackClosedPlotWindows) {
+  WriteSettingsFile("Device = QV7730\r\nInterface =  0 \r\n");
+  Program& p = Start();
+  const tk::Form::WindowMenu& menu = main_window().window_menu();
+  ASSERT_EQ(menu.windows.size(), 2u);
+  EXPECT_EQ(menu.offered,
+            (std::vector<tk::Menu*>{&main_window().mnuDataYScale, &main_window().mnuFFTXscale,
+                                    &main_window().mnuFFTYscale}));
+  EXPECT_TRUE(menu.windows[0].shown());
+  EXPECT_FALSE(menu.windows[1].shown());
+  auto labels = [&p] {
+    std::vector<std::string> y;
+    for (int i = 0; i <= 8; ++i) y.push_back(forms::WindowsOf(p).frmData().lblYscale(i).caption());
+    return y;
+  };
+  const std::vector<std::string> before = labels();
+  ASSERT_FALSE(before[0].empty());
+
+  forms::WindowsOf(p).frmData().UserClose();
+  ASSERT_FALSE(p.windows->IsLoaded("frmData"));
+  EXPECT_FALSE(menu.windows[0].shown());
+  EXPECT_EQ(menu.windows[0].caption(), "Time Data");
+  menu.windows[0].bring_back();
+  ASSERT_TRUE(p.windows->IsLoaded("frmData"));
+  EXPECT_TRUE(menu.windows[0].shown());
+  EXPECT_EQ(labels(), before);
+
+  menu.windows[1].bring_back();
+  EXPECT_TRUE(p.state.FftOn);
+  EXPECT_TRUE(main_window().mnuFFTon.checked());
+  EXPECT_TRUE(menu.windows[1].shown());
+  const tk::Form& data = forms::WindowsOf(p).frmData();
+  const tk::Form& fft = forms::WindowsOf(p).frmFFT();
+  EXPECT_FLOAT_EQ(fft.top(), data.top() + data.height());
+  EXPECT_FLOAT_EQ(data.height(), main_window().client_height() / 2);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QByteArray>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +94,11 @@ QAccessibleInterface* Factory(const QString& key, QObject* object) {
 }
 
 }  // namespace
+
+bool ControlNamesInDescriptions() {
+  const QByteArray v = qgetenv("ZEPHRIN_CONTROL_NAMES");
+  return !v.isEmpty() && v != "0";
+}
 
 void InstallAccessibility() {
   static bool installed = false;

@@ -65,6 +65,9 @@ class Backend {
   bool main_unloaded = false;
   QEventLoop* exec_loop = nullptr;
 
+  // A pop-up asked for from the keyboard opens at the focused widget, not at the pointer.
+  bool popup_at_focus = false;
+
   std::vector<PictureWidget*> pictures;  // every live picture widget, for FlushPainting
 
   // Yield throttle clock in nanoseconds; the steady clock unless a test injects one.

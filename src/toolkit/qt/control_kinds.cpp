@@ -218,7 +218,10 @@ void PlaceLine(const Control& c, QWidget* w, const TwipsScale& tw, QPointF u) {
 }
 
 QWidget* CreatePicture(Backend& backend, Control& c, QWidget* parent) {
-  return new PictureWidget(backend, static_cast<Picture&>(c), parent);
+  auto* picture = new PictureWidget(backend, static_cast<Picture&>(c), parent);
+  // A Tab stop: the keys of a plot (Ctrl+S, the context-menu key) work once it has the focus.
+  picture->setFocusPolicy(Qt::StrongFocus);
+  return picture;
 }
 
 // In the order of `Kind`.

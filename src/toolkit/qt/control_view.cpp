@@ -1,10 +1,12 @@
 #include "toolkit/qt/control_view.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
 #include "toolkit/control.h"
+#include "toolkit/qt/accessibility.h"
 #include "toolkit/qt/binding_util.h"
 #include "toolkit/qt/control_kinds.h"
 #include "toolkit/qt/form_binding.h"
@@ -34,6 +36,7 @@ void ControlView::RefreshAll() {
   ApplyCaption();
   ApplyValue();
   widget_->setToolTip(Q(control_->tooltip()));
+  ApplyAccessible();
   widget_->setEnabled(control_->enabled());
   widget_->setVisible(control_->visible());
   binding_.PlaceControl(*this);
@@ -71,6 +74,9 @@ void ControlView::Update(Prop what) {
     case Prop::kToolTip:
       widget_->setToolTip(Q(control_->tooltip()));
       break;
+    case Prop::kAccessible:
+      ApplyAccessible();
+      break;
     default:
       break;
   }
@@ -89,6 +95,18 @@ void ControlView::ApplyCaption() {
 void ControlView::ApplyValue() {
   if (const ControlKind& kind = KindOf(control_->kind()); kind.value != nullptr) {
     kind.value(*control_, widget_.data());
+  }
+}
+
+void ControlView::ApplyAccessible() {
+  if (!control_->accessible_name().empty()) {
+    widget_->setAccessibleName(Q(control_->accessible_name()));
+  }
+  // Empty: Qt describes the widget by its tooltip.
+  widget_->setAccessibleDescription(ControlNamesInDescriptions() ? Q(control_->FullName())
+                                                                 : Q(control_->description()));
+  if (auto* edit = qobject_cast<QLineEdit*>(widget_.data())) {
+    edit->setReadOnly(control_->read_only());
   }
 }
 

@@ -42,6 +42,8 @@ class ControlView : public QObject, public View {
  private:
   void ApplyCaption();
   void ApplyValue();
+  // The accessible name, description and read-only state the model gives.
+  void ApplyAccessible();
   // A point of `watched` (the widget or a child of it) in the units the model's mouse events use.
   QPointF ToModel(QObject* watched, QPointF p) const;
 

@@ -5,13 +5,17 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -24,6 +28,7 @@
 #include "toolkit/qt/control_kinds.h"
 #include "toolkit/qt/control_view.h"
 #include "toolkit/qt/help_window.h"
+#include "toolkit/qt/keyboard.h"
 #include "toolkit/qt/menu_view.h"
 #include "toolkit/qt/qt_util.h"
 #include "toolkit/qt/widgets.h"
@@ -85,7 +90,7 @@ FormBinding::FormBinding(Backend& backend, Form& form)
     });
   }
   top_->setObjectName(Q(form.name()));
-  top_->setAccessibleDescription(Q(form.name()));
+  if (ControlNamesInDescriptions()) top_->setAccessibleDescription(Q(form.name()));
   top_->setWindowTitle(Q(form.caption()));
   form.SetView(this);
 }
@@ -160,12 +165,102 @@ void FormBinding::BuildMainWindow() {
   for (QMenu* submenu : menu_bar_->findChildren<QMenu*>()) {
     submenu->installEventFilter(menu_help_key_);
   }
+  BuildWindowMenu();
+  InstallAccessKeys();
   BuildControls(*form_, shell.central);
   InstallHooks(shell.window->hooks);
   InstallHelpKey();
+  main_keys_ = new MainKeys(backend_, shell.window, mdi_, menu_bar_, this);
+  qApp->installEventFilter(main_keys_);
   top_->installEventFilter(this);
   mdi_->installEventFilter(this);
   mdi_->viewport()->installEventFilter(this);  // scroll bars coming and going resize only it
+}
+
+void FormBinding::BuildWindowMenu() {
+  const Form::WindowMenu& model = form_->window_menu();
+  if (model.caption.empty() || menu_bar_ == nullptr) return;
+  auto* menu = new QMenu(menu_bar_);
+  menu->setObjectName(QStringLiteral("WindowMenu"));
+  menu->setTitle(Q(model.caption));
+  menu->menuAction()->setObjectName(QStringLiteral("WindowMenu"));
+  QAction* before = nullptr;
+  for (MenuView* v : menus_) {
+    if (v->menu() == model.before) before = v->action();
+  }
+  menu_bar_->insertMenu(before, menu);
+  menu->installEventFilter(menu_help_key_);
+  QPointer<FormBinding> self(this);
+  connect(menu, &QMenu::aboutToShow, this, [self, menu] {
+    if (!self || self->form_ == nullptr) return;
+    menu->clear();
+    const Form::WindowMenu& m = self->form_->window_menu();
+    int number = 0;
+    for (size_t i = 0; i < m.windows.size(); ++i) {
+      const Form::WindowItem& item = m.windows[i];
+      const QString caption = item.caption ? Q(item.caption()) : QString();
+      QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(++number).arg(caption));
+      a->setObjectName(QStringLiteral("WindowItem%1").arg(i));
+      a->setCheckable(true);
+      a->setChecked(item.shown && item.shown());
+      connect(a, &QAction::triggered, self, [self, i] {
+        if (!self || self->form_ == nullptr) return;
+        const auto& windows = self->form_->window_menu().windows;
+        if (i < windows.size() && windows[i].bring_back) windows[i].bring_back();
+      });
+    }
+    if (!m.offered.empty() && !m.windows.empty()) menu->addSeparator();
+    for (Menu* offered : m.offered) {
+      for (MenuView* v : self->menus_) {
+        if (v->menu() != offered || v->action() == nullptr || v->action()->menu() == nullptr) {
+          continue;
+        }
+        // Its own submenu, reached from here as well; the title without the pop-up's hiding.
+        QAction* a = menu->addAction(Q(offered->caption()));
+        a->setObjectName(Q(offered->name()) + QStringLiteral("_window"));
+        a->setMenu(v->action()->menu());
+      }
+    }
+  });
+}
+
+void FormBinding::InstallAccessKeys() {
+  // The letters the titles' own access keys take, then one for each title without one, in
+  // menu-bar order. The caption stays as the program wrote it.
+  std::vector<QChar> taken;
+  for (const Menu* m : form_->menus()) {
+    if (m->AccessKey() != 0) taken.push_back(QChar(m->AccessKey()).toLower());
+  }
+  const QString window_caption = Q(form_->window_menu().caption);
+  if (const qsizetype amp = window_caption.indexOf(QLatin1Char('&'));
+      amp >= 0 && amp + 1 < window_caption.size()) {
+    taken.push_back(window_caption[amp + 1].toLower());
+  }
+  for (MenuView* v : menus_) {
+    const Menu* m = v->menu();
+    if (m == nullptr || m->parent() != nullptr || m->AccessKey() != 0 || !m->visible()) continue;
+    const QString caption = Q(m->caption());
+    for (QChar c : caption) {
+      const QChar key = c.toLower();
+      if (!c.isLetter() || std::find(taken.begin(), taken.end(), key) != taken.end()) continue;
+      taken.push_back(key);
+      auto* shortcut =
+          new QShortcut(QKeySequence(QKeyCombination(
+                            Qt::AltModifier, static_cast<Qt::Key>(key.toUpper().unicode()))),
+                        top_, nullptr, nullptr, Qt::WindowShortcut);
+      QPointer<QAction> action = v->action();
+      QPointer<QMenuBar> bar = menu_bar_;
+      connect(shortcut, &QShortcut::activated, this, [action, bar] {
+        if (!action || !bar || !action->isVisible() || !action->isEnabled()) return;
+        if (action->menu() != nullptr) {
+          bar->setActiveAction(action);
+        } else {
+          action->trigger();
+        }
+      });
+      break;
+    }
+  }
 }
 
 void FormBinding::BuildChildWindow() {
@@ -212,9 +307,21 @@ void FormBinding::BuildDialog() {
   QWidget* parent = backend_.has_shell() ? backend_.Shell().window.data() : nullptr;
   auto* dialog = new Dialog(parent);
   dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  // The controls live on a page in a scroll area: on a screen smaller than the dialog the window
+  // fits the screen and its scroll bars reach the rest (Tab scrolls to the focused control).
+  auto* scroll = new QScrollArea(dialog);
+  scroll->setObjectName(Q(form_->name() + "_scroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(false);
+  auto* page = new QWidget;
+  page->setObjectName(Q(form_->name() + "_client"));
+  scroll->setWidget(page);
+  auto* layout = new QVBoxLayout(dialog);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroll);
   top_ = dialog;
-  client_ = dialog;
-  BuildControls(*form_, dialog);
+  client_ = page;
+  BuildControls(*form_, page);
   InstallHooks(dialog->hooks);
   InstallHelpKey();
   // Return presses the OK button, unless the focused control handles the key itself.
@@ -252,7 +359,6 @@ ControlView* FormBinding::BuildControl(Control& c, QWidget* parent) {
   QWidget* w = kind.create(backend_, c, parent);
   const QString name = Q(c.FullName());
   w->setObjectName(name);
-  w->setAccessibleDescription(name);
 
   auto* view = new ControlView(*this, c, w);
   view->setParent(this);
@@ -391,7 +497,7 @@ QSize FormBinding::ClientPx() const {
       // Where the children live: the MDI area's viewport, inside its frame and scroll bars.
       return mdi_ != nullptr ? mdi_->viewport()->size() : QSize(0, 0);
     default:
-      return top_->size();
+      return client_ != nullptr ? client_->size() : top_->size();
   }
 }
 
@@ -403,6 +509,16 @@ QSize FormBinding::OuterPx() const {
 QPoint FormBinding::PosPx() const {
   if (top_ == nullptr) return {};
   return IsTopLevel() ? top_->frameGeometry().topLeft() : top_->pos();
+}
+
+QRect FormBinding::AvailableScreen() const {
+  QScreen* screen = nullptr;
+  if (backend_.has_shell() && backend_.Shell().window != nullptr) {
+    screen = backend_.Shell().window->screen();
+  }
+  if (screen == nullptr && top_ != nullptr) screen = top_->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1 << 15, 1 << 15);
 }
 
 QSize FormBinding::FrameExtraPx() const {
@@ -466,6 +582,23 @@ void FormBinding::ApplyGeometry() {
       // The size first: a resize asks the window system for the client area's geometry, which
       // would take back the frame placement.
       requested_inner_ = (r.size() - frame_extra_).expandedTo(QSize(1, 1));
+      if (kind_ == FormKind::kDialog) {
+        // The page keeps the size the form asks; the window no more than the screen offers.
+        if (client_ != nullptr && client_->size() != requested_inner_) {
+          client_->resize(requested_inner_);
+        }
+        const QRect avail = AvailableScreen();
+        const QSize room = (avail.size() - frame_extra_).expandedTo(QSize(1, 1));
+        // Too tall: a vertical scroll bar, and the width to hold it beside the page.
+        const int bar = top_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, top_);
+        if (requested_inner_.height() > room.height()) requested_inner_.rwidth() += bar;
+        if (requested_inner_.width() > room.width()) requested_inner_.rheight() += bar;
+        requested_inner_ = requested_inner_.boundedTo(room);
+        r.setSize(requested_inner_ + frame_extra_);
+        // Wholly on the screen, its title bar first.
+        r.moveLeft(std::max(avail.left(), std::min(r.left(), avail.right() + 1 - r.width())));
+        r.moveTop(std::max(avail.top(), std::min(r.top(), avail.bottom() + 1 - r.height())));
+      }
       if (top_->size() != requested_inner_) top_->resize(requested_inner_);
       const QPoint margin = top_->isVisible()
                                 ? top_->geometry().topLeft() - top_->frameGeometry().topLeft()

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <vector>
@@ -21,6 +22,7 @@ namespace tk::qt {
 
 class Backend;
 class ControlView;
+class MainKeys;
 class MenuHelpKey;
 class MenuView;
 class SubWindow;
@@ -72,6 +74,10 @@ class FormBinding : public QObject, public View {
   void BuildMenu(Menu& menu, QWidget* parent);
   void InstallHooks(WindowHooks& hooks);
   void InstallHelpKey();
+  // The form's Window menu on the menu bar, filled each time it opens.
+  void BuildWindowMenu();
+  // Alt and the first free letter for each menu-bar title whose caption has no access key.
+  void InstallAccessKeys();
   void Sync();
   void OnStateChanged();
   bool IsTopLevel() const { return kind_ != FormKind::kMdiChild; }
@@ -80,6 +86,8 @@ class FormBinding : public QObject, public View {
   QPoint PosPx() const;
   QSize ClientPx() const;
   QSize FrameExtraPx() const;
+  // The available area of the screen the main window is on (the dialogs fit in it).
+  QRect AvailableScreen() const;
 
   Backend& backend_;
   Form* form_;
@@ -90,6 +98,7 @@ class FormBinding : public QObject, public View {
   QPointer<QMdiArea> mdi_;
   QMenuBar* menu_bar_ = nullptr;
   MenuHelpKey* menu_help_key_ = nullptr;  // F1 on the menu bar and its menus; a child of this
+  MainKeys* main_keys_ = nullptr;         // the main window's keyboard paths; a child of this
   QVBoxLayout* strip_layout_ = nullptr;
   int strip_count_ = 0;
   std::vector<ControlView*> controls_;  // children of this object

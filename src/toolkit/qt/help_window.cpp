@@ -65,9 +65,9 @@ QString TitleOf(const QString& html, const QString& fallback) {
 }
 
 // The context numbers a topic declares.
-std::vector<int32_t> ContextsOf(const QString& html) {
-  static const QRegularExpression meta(
-      QStringLiteral("<meta\\s+name=\"help-context\"\\s+content=\"([^\"]*)\""),
+std::vector<int32_t> ContextsOf(const QString& html, const char* name = "help-context") {
+  const QRegularExpression meta(
+      QStringLiteral("<meta\\s+name=\"%1\"\\s+content=\"([^\"]*)\"").arg(QLatin1String(name)),
       QRegularExpression::CaseInsensitiveOption);
   std::vector<int32_t> out;
   for (auto it = meta.globalMatch(html); it.hasNext();) {
@@ -76,6 +76,18 @@ std::vector<int32_t> ContextsOf(const QString& html) {
       const int32_t n = word.toInt(&ok);
       if (ok) out.push_back(n);
     }
+  }
+  return out;
+}
+
+// The menu names a topic declares its page for.
+QStringList MenusOf(const QString& html) {
+  static const QRegularExpression meta(
+      QStringLiteral("<meta\\s+name=\"help-menu\"\\s+content=\"([^\"]*)\""),
+      QRegularExpression::CaseInsensitiveOption);
+  QStringList out;
+  for (auto it = meta.globalMatch(html); it.hasNext();) {
+    out << it.next().captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
   }
   return out;
 }
@@ -149,6 +161,8 @@ HelpBook HelpBook::Load(const QStringList& folders) {
     if (html.isEmpty()) return;  // a link to a topic that is not there
     HelpTopic t{file, link_title.isEmpty() ? TitleOf(html, file) : link_title, PlainText(html)};
     for (int32_t c : ContextsOf(html)) book.contexts.emplace(c, file);
+    for (int32_t c : ContextsOf(html, "help-window")) book.windows.emplace(c, file);
+    for (const QString& m : MenusOf(html)) book.menus.emplace(m, file);
     book.topics.push_back(std::move(t));
   };
 
@@ -318,12 +332,17 @@ void HelpWindow::ShowContents() {
 }
 
 bool HelpWindow::ShowContext(int32_t context) {
-  auto it = book_.contexts.find(context);
-  if (it == book_.contexts.end()) {
+  const QString* file = nullptr;
+  for (const auto* numbers : {&book_.contexts, &book_.windows}) {
+    if (auto it = numbers->find(context); file == nullptr && it != numbers->end()) {
+      file = &it->second;
+    }
+  }
+  if (file == nullptr) {
     ShowContents();
     return false;
   }
-  ShowTopic(it->second);
+  ShowTopic(*file);
   return true;
 }
 
@@ -385,6 +404,19 @@ int32_t MenuHelpContext(const Menu* menu) {
   return 0;
 }
 
+int32_t MenuPageContext(const Menu* menu) {
+  if (menu == nullptr) return 0;
+  const HelpBook book = HelpBook::Load(HelpFolders(AppHelpFile()));
+  auto page = book.menus.find(QString::fromStdString(menu->name()));
+  if (page == book.menus.end()) return 0;
+  for (const auto* numbers : {&book.contexts, &book.windows}) {
+    for (const auto& [context, file] : *numbers) {
+      if (file == page->second) return context;
+    }
+  }
+  return 0;
+}
+
 MenuHelpKey::MenuHelpKey(App& app, MenuOf menu_of, QObject* parent)
     : QObject(parent), app_(app), menu_of_(std::move(menu_of)) {}
 
@@ -411,7 +443,9 @@ bool MenuHelpKey::eventFilter(QObject* watched, QEvent* event) {
 
 bool MenuHelpKey::OpenHelp(QAction* action) {
   if (action == nullptr) return false;
-  const int32_t context = MenuHelpContext(menu_of_(action));
+  const Menu* item = menu_of_(action);
+  int32_t context = MenuHelpContext(item);
+  if (context == 0) context = MenuPageContext(item);
   // The menus close, as when an item is chosen, so that the help window gets the keyboard.
   for (int i = 0; i < 16; ++i) {
     QWidget* popup = QApplication::activePopupWidget();

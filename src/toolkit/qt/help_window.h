@@ -62,6 +62,12 @@ struct HelpBook {
   QStringList searched;
   std::vector<HelpTopic> topics;
   std::map<int32_t, QString> contexts;  // context number -> topic file
+  // A window's context number -> topic file, from <meta name="help-window" content="N ...">:
+  // the topic of F1 while the focus is in that window (apart from the menu items' contexts).
+  std::map<int32_t, QString> windows;
+  // Menu name -> topic file, from <meta name="help-menu" content="mnuA mnuB ...">: the page of a
+  // menu item that carries no context number.
+  std::map<QString, QString> menus;
 
   static HelpBook Load(const QStringList& folders);
   // Topics whose title or text holds every word of `query` (case-insensitive), in contents order.
@@ -109,6 +115,9 @@ class HelpWindow : public QWidget {
 
 // The help context of a menu item: its own, else its nearest parent's; 0 when none has one.
 int32_t MenuHelpContext(const Menu* menu);
+// For an item with none: a context of the page that names the item itself by its menu name
+// (help-menu) in the application's help (the items under it keep the contents); 0 when none does.
+int32_t MenuPageContext(const Menu* menu);
 
 // F1 on a highlighted item of a menu bar or of its menus opens that item's help topic (the
 // contents when neither the item nor a parent has a context): the menus close and the help

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -118,6 +119,27 @@ class DisplayFailureGuard {
 
 }  // namespace
 
+// Gives the help viewer back its own window when the dialog it sits over hides (the dialog may
+// go for good then), keeping it on the screen if it was.
+class HelpOwnerWatch : public QObject {
+ public:
+  explicit HelpOwnerWatch(QWidget* help) : QObject(help), help_(help) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && help_ != nullptr && watched == help_->parentWidget()) {
+      watched->removeEventFilter(this);
+      const bool shown = help_->isVisible();
+      const QPoint at = help_->pos();
+      help_->setParent(nullptr, Qt::Window);
+      help_->move(at);
+      if (shown) help_->show();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> help_;
+};
+
 struct QtApp::Impl : Backend {
   Impl(int& argc, char** argv) : Backend(argc, argv) {}
 
@@ -144,6 +166,8 @@ struct QtApp::Impl : Backend {
   std::function<QString(const QString&)> save_hook;
   std::function<int(const Question&)> question_hook;
   std::unique_ptr<HelpWindow> help_window;
+  HelpOwnerWatch* help_owner_watch = nullptr;  // a child of the help window
+  QPointer<QLabel> announcer;                  // what Announce said last, on the main window
   int signal_fds[2] = {-1, -1};
   QSocketNotifier* signal_notifier = nullptr;
   // Message boxes raised while HoldMessages holds them, in order.
@@ -623,7 +647,49 @@ void QtApp::ShowHelp(const std::string& file, int32_t command, int32_t context) 
     frame.moveCenter(d.Shell().window->frameGeometry().center());
     d.help_window->move(frame.topLeft());
   }
-  d.help_window->Run(Q(file), command, context);
+  // Over a modal dialog the viewer is that dialog's own window, so the dialog does not block it
+  // and the window manager keeps it above; it is a window of its own again once the dialog goes.
+  HelpWindow* help = d.help_window.get();
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == help) modal = nullptr;
+  QWidget* owner = modal != nullptr ? modal->window() : nullptr;
+  if (help->parentWidget() != owner) {
+    const QPoint at = help->pos();
+    help->setParent(owner, Qt::Window);
+    help->move(at);
+    if (owner != nullptr) {
+      if (d.help_owner_watch == nullptr) {
+        d.help_owner_watch = new HelpOwnerWatch(help);
+      }
+      owner->installEventFilter(d.help_owner_watch);
+    }
+  }
+  help->Run(Q(file), command, context);
+}
+
+void QtApp::Announce(const std::string& text) {
+  Impl& d = *impl_;
+  if (!d.has_shell() || d.Shell().window == nullptr) return;
+  QWidget* main = d.Shell().window;
+  // A one-pixel label under the menu bar whose name is what was last said: screen readers hear
+  // its name change and its alert, where Qt has no announcement of its own.
+  if (d.announcer == nullptr) {
+    d.announcer = new QLabel(main);
+    d.announcer->setObjectName(QStringLiteral("Announcer"));
+    d.announcer->setGeometry(0, 0, 1, 1);
+    d.announcer->lower();
+    d.announcer->show();
+  }
+  const QString said = Q(text);
+  d.announcer->setText(said);
+  d.announcer->setAccessibleName(said);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  QAccessibleAnnouncementEvent event(main, said);
+  QAccessible::updateAccessibility(&event);
+#else
+  QAccessibleEvent event(d.announcer.data(), QAccessible::Alert);
+  QAccessible::updateAccessibility(&event);
+#endif
 }
 
 void QtApp::ShowForm(Form& form) { impl_->Bind(form).Show(false); }
@@ -638,7 +704,11 @@ void QtApp::FormUnloaded(Form& form) { impl_->Dispose(form, true); }
 
 void QtApp::FormGeometryChanged(Form& form) { impl_->Bind(form).ApplyGeometry(); }
 
-Menu* QtApp::PopupMenu(Form& form, Menu& menu) {
+Menu* QtApp::PopupMenu(Form& form, Menu& menu) { return PopupMenus(form, {&menu}); }
+
+Menu* QtApp::PopupMenus(Form& form, const std::vector<Menu*>& menus) {
+  if (menus.empty()) return nullptr;
+  Menu& menu = *menus.front();
   FormBinding* binding = impl_->Find(form);
   QPointer<QMenu> owner = new QMenu(binding != nullptr ? binding->top() : nullptr);
   QMenu& popup = *owner;
@@ -676,8 +746,25 @@ Menu* QtApp::PopupMenu(Form& form, Menu& menu) {
       item_of[a] = item;
     }
   };
-  fill(popup, menu);
-  QAction* chosen = popup.isEmpty() ? nullptr : popup.exec(QCursor::pos());
+  if (menus.size() == 1) {
+    fill(popup, menu);
+  } else {
+    for (Menu* m : menus) {
+      if (m == nullptr) continue;
+      QMenu* sub = popup.addMenu(Q(m->caption()));
+      sub->setObjectName(Q(m->name()));
+      sub->menuAction()->setObjectName(Q(m->name()));
+      sub->installEventFilter(help_key);
+      item_of[sub->menuAction()] = m;
+      fill(*sub, *m);
+    }
+  }
+  // From the keyboard the pointer may be anywhere: at the focused widget then.
+  QPoint at = QCursor::pos();
+  if (QWidget* focus = QApplication::focusWidget(); impl_->popup_at_focus && focus != nullptr) {
+    at = focus->mapToGlobal(focus->rect().center());
+  }
+  QAction* chosen = popup.isEmpty() ? nullptr : popup.exec(at);
   if (owner == nullptr) return nullptr;  // went with its window while it was up
   delete owner.data();
   auto it = chosen_item.find(chosen);

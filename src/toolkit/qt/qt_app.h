@@ -72,6 +72,8 @@ class QtApp final : public App {
   void FormUnloaded(Form& form) override;
   void FormGeometryChanged(Form& form) override;
   Menu* PopupMenu(Form& form, Menu& menu) override;
+  Menu* PopupMenus(Form& form, const std::vector<Menu*>& menus) override;
+  void Announce(const std::string& text) override;
   void SetFocus(Control& control) override;
 
   // Paints a form's client area on `painter` into `target` (device units of the painter),

@@ -1,0 +1,20 @@
+#pragma once
+
+struct Program;
+
+namespace ui {
+
+class mdiAnalyzer;
+
+// The main window's Window menu: the time plot and spectrum windows, shown or closed, either of
+// which a choice brings back laid out, and the plot scaling menus, which are otherwise only
+// pop-ups of the plots' axis labels.
+void SetUpWindowMenu(Program& p, mdiAnalyzer& main);
+
+// The time plot window back: made anew when it was closed (its load step places it), restored
+// when minimised, shown, and the plot windows stacked as at load.
+void BringBackTimePlot(Program& p);
+// The spectrum window back: FFT On when it is not shown, else restored and stacked.
+void BringBackSpectrum(Program& p);
+
+}  // namespace ui
