@@ -36,6 +36,12 @@ struct BatchOptions {
   bool json = false;
   bool quiet = false;
   bool save_settings = false;
+
+  // --from FILE: the figures of a file instead of a run (ui/batch_from_file.h), with
+  // --sample-period S and --input NAME|N naming the file's column.
+  std::optional<std::string> from;
+  std::optional<double> sample_period_s;
+  std::optional<std::string> input_column;
 };
 
 // Whether `name` ("--device") is a batch mode option, and whether it takes a value as the next
