@@ -1,5 +1,6 @@
 #include "analysis/series_analysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -79,4 +80,85 @@ bool ComputeSeriesSpectrum(std::span<const float> values, int32_t points, double
     out.amplitudes[k] = BinAmplitude(buffer[k], 1.0);
   }
   return true;
+}
+
+namespace {
+
+struct Accumulator {
+  size_t count = 0;
+  double sum = 0.0;
+  double squares = 0.0;
+  double minimum = INFINITY;
+  double maximum = -INFINITY;
+
+  void Take(float f, double ref) {
+    if (std::isnan(f)) return;
+    const double d = static_cast<double>(f) - ref;
+    ++count;
+    sum += d;
+    squares += d * d;
+    if (f < minimum) minimum = f;
+    if (f > maximum) maximum = f;
+  }
+};
+
+}  // namespace
+
+void SeriesSums::Build(std::span<const float> values) {
+  blocks_.clear();
+  ref_ = 0.0;
+  for (const float f : values) {
+    if (!std::isnan(f)) {
+      ref_ = f;
+      break;
+    }
+  }
+  blocks_.resize((values.size() + kBlock - 1) / kBlock);
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    Accumulator a;
+    const size_t end = std::min(values.size(), (b + 1) * kBlock);
+    for (size_t i = b * kBlock; i < end; ++i) a.Take(values[i], ref_);
+    Block& block = blocks_[b];
+    block.count = a.count;
+    block.sum = a.sum;
+    block.squares = a.squares;
+    block.minimum = static_cast<float>(a.minimum);
+    block.maximum = static_cast<float>(a.maximum);
+  }
+}
+
+SeriesStatistics SeriesSums::Statistics(std::span<const float> values, size_t first,
+                                        size_t last) const {
+  last = std::min({last, values.size(), blocks_.size() * kBlock});
+  Accumulator a;
+  if (first < last) {
+    const size_t a_block = (first + kBlock - 1) / kBlock;
+    const size_t b_block = last / kBlock;
+    if (a_block >= b_block) {
+      for (size_t i = first; i < last; ++i) a.Take(values[i], ref_);
+    } else {
+      for (size_t i = first; i < a_block * kBlock; ++i) a.Take(values[i], ref_);
+      for (size_t b = a_block; b < b_block; ++b) {
+        const Block& block = blocks_[b];
+        if (block.count == 0) continue;
+        a.count += block.count;
+        a.sum += block.sum;
+        a.squares += block.squares;
+        if (block.minimum < a.minimum) a.minimum = block.minimum;
+        if (block.maximum > a.maximum) a.maximum = block.maximum;
+      }
+      for (size_t i = b_block * kBlock; i < last; ++i) a.Take(values[i], ref_);
+    }
+  }
+  SeriesStatistics r;
+  if (a.count == 0) return r;
+  const double n = static_cast<double>(a.count);
+  r.computed = true;
+  r.count = a.count;
+  const double mean = a.sum / n;
+  r.average = ref_ + mean;
+  r.minimum = a.minimum;
+  r.maximum = a.maximum;
+  r.ac_rms = std::sqrt(std::max(0.0, a.squares / n - mean * mean));
+  return r;
 }

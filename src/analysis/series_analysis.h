@@ -20,6 +20,28 @@ struct SeriesStatistics {
 };
 SeriesStatistics ComputeSeriesStatistics(std::span<const float> values);
 
+// Sums of a long series by blocks, so the figures of any part of it cost about the same: the
+// ragged ends from the samples, the rest from the blocks. Sums are taken about the series' first
+// number, so a large offset does not swamp the noise in the squares.
+class SeriesSums {
+ public:
+  static constexpr size_t kBlock = 1024;
+  void Build(std::span<const float> values);
+  // The figures of values[first, last) of the series Build was given (the same span).
+  SeriesStatistics Statistics(std::span<const float> values, size_t first, size_t last) const;
+
+ private:
+  struct Block {
+    size_t count = 0;
+    double sum = 0.0;      // of (value - ref_)
+    double squares = 0.0;  // of (value - ref_)^2
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+  };
+  double ref_ = 0.0;
+  std::vector<Block> blocks_;
+};
+
 // The transform lengths a spectrum is offered in, 256 to 32768 in powers of two.
 inline constexpr int32_t kSeriesSpectrumLeast = 256;
 inline constexpr int32_t kSeriesSpectrumMost = 32768;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -42,6 +43,11 @@ struct Case {
   bool reserve;
   double nan_share;
 };
+
+std::ostream& operator<<(std::ostream& os, const Case& c) {
+  return os << c.length << " samples in pieces of " << c.piece << (c.reserve ? ", reserved" : "")
+            << ", NaN share " << c.nan_share;
+}
 
 class EnvelopeTest : public testing::TestWithParam<Case> {};
 

@@ -56,6 +56,11 @@ struct OptionCase {
   const char* error;  // empty: accepted
 };
 
+std::ostream& operator<<(std::ostream& os, const OptionCase& c) {
+  for (const std::string& a : c.args) os << a << " ";
+  return os;
+}
+
 class FromOptionTest : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(FromOptionTest, IsReadAsItShouldBe) {
