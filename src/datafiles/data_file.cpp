@@ -1,6 +1,7 @@
 #include "datafiles/data_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -179,6 +181,50 @@ class Parser {
     if (out_.rows() == 0) out_.warnings.push_back("the file holds no rows");
     Period();
     return true;
+  }
+
+  // Rows of a table may be read in pieces at once: each piece by a parser of its own that goes
+  // on from this one's names line, numbering its lines from `first_line`, with `values_before`
+  // values counted against the limit already.
+  bool InTable() const { return state_ == State::kTable; }
+  size_t lines() const { return line_; }
+  uint64_t values() const { return values_; }
+  void ContinueTable(const Parser& from, size_t first_line, uint64_t values_before) {
+    state_ = State::kTable;
+    width_ = from.width_;
+    has_axis_ = from.has_axis_;
+    line_ = first_line - 1;
+    values_ = values_before;
+    out_.kind = from.out_.kind;
+    out_.axis = from.out_.axis;
+    for (const DataColumn& c : from.out_.columns) {
+      out_.columns.emplace_back();
+      out_.columns.back().name = c.name;
+    }
+  }
+  // Appends what a piece's parser read after this one's.
+  void TakePiece(DataFile& piece, size_t lines, uint64_t values) {
+    for (size_t c = 0; c < out_.columns.size() && c < piece.columns.size(); ++c) {
+      std::vector<float>& to = out_.columns[c].values;
+      to.insert(to.end(), piece.columns[c].values.begin(), piece.columns[c].values.end());
+      piece.columns[c].values = {};
+    }
+    out_.axis_values.insert(out_.axis_values.end(), piece.axis_values.begin(),
+                            piece.axis_values.end());
+    piece.axis_values = {};
+    for (auto& kv : piece.header) {
+      if (kv.first == "zephrin_recording") out_.kind = FileKind::kRecording;
+      if (kv.first == "zephrin_export") out_.kind = FileKind::kExport;
+      out_.header.push_back(std::move(kv));
+    }
+    for (std::string& w : piece.warnings) out_.warnings.push_back(std::move(w));
+    line_ = lines;
+    values_ = values;
+  }
+  // Reserves room for `rows` more rows at once (the pieces' total, known before they are joined).
+  void ReserveRows(size_t rows) {
+    for (DataColumn& c : out_.columns) c.values.reserve(c.values.size() + rows);
+    if (has_axis_) out_.axis_values.reserve(out_.axis_values.size() + rows);
   }
 
  private:
@@ -664,6 +710,105 @@ struct Fd {
   }
 };
 
+constexpr unsigned kMostThreads = 8;
+
+struct Mapping {
+  void* at = MAP_FAILED;
+  size_t size = 0;
+  ~Mapping() {
+    if (at != MAP_FAILED) ::munmap(at, size);
+  }
+};
+
+// The rows after the header, read in pieces at once, then joined in order. A piece that fails,
+// or takes the value count past the limit, is read again alone after the pieces before it, so
+// the error is the one a reading from the start would give, on the same line.
+bool ReadTablePieces(Parser& parser, std::string_view rest, const ReadOptions& options,
+                     ReadError& error) {
+  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  const size_t count = std::clamp<size_t>(
+      rest.size() / std::max<size_t>(options.least_piece_bytes, 1), 1, std::min(hw, kMostThreads));
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  for (size_t k = 1; k <= count && start < rest.size(); ++k) {
+    size_t end = k == count ? rest.size() : rest.size() * k / count;
+    if (end < rest.size()) {
+      const void* nl = std::memchr(rest.data() + end, '\n', rest.size() - end);
+      end = nl == nullptr ? rest.size()
+                          : static_cast<size_t>(static_cast<const char*>(nl) - rest.data()) + 1;
+    }
+    if (end > start) pieces.push_back(rest.substr(start, end - start));
+    start = end;
+  }
+  struct Piece {
+    DataFile out;
+    ReadError error;
+    size_t lines = 0;  // the LFs in it
+    bool ok = true;
+    size_t first_line = 0;
+    uint64_t values = 0;
+  };
+  std::vector<Piece> read(pieces.size());
+  auto lines_of = [](std::string_view s) {
+    return static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
+  };
+  // Each piece may hold its share of the values allowed: together they stay within the limit.
+  // One that needs more is read again alone with the count of the pieces before it.
+  std::vector<ReadOptions> shares(pieces.size(), options);
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    shares[k].max_values =
+        static_cast<uint64_t>(static_cast<unsigned __int128>(options.max_values) *
+                              pieces[k].size() / rest.size()) +
+        1;
+  }
+  auto read_piece = [&](size_t k, uint64_t values_before, const ReadOptions& limits) {
+    Piece& r = read[k];
+    Parser piece(limits, r.out, r.error, pieces[k].size());
+    piece.ContinueTable(parser, r.first_line, values_before);
+    std::string_view tail;
+    const bool last = k + 1 == pieces.size();
+    r.ok = FeedLines(piece, pieces[k], tail) && (tail.empty() || !last || piece.Line(tail, false));
+    r.values = piece.values() - values_before;
+  };
+  {
+    std::vector<std::thread> threads;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      threads.emplace_back([&, k] { read[k].lines = lines_of(pieces[k]); });
+    }
+    for (std::thread& t : threads) t.join();
+  }
+  size_t line = parser.lines() + 1;
+  for (Piece& r : read) {
+    r.first_line = line;
+    line += r.lines;
+  }
+  {
+    std::vector<std::thread> threads;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      threads.emplace_back([&, k] { read_piece(k, 0, shares[k]); });
+    }
+    for (std::thread& t : threads) t.join();
+  }
+  size_t rows = 0;
+  for (const Piece& r : read) rows += r.out.rows();
+  parser.ReserveRows(rows);
+  uint64_t values = parser.values();
+  for (size_t k = 0; k < read.size(); ++k) {
+    Piece& r = read[k];
+    if (!r.ok || values + r.values > options.max_values) {
+      read[k] = Piece{DataFile{}, ReadError{}, r.lines, true, r.first_line, 0};
+      read_piece(k, values, options);
+      if (!read[k].ok) {
+        error = read[k].error;
+        return false;
+      }
+    }
+    values += read[k].values;
+    parser.TakePiece(read[k].out, read[k].first_line + read[k].lines - 1, values);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadDataText(std::string_view text, const ReadOptions& options, DataFile& out,
@@ -701,6 +846,37 @@ bool ReadDataFile(const std::string& path, const ReadOptions& options, DataFile&
     return false;
   }
   Parser parser(options, out, error, size);
+  if (size >= options.pieces_from_bytes && size > 0) {
+    Mapping map;
+    map.at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, f.fd, 0);
+    if (map.at != MAP_FAILED) {
+      map.size = size;
+      ::madvise(map.at, size, MADV_SEQUENTIAL);
+      const std::string_view text(static_cast<const char*>(map.at), size);
+      // The header line by line, up to the first row of a table; its rows then in pieces.
+      size_t at = 0;
+      while (at < text.size() && !(parser.InTable() && at > 0 && text[at] != '#')) {
+        const void* nl = std::memchr(text.data() + at, '\n', text.size() - at);
+        if (nl == nullptr) break;
+        const size_t end = static_cast<size_t>(static_cast<const char*>(nl) - text.data());
+        if (end - at > options.max_line_bytes + 1) {
+          return parser.Line(text.substr(at, end - at), true);
+        }
+        if (!parser.Line(text.substr(at, end - at), true)) return false;
+        at = end + 1;
+        if (!parser.InTable()) break;  // another layout: read from here as any file is
+      }
+      if (parser.InTable()) {
+        if (!ReadTablePieces(parser, text.substr(at), options, error)) return false;
+        return parser.Finish();
+      }
+      // Not a table: the rest as it comes, from the mapping.
+      std::string_view rest;
+      if (!FeedLines(parser, text.substr(at), rest)) return false;
+      if (!rest.empty() && !parser.Line(rest, false)) return false;
+      return parser.Finish();
+    }
+  }
   // Read in blocks; a line cut by a block's end is carried into the next. The carry never grows
   // past the longest line allowed.
   constexpr size_t kBlock = size_t{1} << 20;

@@ -15,7 +15,7 @@ constexpr float kYLabelWidth = 1050;  // the value labels left of the plots
 constexpr float kPanelWidth = 2850;   // the column choice, statistics and spectrum figures
 constexpr float kXLabelWidth = 1200;
 constexpr float kTimeShare = 0.62f;  // of the plots' height, the rest the spectrum's
-constexpr float kFrameRow = 330;
+constexpr float kFrameRow = 300;
 constexpr float kFrameTitle = 300;
 
 struct Row {
@@ -27,8 +27,8 @@ void PlaceRows(tk::Frame& frame, std::initializer_list<Row> rows, float left, fl
                float width) {
   float y = kFrameTitle;
   for (const Row& r : rows) {
-    r.name.Move(120, y, 1100, kRowHeight);
-    r.value.Move(1200, y, width - 1320, kRowHeight);
+    r.name.Move(120, y, 1000, kRowHeight);
+    r.value.Move(1080, y, width - 1200, kRowHeight);
     r.value.SetAlignment(tk::Align::kRight);
     y += kFrameRow;
   }
@@ -51,7 +51,6 @@ frmFileDesign::frmFileDesign(tk::App& app) : tk::Form(app, "frmFile", tk::FormKi
   Label4.SetCaption("Pk Pk");
   Label5.SetCaption("AC RMS");
   Label6.SetCaption("Samples");
-  Label7.SetCaption("Ts (mS)");
   frameSpectrum.SetCaption("Spectrum of the view");
   Label8.SetCaption("Points");
   Label9.SetCaption("Bin (Hz)");
@@ -73,7 +72,11 @@ void frmFileDesign::Layout(float width, float height) {
   const float plot_left = kMargin + kYLabelWidth + kLabelGap;
   const float plot_width = panel_left - kMargin - plot_left;
 
-  lblFile.Move(kMargin, kMargin, panel_left - 2 * kMargin, kRowHeight);
+  // The file on the left of the top row, the view's samples on its right.
+  const float file_width = (panel_left - 2 * kMargin) * 0.6f;
+  lblFile.Move(kMargin, kMargin, file_width, kRowHeight);
+  lblView.Move(kMargin + file_width, kMargin, panel_left - 2 * kMargin - file_width, kRowHeight);
+  lblView.SetAlignment(tk::Align::kRight);
   lblColumn.Move(panel_left, kMargin, 800, kRowHeight);
   cboColumn.Move(panel_left + 800, kMargin - 30, kPanelWidth - 800, 330);
 
@@ -96,9 +99,13 @@ void frmFileDesign::Layout(float width, float height) {
     for (int i = x_labels.first(); i <= x_labels.last(); ++i) {
       const float x = plot_left + plot_width * static_cast<float>(i - x_labels.first()) /
                                       static_cast<float>(nx);
-      x_labels(i).Move(std::clamp(x - kXLabelWidth / 2, plot_left - kYLabelWidth / 2,
-                                  plot_left + plot_width - kXLabelWidth / 2),
-                       top + h + kLabelGap, kXLabelWidth, kRowHeight);
+      // The ends' labels stand inside the plot's width, so the last one's unit shows whole.
+      const bool first = i == x_labels.first(), last = i == x_labels.last();
+      x_labels(i).SetAlignment(first  ? tk::Align::kLeft
+                               : last ? tk::Align::kRight
+                                      : tk::Align::kCenter);
+      const float left = first ? x : last ? x - kXLabelWidth : x - kXLabelWidth / 2;
+      x_labels(i).Move(left, top + h + kLabelGap, kXLabelWidth, kRowHeight);
     }
   };
   place_axes(pic1, lblY, lblX, plots_top, time_height);
@@ -111,15 +118,13 @@ void frmFileDesign::Layout(float width, float height) {
              {Label3, lblMax},
              {Label4, lblPkPk},
              {Label5, lblRMS},
-             {Label6, lblSamples},
-             {Label7, lblTsample}},
+             {Label6, lblSamples}},
             panel_left, plots_top, kPanelWidth);
   const float fit_top = frameStats.top() + frameStats.height() + kMargin;
-  cmdFit.Move(panel_left, fit_top, 1000, 360);
-  lblView.Move(panel_left, fit_top + 360 + kMargin, kPanelWidth, 2 * kRowHeight);
+  cmdFit.Move(panel_left, fit_top, 1000, 330);
   PlaceRows(frameSpectrum,
             {{Label8, lblPoints}, {Label9, lblBin}, {Label10, lblPeak}, {Label11, lblPeakFreq}},
-            panel_left, spectrum_top, kPanelWidth);
+            panel_left, std::max(spectrum_top, fit_top + 330 + kMargin), kPanelWidth);
 }
 
 }  // namespace forms

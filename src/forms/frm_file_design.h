@@ -26,7 +26,7 @@ class frmFileDesign : public tk::Form {
   tk::Label lblColumn{*this, "lblColumn"};
   tk::ComboBox cboColumn{*this, "cboColumn"};
   tk::Button cmdFit{*this, "cmdFit"};
-  tk::Label lblView{*this, "lblView"};  // the view's span and its samples
+  tk::Label lblView{*this, "lblView"};  // the samples in view
 
   tk::Frame frameStats{*this, "frameStats"};
   tk::Label Label1{frameStats, "Label1"};
@@ -41,8 +41,6 @@ class frmFileDesign : public tk::Form {
   tk::Label lblRMS{frameStats, "lblRMS"};
   tk::Label Label6{frameStats, "Label6"};
   tk::Label lblSamples{frameStats, "lblSamples"};
-  tk::Label Label7{frameStats, "Label7"};
-  tk::Label lblTsample{frameStats, "lblTsample"};
 
   tk::Frame frameSpectrum{*this, "frameSpectrum"};
   tk::Label Label8{frameSpectrum, "Label8"};
@@ -56,7 +54,7 @@ class frmFileDesign : public tk::Form {
 
   // The smallest window the layout works in, in twips.
   static constexpr float kMinWidth = 9000;
-  static constexpr float kMinHeight = 5400;
+  static constexpr float kMinHeight = 4800;
 
   // Places every control for a window of `width` x `height` twips (its client area).
   void Layout(float width, float height);

@@ -109,7 +109,7 @@ void DrawSeries(tk::Picture& pic, const Envelope& e, const SeriesView& v, int co
         have = false;  // a value not read breaks the line
         continue;
       }
-      const float x = x_of(static_cast<double>(i) + 0.5);
+      const float x = x_of(static_cast<double>(i));  // at its own time, as the axis counts
       const float y = y_of(s[i]);
       if (have) pic.DrawLine(px, py, x, y, kSeriesTrace);
       if (px_per_sample >= kDotSpacingPx) pic.DrawCircle(x, y, 1.5f, kSeriesTrace);

@@ -30,7 +30,10 @@ constexpr int16_t kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 constexpr int16_t kKeyPlus = 187, kKeyMinus = 189, kKeyPadPlus = 107, kKeyPadMinus = 109;
 constexpr int16_t kShiftCtrl = 2;
 
-std::string Figure(double v) { return std::isfinite(v) ? General(v) : std::string("-"); }
+// Seven significant digits, as the values were kept.
+std::string Figure(double v) {
+  return std::isfinite(v) ? General(static_cast<float>(v)) : std::string("-");
+}
 
 // Seconds as an axis shows them: fewer digits as the span grows.
 std::string Seconds(double t, double span) {
@@ -57,6 +60,9 @@ void frmFile::Form_Load() {
   // Over the whole client area of the main window, in front of the plot windows.
   mdiAnalyzer& main = Handlers(forms::WindowsOf(p_).mdiAnalyzer());
   Move(0, 0, std::max(main.client_width(), kMinWidth), std::max(main.client_height(), kMinHeight));
+  Layout(client_width(), client_height());
+  // Filling the area whatever room the strip and the scale leave it; Restore gives the window.
+  SetWindowState(tk::WindowState::kMaximized);
 }
 
 void frmFile::Form_Resize() {
@@ -240,9 +246,6 @@ void frmFile::DrawStatistics() {
   lblPkPk.SetCaption(st.computed ? Figure(st.maximum - st.minimum) + unit : "-");
   lblRMS.SetCaption(st.computed ? Figure(st.ac_rms) + unit : "-");
   lblSamples.SetCaption(std::to_string(st.count));
-  lblTsample.SetCaption(file_.axis == datafiles::Axis::kFrequency
-                            ? "-"
-                            : Format(file_.sample_period * 1000.0, "0.000"));
 }
 
 void frmFile::DrawSpectrum() {

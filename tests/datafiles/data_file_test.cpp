@@ -374,7 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TooManyColumns", "a\tb\tc\td\te\tf\tg\th\ti\n", 1, "more than 8 columns"},
         BadCase{"LongLine", "1\n" + std::string(201, '5') + "\n", 2, "longer than 200 bytes"},
         BadCase{"BinaryGarbage", std::string("time_s\tv\n\x01\x02\t\xff\n", 14), 2,
-                "field 1 '?" "?' is not a number"},
+                "field 1 '?"
+                "?' is not a number"},
         BadCase{"OldTitleUnknown", "Zephrin Evaluation: something\n", 1, "not a plot's data"},
         BadCase{"OldNoIndexLine", "Zephrin Evaluation: time plot\nDevice\tQV2410\n", 2,
                 "no 'Index' line"},
@@ -423,5 +424,78 @@ TEST(LimitTest, TheValueLimitStopsAFileThatWouldFillTheMemory) {
   ASSERT_TRUE(ReadDataText(text, o, f, e)) << e.Text();
   EXPECT_EQ(f.rows(), 600u);
 }
+
+}  // namespace
+
+namespace {
+
+// A long file read in pieces on several threads gives what one reading of its text gives: the
+// same rows, header, warnings, and the same error on the same line, wherever it lies.
+struct PiecesCase {
+  const char* name;
+  int bad_row;          // -1: none; else this row's second field is not a number
+  uint64_t max_values;  // 0: the default
+  bool cut;             // the last row without its line end
+  bool plain;           // a plain column instead of a table
+};
+
+std::ostream& operator<<(std::ostream& os, const PiecesCase& c) { return os << c.name; }
+
+class PiecesTest : public testing::TestWithParam<PiecesCase> {};
+
+TEST_P(PiecesTest, ReadInPiecesEqualsOneReading) {
+  const PiecesCase& c = GetParam();
+  std::string text = c.plain ? "# a column\n" : "time_s\tx_g\ty_g\n# zephrin_recording: 1\n";
+  char row[64];
+  for (int i = 0; i < 40'000; ++i) {
+    if (c.plain) {
+      snprintf(row, sizeof row, "%d\n", i % 1000);
+    } else if (i == c.bad_row) {
+      snprintf(row, sizeof row, "%d.5\tx%d\t1\n", i, i);
+    } else {
+      snprintf(row, sizeof row, "%d.5\t%d\t-%d\n", i, i % 977, i % 13);
+    }
+    text += row;
+    if (!c.plain && i % 9000 == 8999) text += "# note: " + std::to_string(i) + "\n";
+  }
+  text += c.cut ? "1\t2" : "# rows: 40000\n";
+  TempWorkingDir dir("ze_pieces");
+  const std::string path = WriteTemp(dir.path() / "long.tsv", text);
+  ReadOptions o;
+  if (c.max_values != 0) o.max_values = c.max_values;
+  DataFile whole, pieces;
+  ReadError whole_error, pieces_error;
+  const bool whole_ok = ReadDataText(text, o, whole, whole_error);
+  o.pieces_from_bytes = 0;
+  o.least_piece_bytes = 16 * 1024;  // 8 pieces, the most at once
+  const bool pieces_ok = ReadDataFile(path, o, pieces, pieces_error);
+  ASSERT_EQ(pieces_ok, whole_ok) << pieces_error.Text() << " / " << whole_error.Text();
+  if (!whole_ok) {
+    EXPECT_EQ(pieces_error.Text(), whole_error.Text());
+    return;
+  }
+  EXPECT_EQ(pieces.kind, whole.kind);
+  EXPECT_EQ(pieces.rows(), whole.rows());
+  EXPECT_EQ(pieces.axis_values, whole.axis_values);
+  ASSERT_EQ(pieces.columns.size(), whole.columns.size());
+  for (size_t i = 0; i < whole.columns.size(); ++i) {
+    EXPECT_EQ(pieces.columns[i].values, whole.columns[i].values) << i;
+    EXPECT_EQ(pieces.columns[i].name, whole.columns[i].name);
+  }
+  EXPECT_EQ(pieces.header, whole.header);
+  EXPECT_EQ(pieces.warnings, whole.warnings);
+  EXPECT_EQ(pieces.sample_period, whole.sample_period);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PiecesTest,
+    testing::Values(PiecesCase{"Whole", -1, 0, false, false},
+                    PiecesCase{"CutLastRow", -1, 0, true, false},
+                    PiecesCase{"BadRowLate", 33'333, 0, false, false},
+                    PiecesCase{"BadRowEarly", 17, 0, false, false},
+                    PiecesCase{"LimitInTheMiddle", -1, 2 * 21'111, false, false},
+                    PiecesCase{"LimitAndALaterBadRow", 30'000, 2 * 21'111, false, false},
+                    PiecesCase{"PlainColumn", -1, 0, false, true}),
+    [](const testing::TestParamInfo<PiecesCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

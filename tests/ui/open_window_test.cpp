@@ -67,8 +67,7 @@ TEST_F(OpenWindowTest, OpenShowsTheFileWithItsFiguresAndSpectrum) {
   const SeriesStatistics st = ComputeSeriesStatistics(w.envelope().samples());
   EXPECT_EQ(w.lblMax.caption(), "50 dps");
   EXPECT_EQ(w.lblSamples.caption(), "1000");
-  EXPECT_EQ(w.lblAverage.caption(), General(st.average) + " dps");
-  EXPECT_EQ(w.lblTsample.caption(), "1.000");
+  EXPECT_EQ(w.lblAverage.caption(), General(static_cast<float>(st.average)) + " dps");
   // 512 points of 1 kHz: bins of 1.953125 Hz, the tone at bin 64.
   EXPECT_EQ(w.lblPoints.caption(), "512");
   EXPECT_EQ(w.lblPeakFreq.caption(), "125.00 Hz");
