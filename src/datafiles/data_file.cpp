@@ -647,6 +647,12 @@ class Parser {
         from = key;
       }
     }
+    // An export names its own spacing; a recording its measured rate (at its end).
+    const char* spacing = out_.axis == Axis::kFrequency ? "bin_width_hz" : "sample_period_s";
+    if (period == 0 && out_.kind != FileKind::kOldExport && positive(out_.Header(spacing), v)) {
+      period = v;
+      from = spacing;
+    }
     if (period == 0 && out_.axis == Axis::kTime && positive(out_.Header("rate_measured_hz"), v)) {
       period = 1.0 / v;
       from = "rate_measured_hz";

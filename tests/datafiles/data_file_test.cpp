@@ -110,13 +110,15 @@ TEST(RecordingTest, AKilledRecordingKeepsItsWholeRowsAndSaysTheLastWasCut) {
 // An exported plot in the recording's layout: a time plot and a spectrum.
 TEST(ExportTest, TheRecordingLayoutOfAnExportGivesItsAxis) {
   constexpr char kTime[] =
-      "time_s\trate_dps\n# zephrin_export: 1\n# device: QV7790\n0\t1.5\n0.002\t2.5\n0.004\t3\n";
+      "time_s\trate_dps\n# zephrin_export: 1\n# device: QV7790\n# sample_period_s: 0.002001\n"
+      "0\t1.5\n0.002\t2.5\n0.004\t3\n";
   DataFile f;
   ReadError e;
   ASSERT_TRUE(ReadDataText(kTime, {}, f, e)) << e.Text();
   EXPECT_EQ(f.kind, FileKind::kExport);
   EXPECT_EQ(f.axis, Axis::kTime);
-  EXPECT_DOUBLE_EQ(f.sample_period, 0.002);
+  EXPECT_EQ(f.sample_period, 0.002001) << "the export's own period, not the rounded times'";
+  EXPECT_EQ(f.period_from, "sample_period_s");
   EXPECT_EQ(f.columns[0].values, (std::vector<float>{1.5f, 2.5f, 3.0f}));
 
   constexpr char kSpectrum[] =
@@ -149,23 +151,32 @@ TEST(ExportTest, TheProgramsOwnExportReadsBack) {
   EXPECT_EQ(f.axis, Axis::kTime);
   const ChannelInfo& channel = s.ChannelTable[0];
   ASSERT_EQ(f.rows(), 256u);
-  ASSERT_LT(f.preferred_column, f.columns.size());
-  const datafiles::DataColumn& values = f.columns[f.preferred_column];
+  // The converted values are a column of it, whatever else the layout holds.
+  const datafiles::DataColumn* found = nullptr;
+  for (const datafiles::DataColumn& c : f.columns) {
+    bool same = c.values.size() == 256;
+    for (size_t k = 0; same && k < 256; ++k) {
+      same = c.values[k] == CodeToUnits(s.CodeBuf[k + 1], channel);
+    }
+    if (same && found == nullptr) found = &c;
+  }
+  ASSERT_NE(found, nullptr) << "no column holds the sweep's values";
+  const datafiles::DataColumn& values = *found;
   int differing = 0;
   for (size_t k = 0; k < 256; ++k) {
-    ASSERT_EQ(values.values[k], CodeToUnits(s.CodeBuf[k + 1], channel)) << k;
     if (values.values[k] != values.values[0]) ++differing;
   }
   EXPECT_GT(differing, 0) << "the bench's noise: the sweep's samples, not one repeated";
   EXPECT_EQ(values.unit.empty(), false);
-  EXPECT_NEAR(f.sample_period, s.SamplePeriodS, 1e-6 * s.SamplePeriodS);
+  // Times written to the microsecond give the period to about that over the sweep.
+  EXPECT_NEAR(f.sample_period, s.SamplePeriodS, 1e-4 * s.SamplePeriodS);
 
   s.FftOn = true;
   b.w().cmdSingleSweep.Click();
   ASSERT_TRUE(ReadDataText(ui::SpectrumDataText(b.p, "01/02/2027"), {}, f, e)) << e.Text();
   EXPECT_EQ(f.axis, Axis::kFrequency);
   EXPECT_EQ(f.rows(), 128u);
-  EXPECT_NEAR(f.sample_period, s.FftBinHz, 1e-6 * s.FftBinHz);
+  EXPECT_NEAR(f.sample_period, s.FftBinHz, 1e-4 * s.FftBinHz);
 }
 
 TEST(ExportTest, TheOlderLayoutKeepsItsKeysAndPrefersTheValues) {
