@@ -3,7 +3,7 @@
 // first paint (the envelope's pyramid, the block sums, the time plot, the statistics and the
 // spectrum of the whole view) and for each zoom or pan step after it.
 //
-//   open_bench [--rows=N] [--file=PATH] [--keep]
+//   open_bench [--rows=N] [--file=PATH] [--one-thread]
 //
 // The file is written once (PATH, default /tmp/ze_open_bench.tsv) in the recording's layout:
 // time_s, rate_dps, ain1_v, temp_c at 1 kHz. The figures go to standard output. The drawing is
@@ -91,10 +91,13 @@ struct Times {
 int main(int argc, char** argv) {
   long rows = 10'000'000;
   std::string path = "/tmp/ze_open_bench.tsv";
+  datafiles::ReadOptions read_options;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a.rfind("--rows=", 0) == 0) rows = std::atol(a.c_str() + 7);
     if (a.rfind("--file=", 0) == 0) path = a.substr(7);
+    if (a == "--one-thread")
+      read_options.pieces_from_bytes = UINT64_MAX;  // block reads, one thread
   }
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
   double read_s = 0;
   for (int pass = 0; pass < 2; ++pass) {
     const auto t0 = bench::Steady::now();
-    if (!datafiles::ReadDataFile(path, {}, file, error)) {
+    if (!datafiles::ReadDataFile(path, read_options, file, error)) {
       std::printf("read failed: %s\n", error.Text().c_str());
       return 1;
     }
