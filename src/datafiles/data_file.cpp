@@ -1,7 +1,6 @@
 #include "datafiles/data_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,9 +221,25 @@ class Parser {
     values_ = values;
   }
   // Reserves room for `rows` more rows at once (the pieces' total, known before they are joined).
-  void ReserveRows(size_t rows) {
-    for (DataColumn& c : out_.columns) c.values.reserve(c.values.size() + rows);
-    if (has_axis_) out_.axis_values.reserve(out_.axis_values.size() + rows);
+  // Room for `rows` more rows, read from `bytes` of the file. The first time, room for the
+  // whole file at that density (within the value limit), so later blocks rarely move the
+  // columns; after that the room at least doubles.
+  void ReserveRows(size_t rows, size_t bytes) {
+    size_t want = 0;
+    if (!reserved_ && bytes > 0) {
+      reserved_ = true;
+      const uint64_t per_row = std::max<uint64_t>(1, out_.columns.size() + (has_axis_ ? 2 : 0));
+      const double estimate = static_cast<double>(rows) * static_cast<double>(size_hint_) /
+                              static_cast<double>(bytes) * 1.05;
+      want = static_cast<size_t>(std::min(estimate, static_cast<double>(o_.max_values / per_row)));
+    }
+    auto grow = [rows, want](auto& v) {
+      if (v.size() + rows > v.capacity() || want > v.capacity()) {
+        v.reserve(std::max({v.size() + rows, want, v.capacity() * 2}));
+      }
+    };
+    for (DataColumn& c : out_.columns) grow(c.values);
+    if (has_axis_) grow(out_.axis_values);
   }
 
  private:
@@ -718,14 +733,6 @@ struct Fd {
 
 constexpr unsigned kMostThreads = 8;
 
-struct Mapping {
-  void* at = MAP_FAILED;
-  size_t size = 0;
-  ~Mapping() {
-    if (at != MAP_FAILED) ::munmap(at, size);
-  }
-};
-
 // The rows after the header, read in pieces at once, then joined in order. A piece that fails,
 // or takes the value count past the limit, is read again alone after the pieces before it, so
 // the error is the one a reading from the start would give, on the same line.
@@ -797,7 +804,7 @@ bool ReadTablePieces(Parser& parser, std::string_view rest, const ReadOptions& o
   }
   size_t rows = 0;
   for (const Piece& r : read) rows += r.out.rows();
-  parser.ReserveRows(rows);
+  parser.ReserveRows(rows, rest.size());
   uint64_t values = parser.values();
   for (size_t k = 0; k < read.size(); ++k) {
     Piece& r = read[k];
@@ -853,34 +860,71 @@ bool ReadDataFile(const std::string& path, const ReadOptions& options, DataFile&
   }
   Parser parser(options, out, error, size);
   if (size >= options.pieces_from_bytes && size > 0) {
-    Mapping map;
-    map.at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, f.fd, 0);
-    if (map.at != MAP_FAILED) {
-      map.size = size;
-      ::madvise(map.at, size, MADV_SEQUENTIAL);
-      const std::string_view text(static_cast<const char*>(map.at), size);
-      // The header line by line, up to the first row of a table; its rows then in pieces.
-      size_t at = 0;
-      while (at < text.size() && !(parser.InTable() && at > 0 && text[at] != '#')) {
-        const void* nl = std::memchr(text.data() + at, '\n', text.size() - at);
-        if (nl == nullptr) break;
-        const size_t end = static_cast<size_t>(static_cast<const char*>(nl) - text.data());
-        if (end - at > options.max_line_bytes + 1) {
-          return parser.Line(text.substr(at, end - at), true);
+    // Large blocks, each read whole before its rows are read in pieces at once. read(), not a
+    // mapping: a file cut short meanwhile (a log replaced) ends the text instead of faulting.
+    // A file up to a block long is read whole: a piece's rows then come from one reading.
+    const size_t block_bytes = static_cast<size_t>(
+        std::clamp<uint64_t>(size + 1, 1, std::max<size_t>(options.block_bytes, 1)));
+    std::vector<char> buf(block_bytes + options.max_line_bytes + 2);
+    size_t used = 0;  // bytes in buf: a carried part line, then the block just read
+    uint64_t total = 0;
+    bool header = true;  // the names line and the '#' lines after it go line by line
+    while (true) {
+      ssize_t got = 0;
+      do {
+        got = ::read(f.fd, buf.data() + used, buf.size() - used);
+      } while (got < 0 && errno == EINTR);
+      if (got < 0) {
+        error.what = path + ": " + std::strerror(errno);
+        return false;
+      }
+      total += static_cast<uint64_t>(got);
+      if (total > options.max_file_bytes) {
+        error.what = path + ": larger than " + std::to_string(options.max_file_bytes) + " bytes";
+        return false;
+      }
+      used += static_cast<size_t>(got);
+      const std::string_view filled(buf.data(), used);
+      const size_t last_nl = got == 0 ? std::string_view::npos : filled.rfind('\n');
+      if (got == 0 || last_nl == std::string_view::npos) {
+        if (got == 0 || used == buf.size()) {
+          // The end, or a block with no line end at all: what is left is one line.
+          if (used > options.max_line_bytes + 1) return parser.Line(filled, true);
+          if (got == 0) {
+            std::string_view tail;
+            if (!FeedLines(parser, filled, tail)) return false;
+            if (!tail.empty() && !parser.Line(tail, false)) return false;
+            return parser.Finish();
+          }
         }
-        if (!parser.Line(text.substr(at, end - at), true)) return false;
-        at = end + 1;
-        if (!parser.InTable()) break;  // another layout: read from here as any file is
+        continue;
       }
-      if (parser.InTable()) {
-        if (!ReadTablePieces(parser, text.substr(at), options, error)) return false;
-        return parser.Finish();
+      std::string_view text = filled.substr(0, last_nl + 1);
+      while (header && !text.empty()) {
+        if (parser.InTable() && text.front() != '#') {
+          header = false;
+          break;
+        }
+        const size_t end = text.find('\n');
+        if (!parser.Line(text.substr(0, end), true)) return false;
+        text.remove_prefix(end + 1);
+        if (!parser.InTable()) header = false;  // another layout: line by line throughout
       }
-      // Not a table: the rest as it comes, from the mapping.
-      std::string_view rest;
-      if (!FeedLines(parser, text.substr(at), rest)) return false;
-      if (!rest.empty() && !parser.Line(rest, false)) return false;
-      return parser.Finish();
+      if (!text.empty()) {
+        if (parser.InTable()) {
+          if (!ReadTablePieces(parser, text, options, error)) return false;
+        } else {
+          std::string_view none;
+          if (!FeedLines(parser, text, none)) return false;
+        }
+      }
+      // The part line after the last line end goes to the front for the next block.
+      const size_t rest = used - (last_nl + 1);
+      if (rest > options.max_line_bytes + 1) {
+        return parser.Line(filled.substr(last_nl + 1), true);
+      }
+      std::memmove(buf.data(), buf.data() + last_nl + 1, rest);
+      used = rest;
     }
   }
   // Read in blocks; a line cut by a block's end is carried into the next. The carry never grows

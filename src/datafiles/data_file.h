@@ -64,9 +64,11 @@ struct ReadOptions {
   uint64_t max_file_bytes = uint64_t{8} << 30;
   uint64_t max_values = uint64_t{256} << 20;  // floats kept, 1 GiB; a time value counts two
   size_t max_columns = 256;
-  // A file this long is mapped and its table rows read in pieces of at least `least_piece_bytes`
-  // on several threads at once; the result is the same as from one reading.
+  // A file this long is read in blocks of `block_bytes`, the table rows of each in pieces of at
+  // least `least_piece_bytes` on several threads at once; the result is the same as from one
+  // reading.
   uint64_t pieces_from_bytes = uint64_t{32} << 20;
+  size_t block_bytes = size_t{64} << 20;
   size_t least_piece_bytes = size_t{8} << 20;
 };
 

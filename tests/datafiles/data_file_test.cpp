@@ -448,6 +448,7 @@ struct PiecesCase {
   uint64_t max_values;  // 0: the default
   bool cut;             // the last row without its line end
   bool plain;           // a plain column instead of a table
+  size_t block_bytes = size_t{64} << 20;
 };
 
 std::ostream& operator<<(std::ostream& os, const PiecesCase& c) { return os << c.name; }
@@ -479,6 +480,7 @@ TEST_P(PiecesTest, ReadInPiecesEqualsOneReading) {
   const bool whole_ok = ReadDataText(text, o, whole, whole_error);
   o.pieces_from_bytes = 0;
   o.least_piece_bytes = 16 * 1024;  // 8 pieces, the most at once
+  o.block_bytes = c.block_bytes;    // lines cut at the blocks' ends are carried over
   const bool pieces_ok = ReadDataFile(path, o, pieces, pieces_error);
   ASSERT_EQ(pieces_ok, whole_ok) << pieces_error.Text() << " / " << whole_error.Text();
   if (!whole_ok) {
@@ -506,7 +508,11 @@ INSTANTIATE_TEST_SUITE_P(
                     PiecesCase{"BadRowEarly", 17, 0, false, false},
                     PiecesCase{"LimitInTheMiddle", -1, 2 * 21'111, false, false},
                     PiecesCase{"LimitAndALaterBadRow", 30'000, 2 * 21'111, false, false},
-                    PiecesCase{"PlainColumn", -1, 0, false, true}),
+                    PiecesCase{"PlainColumn", -1, 0, false, true},
+                    PiecesCase{"SmallBlocks", -1, 0, true, false, 100'003},
+                    PiecesCase{"SmallBlocksBadRow", 33'333, 0, false, false, 100'003},
+                    PiecesCase{"SmallBlocksLimit", -1, 2 * 21'111, false, false, 100'003},
+                    PiecesCase{"SmallBlocksPlain", -1, 0, true, true, 4'096}),
     [](const testing::TestParamInfo<PiecesCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
