@@ -38,6 +38,7 @@
 #include "ui/batch.h"
 #include "ui/batch_options.h"
 #include "ui/command_line.h"
+#include "ui/frm_file.h"
 #include "ui/main_sequence.h"
 #include "ui/mdi_analyzer.h"
 #include "ui/program_windows.h"
@@ -297,6 +298,8 @@ int main(int argc, char** argv) {
     ui::mdiAnalyzer& w = ui::Handlers(forms::WindowsOf(p).mdiAnalyzer());
     w.SetCaption(w.caption() + kSimulatedCaption);
   }
+  // zephrin-eval FILE: the file in a window of its own.
+  if (p.windows->IsLoaded("mdiAnalyzer")) ui::OpenCommandLineFile(p);
   app.CloseOnSignals();
   if (!options.ready_file.empty() && p.windows->IsLoaded("mdiAnalyzer")) {
     WriteReadyFile(options.ready_file, forms::WindowsOf(p).mdiAnalyzer().caption());

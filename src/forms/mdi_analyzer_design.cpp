@@ -163,6 +163,7 @@ mdiAnalyzerDesign::mdiAnalyzerDesign(tk::App& app)
   // The desktop's usual keys for printing and quitting.
   mnuPrint.SetShortcut("Ctrl+P");
   mnuExit.SetShortcut("Ctrl+Q");
+  mnuOpen.SetShortcut("Ctrl+O");
 }
 
 mdiAnalyzerDesign::~mdiAnalyzerDesign() = default;

@@ -67,6 +67,8 @@ class mdiAnalyzerDesign : public tk::Form {
   tk::Menu mnuInterface{*this, "mnuInterface", "&Interface"};
   tk::Menu mnuPort{mnuInterface, "mnuPort", "Parallel Port"};
   tk::Menu mnuUSB{mnuInterface, "mnuUSB", "USB"};
+  // Data from a file instead of a board: a recording, a log or an export, in a window.
+  tk::Menu mnuOpen{mnuInterface, "mnuOpen", "&Open..."};
 
   // Its items are the models of the table (core/models.h) as the window is made, in the table's
   // order: each named "mnu" and the model's text (mnuQV2410), captioned with the text, with no

@@ -92,6 +92,12 @@ class App {
   // filter's extension when the name has none, or "" when cancelled.
   virtual std::string ShowSaveDialog(const std::string& title, const std::string& proposed,
                                      const std::vector<std::string>& filters) = 0;
+  // Opening a file: a file dialog titled `title` that offers `filters` (such as "Recordings
+  // (*.tsv)"), starting in `folder`; the chosen path, or "" when cancelled.
+  virtual std::string ShowOpenDialog(const std::string& /*title*/, const std::string& /*folder*/,
+                                     const std::vector<std::string>& /*filters*/) {
+    return {};
+  }
   // The form's client area as it is shown, encoded as SVG (vector paths and text) or PNG (the
   // window's size in pixels); empty when the form has nothing shown to draw.
   virtual std::string FormImage(Form& form, ImageFormat format) = 0;

@@ -70,6 +70,11 @@ std::string HeadlessApp::ShowSaveDialog(const std::string&, const std::string& p
   return on_save_dialog ? on_save_dialog(proposed) : proposed;
 }
 
+std::string HeadlessApp::ShowOpenDialog(const std::string&, const std::string& folder,
+                                        const std::vector<std::string>&) {
+  return on_open_dialog ? on_open_dialog(folder) : std::string();
+}
+
 std::string HeadlessApp::FormImage(Form& form, ImageFormat format) {
   if (on_form_image) return on_form_image(form, format);
   return form.name() + (format == ImageFormat::kSvg ? " svg" : " png");

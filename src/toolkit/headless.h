@@ -55,6 +55,9 @@ class HeadlessApp : public App {
   // the proposal is taken.
   std::function<std::string(const std::string& proposed)> on_save_dialog;
   std::vector<std::string> save_dialogs;  // the proposed path of each save dialog
+  // The open dialog: given the folder it starts in, the path to open ("" cancels, as without a
+  // hook).
+  std::function<std::string(const std::string& folder)> on_open_dialog;
   // What FormImage gives for a form: its name and format, as text, unless a test sets a maker.
   std::function<std::string(Form&, ImageFormat)> on_form_image;
   bool busy = false;
@@ -80,6 +83,8 @@ class HeadlessApp : public App {
   PrintedFile TakePrintedFile() override;
   void SetDocumentInfo(const DocumentInfo& info) override { document_infos.push_back(info); }
   std::string ShowSaveDialog(const std::string& title, const std::string& proposed,
+                             const std::vector<std::string>& filters) override;
+  std::string ShowOpenDialog(const std::string& title, const std::string& folder,
                              const std::vector<std::string>& filters) override;
   std::string FormImage(Form& form, ImageFormat format) override;
   void ShowHelp(const std::string& file, int32_t command, int32_t context) override;

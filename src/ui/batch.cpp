@@ -23,6 +23,7 @@
 #include "forms/windows.h"
 #include "toolkit/headless.h"
 #include "ui/batch_noise.h"
+#include "ui/batch_from_file.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
 #include "ui/frm_log_setup.h"
@@ -556,6 +557,7 @@ class Batch {
 }  // namespace
 
 int RunBatch(Program& p, tk::HeadlessApp& app, const BatchOptions& options, BatchStreams& io) {
+  if (options.from) return RunBatchFromFile(options, io);
   Batch batch(p, app, options, io);
   return batch.Run();
 }

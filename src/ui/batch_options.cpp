@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/models.h"
 #include "devices/link_types.h"
+#include "ui/batch_from_file.h"
 #include "ui/command_line.h"
 
 namespace ui {
@@ -22,17 +23,18 @@ struct Known {
 };
 
 constexpr Known kOptions[] = {
-    {"--device", true},     {"--interface", true},
-    {"--input", true},      {"--samples", true},
-    {"--read-delay", true}, {"--plot", false},
-    {"--log", true},        {"--log-inputs", true},
-    {"--runs", true},       {"--continuous", false},
-    {"--self-test", false}, {"--spectrum", false},
-    {"--read-temp", false}, {"--json", false},
-    {"--quiet", false},     {"--save-settings", false},
-    {"--overwrite", false}, {"--noise-density", false},
-    {"--allan", false},     {"--psd-segment", true},
-    {"--band", true},
+    {"--device", true},        {"--interface", true},
+    {"--input", true},         {"--samples", true},
+    {"--read-delay", true},    {"--plot", false},
+    {"--log", true},           {"--log-inputs", true},
+    {"--runs", true},          {"--continuous", false},
+    {"--self-test", false},    {"--spectrum", false},
+    {"--read-temp", false},    {"--json", false},
+    {"--quiet", false},        {"--save-settings", false},
+    {"--overwrite", false},    {"--noise-density", false},
+    {"--allan", false},        {"--psd-segment", true},
+    {"--band", true},          {"--from", true},
+    {"--sample-period", true},
 };
 
 bool IsModel(std::string_view s) { return FindModel(s) != nullptr; }
@@ -139,8 +141,8 @@ bool Apply(std::string_view name, const std::string& value, BatchOptions& o, std
   } else if (name == "--interface") {
     if (!ParseInterface(value, o)) return bad(InterfaceExpected());
   } else if (name == "--input") {
-    if (!WholeIn(value, 0, 3, n)) return bad("an input from 0 to 3");
-    o.input = static_cast<int16_t>(n);
+    o.input_column = value;  // with --from, a column of the file (checked once all are read)
+    if (WholeIn(value, 0, 3, n)) o.input = static_cast<int16_t>(n);
   } else if (name == "--samples") {
     if (!WholeIn(value, 1, kMostSamples, n)) return bad("a sample count from 1 to 65540");
     o.samples = static_cast<int32_t>(n);
@@ -197,6 +199,13 @@ bool Apply(std::string_view name, const std::string& value, BatchOptions& o, std
     o.save_settings = true;
   } else if (name == "--overwrite") {
     o.overwrite = true;
+  } else if (name == "--from") {
+    if (value.empty()) return bad("a file to read");
+    o.from = value;
+  } else if (name == "--sample-period") {
+    const std::optional<double> s = WholeNumber(value);
+    if (!s || !(*s > 0) || !std::isfinite(*s)) return bad("a sample period in seconds above 0");
+    o.sample_period_s = *s;
   }
   return true;
 }
@@ -246,6 +255,11 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o, st
     }
     if (!Apply(name, value, o, error)) return false;
   }
+  if (!o.from && o.input_column && !o.input) {
+    error = "--input: an input from 0 to 3, not '" + *o.input_column + "'";
+    return false;
+  }
+  if (!CheckBatchFromFile(o, seen, error)) return false;
   if (o.action == BatchOptions::Action::kNone) {
     error =
         "--batch needs an action: --plot, --log, --self-test, --spectrum, --noise-density, --allan "
@@ -309,6 +323,10 @@ std::string BatchUsageText() {
          "                             exists, unless --overwrite\n"
          "  --self-test                the self-test run (Run Test); prints the report\n"
          "  --read-temp                reads the chip temperature (Read Temp)\n"
+         "  --from FILE                --plot or --spectrum over a file instead of a run: a\n"
+         "                             recording, a Log Data file, an exported plot's .txt or\n"
+         "                             a column of numbers; --input NAME|N its column (from 0)\n"
+         "  --sample-period S          seconds from one row of --from FILE to the next\n"
          "  --log-inputs 0,2,3,temp    the inputs a log records, and the temperature column\n"
          "  --overwrite                a log replaces an existing NAME_INDEX.txt\n"
          "  --runs K                   K runs back to back (a log: one file, one header)\n"

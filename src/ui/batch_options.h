@@ -45,6 +45,12 @@ struct BatchOptions {
   // the calibration's long timed passes, which cost no real time there and give the traces the
   // modelled start-up; on the real clock the calibration comes from the clock in milliseconds.
   bool modelled_clock = false;
+
+  // --from FILE: the figures of a file instead of a run (ui/batch_from_file.h), with
+  // --sample-period S and --input NAME|N naming the file's column.
+  std::optional<std::string> from;
+  std::optional<double> sample_period_s;
+  std::optional<std::string> input_column;
 };
 
 // Whether `name` ("--device") is a batch mode option, and whether it takes a value as the next

@@ -72,6 +72,7 @@ void mdiAnalyzer::WireHandlers() {
       {&mnuFFTon, &mdiAnalyzer::mnuFFTon_Click},
       {&mnuFFToff, &mdiAnalyzer::mnuFFToff_Click},
       {&mnuPrint, &mdiAnalyzer::mnuPrint_Click},
+      {&mnuOpen, &mdiAnalyzer::mnuOpen_Click},
       {&mnuHelp, &mdiAnalyzer::mnuHelp_Click},
       {&mnuExit, &mdiAnalyzer::mnuExit_Click},
       {&mnuEzUsb0, &mdiAnalyzer::mnuEzUsb0_Click},

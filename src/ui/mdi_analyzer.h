@@ -104,6 +104,7 @@ class mdiAnalyzer final : public forms::mdiAnalyzerDesign {
 
   // Print and help (mdi_analyzer_print.cpp).
   void mnuPrint_Click();
+  void mnuOpen_Click();  // mdi_analyzer_open.cpp
   void mnuHelp_Click();
 
  private:

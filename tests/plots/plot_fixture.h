@@ -47,6 +47,7 @@ class PlotWindows : public forms::Windows {
   forms::frmUSBdebugDesign& frmUSBdebug() override {
     throw std::logic_error("no frmUSBdebug here");
   }
+  forms::frmFileDesign& frmFile() override { throw std::logic_error("no frmFile here"); }
   forms::frmLogSetupDesign& frmLogSetup() override {
     throw std::logic_error("no frmLogSetup here");
   }

@@ -626,6 +626,23 @@ std::string QtApp::ShowSaveDialog(const std::string& title, const std::string& p
   return chosen.toStdString();
 }
 
+std::string QtApp::ShowOpenDialog(const std::string& title, const std::string& folder,
+                                  const std::vector<std::string>& filters) {
+  QStringList names;
+  for (const std::string& f : filters) names << Q(f);
+  QPointer<QFileDialog> dialog = new QFileDialog(impl_->DialogParent(), Q(title), Q(folder));
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setNameFilters(names);
+  QString chosen;
+  if (dialog->exec() == QDialog::Accepted && dialog != nullptr &&
+      !dialog->selectedFiles().isEmpty()) {
+    chosen = dialog->selectedFiles().front();
+  }
+  delete dialog.data();
+  return chosen.toStdString();
+}
+
 void QtApp::SetQuestionHook(std::function<int(const Question&)> hook) {
   impl_->question_hook = std::move(hook);
 }

@@ -64,6 +64,8 @@ class QtApp final : public App {
   void SetDocumentInfo(const DocumentInfo& info) override;
   std::string ShowSaveDialog(const std::string& title, const std::string& proposed,
                              const std::vector<std::string>& filters) override;
+  std::string ShowOpenDialog(const std::string& title, const std::string& folder,
+                             const std::vector<std::string>& filters) override;
   std::string FormImage(Form& form, ImageFormat format) override;
   void ShowHelp(const std::string& file, int32_t command, int32_t context) override;
   void ShowForm(Form& form) override;
