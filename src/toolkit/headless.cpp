@@ -14,7 +14,7 @@ void HeadlessApp::DoEvents() {
 }
 
 void HeadlessApp::MsgBox(const std::string& text, const std::string& title) {
-  messages.push_back({text, title});
+  messages.push_back({text, title, {}});
   if (on_message) on_message(messages.back());
 }
 

@@ -1,8 +1,10 @@
 #include "ui/batch_from_file.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "analysis/series_analysis.h"
 #include "core/format.h"
 #include "datafiles/data_file.h"
+#include "ui/batch_noise.h"
 
 namespace ui {
 
@@ -20,8 +23,27 @@ constexpr int kFileFailed = 1;
 constexpr int kBadOptions = 2;
 
 // What a file's figures go with; the rest measures a board.
-constexpr std::string_view kWithFrom[] = {"--from",     "--sample-period", "--input", "--plot",
-                                          "--spectrum", "--json",          "--quiet"};
+constexpr std::string_view kWithFrom[] = {
+    "--from",  "--sample-period", "--input", "--plot",        "--spectrum", "--json",
+    "--quiet", "--noise-density", "--allan", "--psd-segment", "--band"};
+
+// The kind of input a file's column holds, by its unit, for the noise figures' customary units:
+// a recording's or export's "dps", "g", "v", a Log Data file's units row. Null: the column's own
+// unit, unnamed.
+const ChannelInfo* NoiseChannelOf(std::string_view unit, ChannelInfo& c) {
+  std::string u(unit);
+  for (char& ch : u) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (u == "dps" || u == "deg/s" || u == "dgr/s") {
+    c.units = "Dgr/S";
+  } else if (u == "g") {
+    c.units = "G";
+  } else if (u == "v" || u == "volts") {
+    c.units = "V";
+  } else {
+    return nullptr;
+  }
+  return &c;
+}
 
 // A double's JSON text: the shortest that reads back the same; null for what JSON cannot hold.
 std::string JsonDouble(double v) {
@@ -67,8 +89,8 @@ bool CheckBatchFromFile(const BatchOptions& o, const std::set<std::string, std::
     for (std::string_view ok : kWithFrom) allowed = allowed || name == ok;
     if (!allowed) {
       error = name +
-              " does not go with --from (a file takes --plot or --spectrum, --input, "
-              "--sample-period, --json, --quiet)";
+              " does not go with --from (a file takes --plot, --spectrum, --noise-density or "
+              "--allan, --input, --sample-period, --psd-segment, --band, --json, --quiet)";
       return false;
     }
   }
@@ -109,6 +131,20 @@ int RunBatchFromFile(const BatchOptions& o, BatchStreams& io) {
   const datafiles::DataColumn& c = f.columns[column];
   const SeriesStatistics st = ComputeSeriesStatistics(c.values);
   const bool spectrum = o.action == BatchOptions::Action::kSpectrum;
+  const bool noise =
+      o.action == BatchOptions::Action::kNoiseDensity || o.action == BatchOptions::Action::kAllan;
+  NoiseReport noise_report;
+  if (noise) {
+    NoiseReportOptions n;
+    n.kind = o.action == BatchOptions::Action::kAllan ? NoiseReportKind::kAllan
+                                                      : NoiseReportKind::kDensity;
+    n.segment = o.psd_segment;
+    n.band_lo_hz = o.band_lo_hz;
+    n.band_hi_hz = o.band_hi_hz;
+    ChannelInfo channel;
+    noise_report = MakeNoiseReport(std::span<const float>(c.values), f.sample_period,
+                                   NoiseChannelOf(c.unit, channel), n);
+  }
   const bool frequency_axis = f.axis == datafiles::Axis::kFrequency;
   SeriesSpectrum sp;
   bool has_spectrum = false;
@@ -137,6 +173,7 @@ int RunBatchFromFile(const BatchOptions& o, BatchStreams& io) {
       j += ",\"peak\":" + (has_spectrum ? JsonDouble(sp.peak.peak_units) : "null");
       j += ",\"peak_hz\":" + (has_spectrum ? JsonDouble(sp.peak.peak_hz) : "null");
     }
+    if (noise) j += noise_report.json;
     io.out << j << "}\n";
   } else {
     auto line = [&io](std::string_view name, const std::string& value) {
@@ -164,6 +201,9 @@ int RunBatchFromFile(const BatchOptions& o, BatchStreams& io) {
       line("Points", std::to_string(sp.points));
       line("Peak", Format(sp.peak.peak_units, "0.000") + (c.unit.empty() ? "" : " " + c.unit));
       line("Peak (Hz)", Format(sp.peak.peak_hz, "0.00"));
+    }
+    if (noise) {
+      for (const auto& [label, value] : noise_report.lines) line(label, value);
     }
   }
   io.out.flush();

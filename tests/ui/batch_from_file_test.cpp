@@ -215,3 +215,54 @@ TEST_F(FromFileTest, ABadFileEndsWithItsLineAndACutOneWithAWarning) {
 }
 
 }  // namespace
+
+// A JSON member's array of numbers from a one-line object ("key":[1,2.5,null]); null reads NaN.
+std::vector<double> JsonArray(const std::string& json, const std::string& key) {
+  std::vector<double> values;
+  size_t at = json.find("\"" + key + "\":[");
+  if (at == std::string::npos) return values;
+  at += key.size() + 4;
+  while (at < json.size() && json[at] != ']') {
+    char* end = nullptr;
+    const double v = std::strtod(json.c_str() + at, &end);
+    if (end == json.c_str() + at) {  // null
+      values.push_back(NAN);
+      end += 4;
+    } else {
+      values.push_back(v);
+    }
+    at = static_cast<size_t>(end - json.c_str());
+    if (at < json.size() && json[at] == ',') ++at;
+  }
+  return values;
+}
+
+// The published NBS14 set of nine frequency values at 1 s, as a plain column with a comment: the
+// Allan deviations NIST SP 1065 gives, to seven significant digits, from the file.
+TEST_F(FromFileTest, TheAllanDeviationOfAPlainColumnIsThePublishedOne) {
+  const std::string path =
+      Write("nbs14.txt",
+            "# NBS14, frequency values at 1 s\n892\n809\n823\n798\n671\n644\n883\n903\n677\n");
+  const Outcome r = Batch({"--from", path, "--sample-period", "1", "--allan", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<double> plain = JsonArray(r.out, "adev_plain");
+  const std::vector<double> overlapping = JsonArray(r.out, "adev");
+  ASSERT_GE(plain.size(), 2u) << r.out;
+  ASSERT_GE(overlapping.size(), 2u) << r.out;
+  EXPECT_NEAR(plain[0], 91.22945, 0.5e-5);
+  EXPECT_NEAR(plain[1], 115.8082, 0.5e-4);
+  EXPECT_NEAR(overlapping[1], 85.95287, 0.5e-5);
+  EXPECT_EQ(JsonArray(r.out, "tau_s"), (std::vector<double>{1, 2, 4}));
+}
+
+// A recording's gyro column gets the gyro's customary units; its density is the white noise
+// written into it (within the scatter of a 20 000-sample record).
+TEST_F(FromFileTest, TheNoiseDensityOfARecordingIsInItsInputsUnits) {
+  const std::string path = Write("noisy.tsv", NoisyRecording(20000));
+  const Outcome r = Batch({"--from", path, "--noise-density", "--json", "--input", "rate_dps"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"asd_band_mean_unit\":\"°/s/√Hz\""), std::string::npos) << r.out;
+  // Uniform noise of 1/sqrt(12) rms at 1 kHz: a one-sided density of sqrt(2 / 1000 / 12).
+  EXPECT_NEAR(JsonField(r.out, "asd_band_mean"), std::sqrt(2.0 / 1000.0 / 12.0), 0.0015);
+  EXPECT_FALSE(JsonArray(r.out, "asd").empty());
+}
