@@ -15,6 +15,7 @@
 #include "ui/frm_fft.h"
 #include "ui/os_identity.h"
 #include "ui/plot_export.h"
+#include "ui/plot_view_commands.h"
 #include "ui/version.h"
 
 namespace ui {
@@ -89,6 +90,7 @@ void mdiAnalyzer::WireHandlers() {
     menu->on_click = [this, h = handler] { (this->*h)(); };
   }
   WireDeviceItems();
+  WirePlotViewMenus(*this, p_);
 }
 
 void mdiAnalyzer::MDIForm_Load() {
