@@ -8,6 +8,7 @@
 #include "core/program.h"
 #include "devices/time_plot_sink.h"
 #include "forms/frm_data_design.h"
+#include "forms/frm_fft_design.h"
 #include "forms/mdi_analyzer_design.h"
 #include "forms/windows.h"
 #include "plots/cursors.h"
@@ -67,6 +68,8 @@ void ToggleTimeCursors(Program& p) {
   if (v.time_cursors) {
     v.time_a = v.time_b = 0;  // placed afresh in the view
     v.level_a = v.level_b = 0.0f;
+  } else {
+    forms::WindowsOf(p).frmData().lblCursors.SetVisible(false);
   }
   RedrawTimePlot(p);
 }
@@ -200,6 +203,8 @@ void ToggleSpectrumCursors(Program& p) {
   if (v.spectrum_cursors) {
     v.bin_a = v.bin_b = 0;
     v.amplitude_a = v.amplitude_b = 0.0f;
+  } else if (SpectrumShown(p)) {
+    forms::WindowsOf(p).frmFFT().lblCursors.SetVisible(false);
   }
   RedrawSpectrum(p);
   UpdatePlotViewChecks(p);
