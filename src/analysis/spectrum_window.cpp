@@ -81,6 +81,13 @@ std::optional<SpectrumPeak> ComputeWindowedSpectrum(const SpectrumInput& in, Spe
   if (w == SpectrumWindow::kNone) return ComputeSpectrum(in, buffer, real, imag);
   if (in.sample_count == 0 || in.channel == nullptr) return std::nullopt;
   LoadFftInput(in.codes, in.channel, in.points, buffer);
+  // A window spreads the mean over the bins next to DC, where it would outgrow any signal (and
+  // be taken for the peak): the windowed spectrum is of the signal about its mean.
+  const size_t count = std::min(buffer.size(), static_cast<size_t>(std::max(in.points, 0)));
+  double sum = 0.0;
+  for (size_t i = 0; i < count; ++i) sum += buffer[i];
+  const double mean = count > 0 ? sum / static_cast<double>(count) : 0.0;
+  for (size_t i = 0; i < count; ++i) buffer[i] -= mean;
   ApplySpectrumWindow(w, buffer, in.points);
   ComputeFft(in.points, in.bits, buffer, real, imag);
   return FindSpectrumPeak(buffer, in.points, in.previous_bin, in.channel, in.sample_rate_hz);

@@ -29,7 +29,8 @@ void ApplySpectrumWindow(SpectrumWindow w, std::span<double> buffer, int32_t n);
 double AmplitudeDb(double amplitude);
 inline constexpr double kDbFloor = -200.0;
 
-// ComputeSpectrum with the input windowed before the transform. kNone is ComputeSpectrum.
+// ComputeSpectrum with the input, less its mean, windowed before the transform (the DC bin then
+// holds what the window leaves of the mean: about 0). kNone is ComputeSpectrum, mean and all.
 std::optional<SpectrumPeak> ComputeWindowedSpectrum(const SpectrumInput& in, SpectrumWindow w,
                                                     std::span<double> buffer,
                                                     std::vector<double>& real,

@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/models.h"
 #include "devices/link_types.h"
+#include "ui/batch_view_options.h"
 #include "ui/command_line.h"
 
 namespace ui {
@@ -30,7 +31,8 @@ constexpr Known kOptions[] = {
     {"--self-test", false}, {"--spectrum", false},
     {"--read-temp", false}, {"--json", false},
     {"--quiet", false},     {"--save-settings", false},
-    {"--overwrite", false},
+    {"--overwrite", false}, {"--window", true},
+    {"--db", false},        {"--inputs", true},
 };
 
 bool IsModel(std::string_view s) { return FindModel(s) != nullptr; }
@@ -109,6 +111,7 @@ bool Apply(std::string_view name, const std::string& value, BatchOptions& o, std
     return false;
   };
   int64_t n = 0;
+  if (bool ok = true; ApplyBatchViewOption(name, value, o, ok, error)) return ok;
   if (name == "--device") {
     if (!IsModel(value)) return bad(ModelNames(" or "));
     o.device = value;
@@ -227,6 +230,7 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o, st
     error = "--overwrite needs --log";
     return false;
   }
+  if (!CheckBatchViewOptions(o, error)) return false;
   if (o.device && IsQv7720(*o.device) && o.link != nullptr && !ReachesMuxBoard(*o.link)) {
     error = "the " + *o.device + " board is reached over the parallel port only";
     return false;
@@ -257,7 +261,8 @@ std::string BatchUsageText() {
          "  --self-test                the self-test run (Run Test); prints the report\n"
          "  --read-temp                reads the chip temperature (Read Temp)\n"
          "  --log-inputs 0,2,3,temp    the inputs a log records, and the temperature column\n"
-         "  --overwrite                a log replaces an existing NAME_INDEX.txt\n"
+         "  --overwrite                a log replaces an existing NAME_INDEX.txt\n" +
+         BatchViewUsageText() +
          "  --runs K                   K runs back to back (a log: one file, one header)\n"
          "  --continuous               runs back to back until SIGINT (Ctrl+C)\n"
          "Output:\n"

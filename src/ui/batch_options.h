@@ -36,6 +36,10 @@ struct BatchOptions {
   bool json = false;
   bool quiet = false;
   bool save_settings = false;
+  // The plot views' options (ui/batch_view_options.h).
+  std::optional<std::string> spectrum_window;       // --window none|hann|flattop
+  bool db = false;                                  // --db
+  std::optional<std::vector<int16_t>> plot_inputs;  // --inputs 0,1
 };
 
 // Whether `name` ("--device") is a batch mode option, and whether it takes a value as the next

@@ -61,7 +61,7 @@ struct WindowCase {
 
 class WindowAgainstFftw : public testing::TestWithParam<WindowCase> {};
 
-TEST_P(WindowAgainstFftw, MagnitudesAreFftwsOfTheWindowedCodes) {
+TEST_P(WindowAgainstFftw, MagnitudesAreFftwsOfTheWindowedCodesAboutTheirMean) {
   const auto [window, n] = GetParam();
   Recorded run(n);
   std::mt19937 rng(static_cast<uint32_t>(n) * 7 + static_cast<uint32_t>(window));
@@ -75,8 +75,12 @@ TEST_P(WindowAgainstFftw, MagnitudesAreFftwsOfTheWindowedCodes) {
   double weight_sum = 0;
   for (int32_t i = 0; i < n; ++i) weight_sum += Reference(window, i, n);
   const double gain = weight_sum / n;  // the mean weight, computed here from the weights
+  double mean = 0;
+  for (int32_t i = 0; i < n; ++i) mean += run.codes[static_cast<size_t>(i) + 1] - kOffset;
+  mean /= n;
   for (int32_t i = 0; i < n; ++i) {
-    in[i] = (run.codes[static_cast<size_t>(i) + 1] - kOffset) * Reference(window, i, n) / gain;
+    in[i] =
+        (run.codes[static_cast<size_t>(i) + 1] - kOffset - mean) * Reference(window, i, n) / gain;
   }
   fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
   fftw_execute(plan);
@@ -142,6 +146,24 @@ TEST(SpectrumWindow, FlatTopReadsAToneBetweenBinsAtItsAmplitude) {
   const double hann = peak_of(SpectrumWindow::kHann);
   EXPECT_NEAR(20 * std::log10(hann / expected), -1.42, 0.05);
   EXPECT_LT(peak_of(SpectrumWindow::kNone), hann);
+}
+
+// A small tone over a large mean: through a window the peak is the tone's, not the mean's
+// leakage into the bins beside DC.
+TEST(SpectrumWindow, ALargeMeanDoesNotTakeThePeakFromATone) {
+  constexpr int32_t n = 1024;
+  for (SpectrumWindow w : {SpectrumWindow::kHann, SpectrumWindow::kFlatTop}) {
+    Recorded run(n);
+    for (int32_t k = 1; k <= n; ++k) {
+      run.codes[static_cast<size_t>(k)] =
+          kOffset + 800 +
+          static_cast<int32_t>(std::lround(20 * std::sin(2 * kPi * 50 * (k - 1) / n)));
+    }
+    const auto r = ComputeWindowedSpectrum(run.Input(n), w, run.buffer, run.real, run.imag);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->peak_bin, 50) << SpectrumWindowName(w);
+    EXPECT_NEAR(run.buffer[0], 0.0, 1e-9) << "the mean is taken out first";
+  }
 }
 
 struct DbCase {
