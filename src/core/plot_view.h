@@ -64,4 +64,7 @@ struct PlotView {
   std::vector<std::vector<double>> history;
   int32_t history_next = 0;
   int32_t history_points = 0;  // the transform length they are of
+
+  // The layout file was read at start (a window session), so it is written at exit.
+  bool remembered = false;
 };

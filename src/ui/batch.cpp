@@ -138,6 +138,7 @@ class Batch {
     InstallHooks();
     StartOptions start;
     start.skip_fine_calibration = true;
+    start.plot_layout = false;
     start.after_settings = [this](ProgramState& s) { OverrideSavedChoices(s); };
     Main(p_, start);
     w_ = &Handlers(forms::WindowsOf(p_).mdiAnalyzer());
