@@ -28,6 +28,7 @@
 #include "bench_support.h"
 #include "core/program.h"
 #include "devices/devices.h"
+#include "devices/runs.h"
 #include "forms/frm_data_design.h"
 #include "forms/windows.h"
 #include "platform/linux/uname_sysinfo.h"

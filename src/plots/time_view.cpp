@@ -73,6 +73,53 @@ float CodeY(Program& p, int32_t code, bool fixed_span, float h) {
 
 float Clip(float y, float h) { return std::clamp(y, 0.0f, h); }
 
+// Columns of the plot a series is drawn in when it has more samples than that: one a pixel at
+// 96 DPI (15 twips a pixel).
+int32_t Columns(const tk::Picture& pic) {
+  return std::max(1, static_cast<int32_t>(pic.width() / 15.0f));
+}
+
+// Samples from..to of a series at x = SampleX(n), y = y_of(n): a segment between neighbours
+// while they are fewer than twice the plot's columns; beyond that one vertical line a column,
+// from its lowest to its highest point and down or up to where the column before ended, which
+// looks the same on the screen and keeps a redraw within a frame on any run length.
+template <class YOf>
+void DrawSeries(tk::Picture& pic, const TimeSpan& span, float w, int32_t from, int32_t to, YOf y_of,
+                tk::Rgb color) {
+  if (to <= from) return;
+  const int32_t columns = Columns(pic);
+  if (to - from + 1 <= 2 * columns) {
+    float y0 = y_of(from);
+    for (int32_t n = from; n + 1 <= to; ++n) {
+      const float y1 = y_of(n + 1);
+      pic.DrawLine(SampleX(span, w, n), y0, SampleX(span, w, n + 1), y1, color);
+      y0 = y1;
+    }
+    return;
+  }
+  const float column_w = w / static_cast<float>(columns);
+  int32_t column = -1;
+  float x = 0, lo = 0, hi = 0, last = 0;
+  for (int32_t n = from; n <= to; ++n) {
+    // The last sample stands on the right edge: it belongs to the last column, not past it.
+    const int32_t c = std::clamp(static_cast<int32_t>(std::floor(SampleX(span, w, n) / column_w)),
+                                 0, columns - 1);
+    const float y = y_of(n);
+    if (c != column) {
+      if (column >= 0) pic.DrawLine(x, lo, x, hi, color);
+      column = c;
+      x = (static_cast<float>(c) + 0.5f) * column_w;
+      // The step in from the column before is part of this column's line.
+      lo = n > from ? std::min(last, y) : y;
+      hi = n > from ? std::max(last, y) : y;
+    }
+    lo = std::min(lo, y);
+    hi = std::max(hi, y);
+    last = y;
+  }
+  pic.DrawLine(x, lo, x, hi, color);
+}
+
 std::string SlotName(const ProgramState& s, int slot, int16_t input, std::string& units) {
   if (slot == kTemperatureSlot) {
     units = "deg C";
@@ -91,7 +138,9 @@ std::string SlotName(const ProgramState& s, int slot, int16_t input, std::string
 
 bool TimeViewActive(const Program& p) {
   const PlotView& v = p.plot_view;
-  return v.view_count > 0 || (v.time_y.set && v.time_y.high > v.time_y.low) || HasExtraTraces(v);
+  // The cursors too: a drag redraws at once, without the plain replot's yields per point.
+  return v.time_cursors || v.view_count > 0 || (v.time_y.set && v.time_y.high > v.time_y.low) ||
+         HasExtraTraces(v);
 }
 
 TimeSpan ViewSpan(const PlotView& v, int32_t total) {
@@ -227,11 +276,10 @@ void DrawTimeView(Program& p) {
   const bool fixed = Qv7720FixedSpan(p);
   const int32_t from = std::max(1, span.first - 1);
   const int32_t to = std::min(last, span.first + span.count - 1);
-  for (int32_t n = from; n + 1 <= to; ++n) {
-    const float y0 = Clip(CodeY(p, s.CodeBuf[static_cast<size_t>(n)], fixed, h), h);
-    const float y1 = Clip(CodeY(p, s.CodeBuf[static_cast<size_t>(n) + 1], fixed, h), h);
-    pic.DrawLine(SampleX(span, w, n), y0, SampleX(span, w, n + 1), y1, kTraceColor);
-  }
+  DrawSeries(
+      pic, span, w, from, to,
+      [&](int32_t n) { return Clip(CodeY(p, s.CodeBuf[static_cast<size_t>(n)], fixed, h), h); },
+      kTraceColor);
 
   // Each extra input on its own scale: its smallest to largest value in the view, a twentieth
   // of a margin above and below.
@@ -256,11 +304,9 @@ void DrawTimeView(Program& p) {
     auto y_of = [&](float value) {
       return Clip(static_cast<float>(h * (high - value) / (high - low)), h);
     };
-    for (int32_t n = from; n + 1 <= top; ++n) {
-      pic.DrawLine(SampleX(span, w, n), y_of(values[static_cast<size_t>(n - 1)]),
-                   SampleX(span, w, n + 1), y_of(values[static_cast<size_t>(n)]),
-                   kSlotColors[slot]);
-    }
+    DrawSeries(
+        pic, span, w, from, top,
+        [&](int32_t n) { return y_of(values[static_cast<size_t>(n - 1)]); }, kSlotColors[slot]);
     std::string units;
     const std::string name = SlotName(s, k, v.trace_input[slot], units);
     legend += "\n" + name + " (" + kSlotColorNames[slot] + "): " + Format(low, "0.000") + " .. " +

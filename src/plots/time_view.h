@@ -10,8 +10,8 @@ struct PlotView;
 // a typed value range, the extra inputs with their own scales and a legend, and the cursors with
 // their readout. Without any of them nothing here draws: the plot is the plain one.
 
-// A zoom, a typed range or an extra input with values is in force: the plot is drawn by
-// DrawTimeView instead of the plain replot.
+// The cursors, a zoom, a typed range or an extra input with values is in force: the plot is
+// drawn by DrawTimeView instead of the plain replot.
 bool TimeViewActive(const Program& p);
 
 // Zoom in time about sample `centre` by `factor` (below 1 narrows), within samples 1..total,

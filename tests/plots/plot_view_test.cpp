@@ -259,6 +259,56 @@ TEST_F(PlotViewTest, DraggingACursorMovesItNotTheMidscale) {
   EXPECT_NEAR(VerticalCursorX(kCursorA)[0], 120 * step, 0.01);
 }
 
+// A run of more samples than the plot has columns: per column its lowest to highest point,
+// as the samples falling in it span, and far fewer entries than samples.
+TEST_F(PlotViewTest, ADenseTraceIsDrawnColumnByColumnWithItsExtremes) {
+  constexpr int32_t n = 32768;
+  s().PlotSamples = n;
+  PrepareFftArrays(n, s().FftBuffer, s().FftReal, s().FftImag);
+  SetupTimeXAxis(p());
+  std::mt19937 rng(21);
+  std::uniform_int_distribution<int32_t> code(1500, 2600);
+  for (int32_t k = 1; k <= n; ++k) s().CodeBuf[static_cast<size_t>(k)] = code(rng);
+  s().PlotCount = n;
+  ui::ToggleTimeCursors(p());
+
+  const float w = W(), h = H();
+  const int32_t columns = static_cast<int32_t>(pic().width() / 15.0f);
+  const float column_w = w / static_cast<float>(columns);
+  // Per column: the extremes of its samples and of the last sample of the column before.
+  std::vector<float> lo(static_cast<size_t>(columns), h), hi(static_cast<size_t>(columns), 0);
+  float last = 0;
+  size_t column = SIZE_MAX;
+  for (int32_t k = 1; k <= n; ++k) {
+    const auto c = std::min(static_cast<size_t>(std::floor(k * (w / n) / column_w)),
+                            static_cast<size_t>(columns - 1));
+    const float y =
+        std::clamp(h / 2 - static_cast<float>((s().CodeBuf[static_cast<size_t>(k)] - 2048) *
+                                              static_cast<double>(s().YPixPerCode)),
+                   0.0f, h);
+    if (c != column && k > 1) {
+      lo[c] = std::min(lo[c], last);
+      hi[c] = std::max(hi[c], last);
+    }
+    column = c;
+    lo[c] = std::min(lo[c], y);
+    hi[c] = std::max(hi[c], y);
+    last = y;
+  }
+  const std::vector<tk::DrawOp> trace = OpsOf(pic().ops(), kTrace);
+  EXPECT_LE(trace.size(), static_cast<size_t>(columns));
+  int checked = 0;
+  for (const tk::DrawOp& op : trace) {
+    ASSERT_EQ(op.x1, op.x2) << "one vertical line a column";
+    const auto c = static_cast<size_t>(std::floor(op.x1 / column_w));
+    ASSERT_LT(c, lo.size());
+    EXPECT_NEAR(op.y1, lo[c], 0.01) << "column " << c;
+    EXPECT_NEAR(op.y2, hi[c], 0.01) << "column " << c;
+    ++checked;
+  }
+  EXPECT_GT(checked, columns / 2);
+}
+
 // --- Time zoom and pan --------------------------------------------------------------------------
 
 TEST_F(PlotViewTest, CtrlWheelZoomsTimeAboutThePointer) {
