@@ -25,6 +25,7 @@ inline constexpr int kTemperatureSlot = 4;
 struct PlotView {
   // Time cursors: two sample numbers (1-based, as CodeBuf holds them) and two levels in units.
   bool time_cursors = false;
+  bool time_placed = false;  // the cursors have their places on a trace
   int32_t time_a = 0;
   int32_t time_b = 0;
   float level_a = 0.0f;
@@ -58,6 +59,7 @@ struct PlotView {
   // Their values of the last run that read them, sample j at index j - 1; trace_samples long.
   std::array<std::vector<float>, kTraceSlots> trace_values;
   std::array<int16_t, kTraceSlots> trace_input{};  // the input code each slot held
+  std::array<bool, kTraceSlots> trace_kept{};      // the last run logged that slot
   int32_t trace_samples = 0;
 
   // The spectra the average is over, oldest first to be replaced at history_next.

@@ -37,18 +37,27 @@ bool Qv7720FixedSpan(Program& p) {
          IsQv7720(forms::WindowsOf(p).mdiAnalyzer().txtDevice.text());
 }
 
-int32_t TraceLast(const Program& p) {
-  const int32_t last = static_cast<int32_t>(p.state.CodeBuf.size()) - 1;
-  return std::min(p.state.PlotCount, last);
+// The trace's last point: PlotCount, which the spectrum plot also counts its bins in (so it can
+// run past the trace), bounded by the points a trace holds and the codes kept.
+int32_t TraceLastOf(const Program& p) {
+  const ProgramState& s = p.state;
+  const int32_t last = static_cast<int32_t>(s.CodeBuf.size()) - 1;
+  return std::max(0, std::min({s.PlotCount, s.PlotRange, last}));
 }
 
-bool HasExtraTraces(const PlotView& v) {
+// Slot k is drawn: chosen, logged by the last run, and not the plotted input itself (which is
+// the main trace already).
+bool SlotShown(const PlotView& v, int k, int16_t plotted) {
+  const auto slot = static_cast<size_t>(k);
+  if (!v.traces[slot] || !v.trace_kept[slot]) return false;
+  if (v.trace_values[slot].size() < static_cast<size_t>(v.trace_samples)) return false;
+  return k == kTemperatureSlot || v.trace_input[slot] != plotted;
+}
+
+bool HasExtraTraces(const PlotView& v, int16_t plotted) {
   if (v.trace_samples <= 0) return false;
   for (int k = 0; k < kTraceSlots; ++k) {
-    if (v.traces[static_cast<size_t>(k)] &&
-        v.trace_values[static_cast<size_t>(k)].size() >= static_cast<size_t>(v.trace_samples)) {
-      return true;
-    }
+    if (SlotShown(v, k, plotted)) return true;
   }
   return false;
 }
@@ -80,9 +89,11 @@ int32_t Columns(const tk::Picture& pic) {
 }
 
 // Samples from..to of a series at x = SampleX(n), y = y_of(n): a segment between neighbours
-// while they are fewer than twice the plot's columns; beyond that one vertical line a column,
-// from its lowest to its highest point and down or up to where the column before ended, which
-// looks the same on the screen and keeps a redraw within a frame on any run length.
+// while they are fewer than twice the plot's columns; beyond that one line a column, across its
+// width from its lowest to its highest point (taking in where the column before ended), in the
+// direction the samples went. A pen of one pixel then covers every height the samples reached in
+// that column, a flat stretch stays a visible line, and a redraw stays within a frame on any run
+// length.
 template <class YOf>
 void DrawSeries(tk::Picture& pic, const TimeSpan& span, float w, int32_t from, int32_t to, YOf y_of,
                 tk::Rgb color) {
@@ -99,25 +110,30 @@ void DrawSeries(tk::Picture& pic, const TimeSpan& span, float w, int32_t from, i
   }
   const float column_w = w / static_cast<float>(columns);
   int32_t column = -1;
-  float x = 0, lo = 0, hi = 0, last = 0;
+  float x = 0, lo = 0, hi = 0, first = 0, last = 0;
+  auto draw = [&] {
+    const bool rising = last >= first;  // y downwards: towards the bottom
+    pic.DrawLine(x, rising ? lo : hi, x + column_w, rising ? hi : lo, color);
+  };
   for (int32_t n = from; n <= to; ++n) {
     // The last sample stands on the right edge: it belongs to the last column, not past it.
     const int32_t c = std::clamp(static_cast<int32_t>(std::floor(SampleX(span, w, n) / column_w)),
                                  0, columns - 1);
     const float y = y_of(n);
     if (c != column) {
-      if (column >= 0) pic.DrawLine(x, lo, x, hi, color);
+      if (column >= 0) draw();
       column = c;
-      x = (static_cast<float>(c) + 0.5f) * column_w;
+      x = static_cast<float>(c) * column_w;
       // The step in from the column before is part of this column's line.
-      lo = n > from ? std::min(last, y) : y;
-      hi = n > from ? std::max(last, y) : y;
+      first = n > from ? last : y;
+      lo = std::min(first, y);
+      hi = std::max(first, y);
     }
     lo = std::min(lo, y);
     hi = std::max(hi, y);
     last = y;
   }
-  pic.DrawLine(x, lo, x, hi, color);
+  draw();
 }
 
 std::string SlotName(const ProgramState& s, int slot, int16_t input, std::string& units) {
@@ -136,11 +152,13 @@ std::string SlotName(const ProgramState& s, int slot, int16_t input, std::string
 
 }  // namespace
 
+int32_t TraceLast(const Program& p) { return TraceLastOf(p); }
+
 bool TimeViewActive(const Program& p) {
   const PlotView& v = p.plot_view;
   // The cursors too: a drag redraws at once, without the plain replot's yields per point.
   return v.time_cursors || v.view_count > 0 || (v.time_y.set && v.time_y.high > v.time_y.low) ||
-         HasExtraTraces(v);
+         HasExtraTraces(v, p.state.InputSelect);
 }
 
 TimeSpan ViewSpan(const PlotView& v, int32_t total) {
@@ -204,7 +222,7 @@ double XSample(const TimeSpan& span, float width, float x) {
 
 float TraceValue(const Program& p, int32_t n) {
   const ProgramState& s = p.state;
-  if (n < 1 || n > TraceLast(p)) return 0.0f;
+  if (n < 1 || n > TraceLastOf(p)) return 0.0f;
   return CodeToUnits(s, s.InputSelect, s.CodeBuf[static_cast<size_t>(n)]);
 }
 
@@ -252,7 +270,7 @@ void DrawTimeView(Program& p) {
   tk::Picture& pic = f.pic1;
   const float w = pic.scale_width();
   const float h = pic.scale_height();
-  const int32_t last = TraceLast(p);
+  const int32_t last = TraceLastOf(p);
   // The plain plot spans PlotRange samples; a zoom spans its own.
   TimeSpan span = ViewSpan(v, std::max(last, 1));
   if (v.view_count <= 0) span = TimeSpan{1, std::max(s.PlotRange, 1)};
@@ -284,11 +302,11 @@ void DrawTimeView(Program& p) {
   // Each extra input on its own scale: its smallest to largest value in the view, a twentieth
   // of a margin above and below.
   std::string legend;
-  if (HasExtraTraces(v)) legend = s.ChannelTitle + " (blue)";
-  for (int k = 0; k < kTraceSlots && HasExtraTraces(v); ++k) {
+  if (HasExtraTraces(v, p.state.InputSelect)) legend = s.ChannelTitle + " (blue)";
+  for (int k = 0; k < kTraceSlots && HasExtraTraces(v, p.state.InputSelect); ++k) {
     const auto slot = static_cast<size_t>(k);
     const std::vector<float>& values = v.trace_values[slot];
-    if (!v.traces[slot] || values.size() < static_cast<size_t>(v.trace_samples)) continue;
+    if (!SlotShown(v, k, s.InputSelect)) continue;
     const int32_t top = std::min(to, v.trace_samples);
     if (from > top) continue;
     float lo = values[static_cast<size_t>(from - 1)];
@@ -329,15 +347,21 @@ void DrawTimeCursors(Program& p) {
   tk::Picture& pic = f.pic1;
   const float w = pic.scale_width();
   const float h = pic.scale_height();
-  const int32_t last = TraceLast(p);
+  const int32_t last = TraceLastOf(p);
   TimeSpan span = ViewSpan(v, std::max(last, 1));
   if (v.view_count <= 0) span = TimeSpan{1, std::max(s.PlotRange, 1)};
-  if (last < 1) {
+  if (last < 2) {
     f.lblCursors.SetCaption("Cursors: no trace yet");
     f.lblCursors.SetVisible(true);
     return;
   }
-  // New cursors stand at a quarter and three quarters of the view and of the trace's values.
+  // New cursors stand at a quarter and three quarters of the view and at the trace's smallest
+  // and largest values, placed once there is a trace (not on the first points of a run).
+  if (!v.time_placed) {
+    v.time_a = v.time_b = 0;
+    v.level_a = v.level_b = 0.0f;
+    v.time_placed = true;
+  }
   if (v.time_a < 1 || v.time_a > last || v.time_b < 1 || v.time_b > last) {
     const int32_t shown = std::min(last, span.first + span.count - 1) - span.first + 1;
     v.time_a = std::clamp(span.first + shown / 4, 1, last);
@@ -371,6 +395,7 @@ void DrawTimeCursors(Program& p) {
 void PrepareTraceInputs(Program& p) {
   PlotView& v = p.plot_view;
   v.trace_samples = 0;
+  v.trace_kept.fill(false);
   const auto n = static_cast<size_t>(std::max(p.state.PlotSamples, 0));
   for (int k = 0; k < kTraceSlots; ++k) {
     const auto slot = static_cast<size_t>(k);
@@ -389,6 +414,7 @@ void KeepTraceValue(Program& p, int slot, int16_t input, int32_t i, float value)
   if (!v.traces[k] || static_cast<size_t>(i) >= v.trace_values[k].size()) return;
   v.trace_values[k][static_cast<size_t>(i)] = value;
   v.trace_input[k] = input;
+  v.trace_kept[k] = true;
   if (i + 1 > v.trace_samples) v.trace_samples = i + 1;
 }
 

@@ -36,6 +36,9 @@ TimeSpan ViewSpan(const PlotView& v, int32_t total);
 float SampleX(const TimeSpan& span, float width, double n);
 double XSample(const TimeSpan& span, float width, float x);
 
+// The trace's last sample: PlotCount within PlotRange and the codes kept (the spectrum plot
+// counts its bins in PlotCount too).
+int32_t TraceLast(const Program& p);
 // The trace's value of sample n (CodeBuf[n] in units of the selected input); 0 outside.
 float TraceValue(const Program& p, int32_t n);
 // The plot height of a value of the selected input, as the plot draws it (midscale and divisor,

@@ -28,10 +28,7 @@ constexpr float kGrab = 0.02f;
 // A notch of the wheel narrows the time span to this share; a pan moves a tenth of the view.
 constexpr double kZoomPerNotch = 0.8;
 
-int32_t TraceTotal(const Program& p) {
-  const int32_t last = static_cast<int32_t>(p.state.CodeBuf.size()) - 1;
-  return std::max(0, std::min(p.state.PlotCount, last));
-}
+int32_t TraceTotal(const Program& p) { return TraceLast(p); }
 
 // The view's span as the time plot draws it: the zoom, or the whole PlotRange.
 TimeSpan DrawnSpan(const Program& p) {
@@ -66,8 +63,7 @@ void ToggleTimeCursors(Program& p) {
   PlotView& v = p.plot_view;
   v.time_cursors = !v.time_cursors;
   if (v.time_cursors) {
-    v.time_a = v.time_b = 0;  // placed afresh in the view
-    v.level_a = v.level_b = 0.0f;
+    v.time_placed = false;  // placed afresh in the view
   } else {
     forms::WindowsOf(p).frmData().lblCursors.SetVisible(false);
   }

@@ -222,6 +222,22 @@ TEST_F(PlotViewTest, CursorsAreOffUntilChosenAndThePlotIsThePlainOne) {
   EXPECT_FALSE(data().lblCursors.visible());
 }
 
+// The spectrum plot counts its bins in PlotCount too: the cursors, their statistics and the zoom
+// stay on the trace's own samples, not the codes past it.
+TEST_F(PlotViewTest, CursorsAndZoomKeepToTheTraceWhenPlotCountRunsPastIt) {
+  PlotRandomTrace(15);
+  const std::vector<double> v = Values();
+  const double lowest = *std::min_element(v.begin(), v.end());
+  const double highest = *std::max_element(v.begin(), v.end());
+  s().PlotCount += 1000;  // a spectrum drawn meanwhile
+  ui::ToggleTimeCursors(p());
+  EXPECT_FLOAT_EQ(p().plot_view.level_a, static_cast<float>(lowest));
+  EXPECT_FLOAT_EQ(p().plot_view.level_b, static_cast<float>(highest));
+  EXPECT_LE(p().plot_view.time_b, kN);
+  ui::ZoomTimeSpan(p(), W() * 0.9f, W() * 1.5f);
+  EXPECT_LE(p().plot_view.view_first + p().plot_view.view_count - 1, kN);
+}
+
 TEST_F(PlotViewTest, ArrowKeysStepTheCursorOneSample) {
   PlotRandomTrace(5);
   ui::ToggleTimeCursors(p());
@@ -260,7 +276,8 @@ TEST_F(PlotViewTest, DraggingACursorMovesItNotTheMidscale) {
 }
 
 // A run of more samples than the plot has columns: per column its lowest to highest point,
-// as the samples falling in it span, and far fewer entries than samples.
+// as the samples falling in it span, and far fewer entries than samples; a flat stretch is
+// still a line one can see.
 TEST_F(PlotViewTest, ADenseTraceIsDrawnColumnByColumnWithItsExtremes) {
   constexpr int32_t n = 32768;
   s().PlotSamples = n;
@@ -299,14 +316,28 @@ TEST_F(PlotViewTest, ADenseTraceIsDrawnColumnByColumnWithItsExtremes) {
   EXPECT_LE(trace.size(), static_cast<size_t>(columns));
   int checked = 0;
   for (const tk::DrawOp& op : trace) {
-    ASSERT_EQ(op.x1, op.x2) << "one vertical line a column";
-    const auto c = static_cast<size_t>(std::floor(op.x1 / column_w));
+    // One line a column, across its width, from its lowest to its highest point.
+    const auto c = static_cast<size_t>(std::lround(op.x1 / column_w));
     ASSERT_LT(c, lo.size());
-    EXPECT_NEAR(op.y1, lo[c], 0.01) << "column " << c;
-    EXPECT_NEAR(op.y2, hi[c], 0.01) << "column " << c;
+    EXPECT_NEAR(op.x1, c * column_w, 0.01);
+    EXPECT_NEAR(op.x2, (c + 1) * column_w, 0.01);
+    EXPECT_NEAR(std::min(op.y1, op.y2), lo[c], 0.01) << "column " << c;
+    EXPECT_NEAR(std::max(op.y1, op.y2), hi[c], 0.01) << "column " << c;
     ++checked;
   }
   EXPECT_GT(checked, columns / 2);
+
+  for (int32_t k = 1; k <= n; ++k) s().CodeBuf[static_cast<size_t>(k)] = 2048;
+  ui::RedrawTimePlot(p());
+  const std::vector<tk::DrawOp> flat = OpsOf(pic().ops(), kTrace);
+  ASSERT_FALSE(flat.empty());
+  float covered = 0;
+  for (const tk::DrawOp& op : flat) {
+    EXPECT_EQ(op.y1, h / 2);
+    EXPECT_EQ(op.y2, h / 2);
+    covered += op.x2 - op.x1;
+  }
+  EXPECT_NEAR(covered, w, column_w) << "the flat trace runs across the plot";
 }
 
 // --- Time zoom and pan --------------------------------------------------------------------------
