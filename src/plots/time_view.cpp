@@ -38,11 +38,15 @@ bool Qv7720FixedSpan(Program& p) {
 }
 
 // The trace's last point: PlotCount, which the spectrum plot also counts its bins in (so it can
-// run past the trace), bounded by the points a trace holds and the codes kept.
+// run past the trace), bounded by the points a trace holds, the samples taken and the codes
+// kept.
 int32_t TraceLastOf(const Program& p) {
   const ProgramState& s = p.state;
   const int32_t last = static_cast<int32_t>(s.CodeBuf.size()) - 1;
-  return std::max(0, std::min({s.PlotCount, s.PlotRange, last}));
+  // No more than the samples taken: before any run, a spectrum window's first plot alone
+  // counts its bins.
+  const int32_t taken = std::max(s.SampleIndex, s.SampleCount);
+  return std::max(0, std::min({s.PlotCount, s.PlotRange, taken, last}));
 }
 
 // Slot k is drawn: chosen, logged by the last run, and not the plotted input itself (which is

@@ -36,8 +36,8 @@ TimeSpan ViewSpan(const PlotView& v, int32_t total);
 float SampleX(const TimeSpan& span, float width, double n);
 double XSample(const TimeSpan& span, float width, float x);
 
-// The trace's last sample: PlotCount within PlotRange and the codes kept (the spectrum plot
-// counts its bins in PlotCount too).
+// The trace's last sample: PlotCount within PlotRange, the samples taken and the codes kept
+// (the spectrum plot counts its bins in PlotCount too).
 int32_t TraceLast(const Program& p);
 // The trace's value of sample n (CodeBuf[n] in units of the selected input); 0 outside.
 float TraceValue(const Program& p, int32_t n);

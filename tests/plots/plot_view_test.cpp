@@ -238,6 +238,19 @@ TEST_F(PlotViewTest, CursorsAndZoomKeepToTheTraceWhenPlotCountRunsPastIt) {
   EXPECT_LE(p().plot_view.view_first + p().plot_view.view_count - 1, kN);
 }
 
+// Before any run a spectrum window's first plot counts its bins in PlotCount: there is no trace
+// yet to place the cursors on.
+TEST_F(PlotViewTest, CursorsWaitForATraceBeforeAnyRun) {
+  s().PlotCount = 1023;
+  ui::ToggleTimeCursors(p());
+  EXPECT_EQ(data().lblCursors.caption(), "Cursors: no trace yet");
+  EXPECT_FALSE(p().plot_view.time_placed);
+  PlotRandomTrace(16);
+  FinishTimeView(p());
+  const std::vector<double> v = Values();
+  EXPECT_FLOAT_EQ(p().plot_view.level_a, static_cast<float>(*std::min_element(v.begin(), v.end())));
+}
+
 TEST_F(PlotViewTest, ArrowKeysStepTheCursorOneSample) {
   PlotRandomTrace(5);
   ui::ToggleTimeCursors(p());
@@ -287,6 +300,7 @@ TEST_F(PlotViewTest, ADenseTraceIsDrawnColumnByColumnWithItsExtremes) {
   std::uniform_int_distribution<int32_t> code(1500, 2600);
   for (int32_t k = 1; k <= n; ++k) s().CodeBuf[static_cast<size_t>(k)] = code(rng);
   s().PlotCount = n;
+  s().SampleCount = n;
   ui::ToggleTimeCursors(p());
 
   const float w = W(), h = H();
