@@ -1,5 +1,6 @@
 #include "ui/frm_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "devices/time_plot_sink.h"
 #include "forms/windows.h"
 #include "plots/time_plot.h"
+#include "plots/time_view.h"
 #include "ui/mdi_analyzer.h"
 #include "ui/plot_export.h"
 #include "ui/plot_view_commands.h"
@@ -215,6 +217,11 @@ void frmData::pic1_MouseDown(int16_t button, int16_t /*shift*/, float x, float /
   const ProgramState& s = p_.state;
   if (s.PlotCount == 0 || s.PlotXStep <= 0) return;
   int32_t i = RoundHalfEven(static_cast<double>(x) / s.PlotXStep);
+  // Zoomed in time, the point under the mouse is the view's sample there.
+  if (p_.plot_view.view_count > 0) {
+    const TimeSpan span = ViewSpan(p_.plot_view, std::max(TraceLast(p_), 1));
+    i = RoundHalfEven(XSample(span, pic1.scale_width(), x));
+  }
   if (i >= s.PlotCount) return;
   // Sample n of a trace sits at x = n steps and at CodeBuf[n], from 1; the flat lead-in left of
   // the first step is the first sample's.

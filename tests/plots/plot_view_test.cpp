@@ -409,6 +409,24 @@ TEST_F(PlotViewTest, WheelPansOnceZoomedAndFitGivesThePlainPlotBack) {
   EXPECT_EQ(data().lblPlotX(4).caption(), label4);
 }
 
+// Zoomed, the right-click readout names the sample under the mouse in the view.
+TEST_F(PlotViewTest, PointReadoutFollowsTheZoom) {
+  PlotRandomTrace(17);
+  ui::ZoomTimeSpan(p(), W() / 4, W() / 2);
+  const TimeSpan span = ViewSpan(p().plot_view, kN);
+  ASSERT_GT(p().plot_view.view_count, 0);
+  std::vector<std::string> captions;
+  app_.on_popup = [&](tk::Form&, tk::Menu& m) -> tk::Menu* {
+    for (const tk::Menu* item : m.items()) captions.push_back(item->caption());
+    return nullptr;
+  };
+  pic().MouseDown(tk::kRightButton, 0, SampleX(span, W(), 100), 10);
+  app_.on_popup = nullptr;
+  ASSERT_EQ(captions.size(), 3u);
+  EXPECT_EQ(captions[0], "Index = 100");
+  EXPECT_EQ(captions[2], "Code  = " + std::to_string(s().CodeBuf[100]));
+}
+
 TEST_F(PlotViewTest, DragAlongTheXAxisZoomsToTheSpan) {
   PlotRandomTrace(9);
   tk::Label& from = data().lblPlotX(1);
