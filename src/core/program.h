@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/plot_view.h"
 #include "core/run_sink.h"
 #include "core/settings.h"
 #include "core/state.h"
@@ -37,6 +38,8 @@ struct Program {
   // with the statistics panel following it, Ts, statistics panel; devices/run_views.h). The
   // batch mode lists its own (no live panel, and its report of each run).
   std::vector<RunSink*> run_sinks;
+  // The plot windows' cursors, zoom and options (core/plot_view.h).
+  PlotView plot_view;
 };
 
 // True once the main window has unloaded while a run was still going (the unload sets

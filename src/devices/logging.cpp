@@ -25,6 +25,7 @@
 #include "platform/append_file.h"
 #include "platform/plain_files.h"
 #include "plots/statistics_panel.h"
+#include "plots/time_view.h"
 #include "toolkit/app.h"
 
 namespace {
@@ -195,6 +196,7 @@ bool LogRun(Program& p, platform::AppendFile& file) {
           s.ValueBuf[static_cast<size_t>(i)] = value;
           raw = code;
           AppendLogValue(row, value);
+          KeepTraceValue(p, 0, s.InputSelect, i, value);
         } else {
           for (int k = 1; k <= count; ++k) {
             const int16_t input = Listed(s, k);
@@ -210,6 +212,7 @@ bool LogRun(Program& p, platform::AppendFile& file) {
               s.ValueBuf[static_cast<size_t>(i)] = value;
             }
             AppendLogValue(row, value);
+            KeepTraceValue(p, k - 1, input, i, value);
           }
           // The plot, its statistics and the temperature read below work on the plotted input.
           s.InputSelect = plotted;
@@ -222,6 +225,7 @@ bool LogRun(Program& p, platform::AppendFile& file) {
           const float t = ReadTemperature(p);
           if (ProgramEnding(p)) return RunResult::kEnding;
           AppendLogValue(row, t);
+          KeepTraceValue(p, kTemperatureSlot, -1, i, t);
         }
         // A failed transfer read nothing (its value is the last good one): the row is not
         // written, and the run ends as stopped.

@@ -8,6 +8,7 @@
 #include "forms/frm_data_design.h"
 #include "forms/windows.h"
 #include "plots/statistics_panel.h"
+#include "plots/time_view.h"
 
 void TsLabelSink::OnStart(Program& /*p*/, const RunPlan& plan) { general_ = plan.ts_general; }
 
@@ -18,8 +19,12 @@ void TsLabelSink::OnSamplesEnd(Program& p, RunResult /*end*/) {
   forms::WindowsOf(p).frmData().lblTsample.SetCaption(general_ ? General(ms) : Format(ms, "0.00"));
 }
 
+void StatisticsPanelSink::OnStart(Program& p, const RunPlan& /*plan*/) { PrepareTraceInputs(p); }
+
 void StatisticsPanelSink::OnSamplesEnd(Program& p, RunResult /*end*/) {
   UpdateStatistics(p, p.state.SampleCount);
+  if (ProgramEnding(p)) return;
+  FinishTimeView(p);
 }
 
 std::vector<RunSink*> RunViews(bool live_statistics) {

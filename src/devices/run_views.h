@@ -22,8 +22,11 @@ class TsLabelSink final : public RunSink {
 };
 
 // The statistics panel over the run's SampleCount samples, once they are in.
+// It also readies the extra inputs' buffers at the start, and lays the plot's zoom, extra
+// inputs and cursors (plots/time_view.h) over the plain trace at the end when any is chosen.
 class StatisticsPanelSink final : public RunSink {
  public:
+  void OnStart(Program& p, const RunPlan& plan) override;
   void OnSamplesEnd(Program& p, RunResult end) override;
 };
 

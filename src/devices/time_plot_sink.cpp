@@ -10,6 +10,7 @@
 #include "forms/windows.h"
 #include "plots/statistics_panel.h"
 #include "plots/time_plot.h"
+#include "plots/time_view.h"
 #include "toolkit/app.h"
 
 namespace {
@@ -67,6 +68,11 @@ constexpr bool kLive = true;
 void PlotSample(Program& p, int32_t code) { PlotPoint(p, code, kLive); }
 
 void ReplotSamples(Program& p) {
+  // A zoom, a typed range or extra inputs: the view draws it all from the kept codes at once.
+  if (TimeViewActive(p)) {
+    DrawTimeView(p);
+    return;
+  }
   ProgramState& s = p.state;
   const int32_t k = s.PlotCount;
   if (k < 1) return;
@@ -78,6 +84,7 @@ void ReplotSamples(Program& p) {
       PlotPoint(p, s.CodeBuf[static_cast<size_t>(i)], false);
     }
   }
+  if (p.plot_view.time_cursors && !ProgramEnding(p)) DrawTimeCursors(p);
 }
 
 void TimePlotSink::OnStart(Program& /*p*/, const RunPlan& plan) {

@@ -76,6 +76,12 @@ frmDataDesign::frmDataDesign(tk::App& app) : tk::Form(app, "frmData", tk::FormKi
   }
   lblShowAverage.SetToolTip("Right Click to Set Plot to Average");
   lblTS.SetToolTip("Right Click to show Sample rate");
+
+  lblCursors.Move(kPlotLeft + 60, kPlotTop + 30, 7600, 3 * kLabelHeight);
+  lblCursors.SetVisible(false);
+  lblLegend.Move(kPlotLeft + 5000, kPlotTop + 30, 3300, 6 * kLabelHeight);
+  lblLegend.SetAlignment(tk::Align::kRight);
+  lblLegend.SetVisible(false);
 }
 
 frmDataDesign::~frmDataDesign() = default;

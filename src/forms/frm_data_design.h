@@ -36,6 +36,10 @@ class frmDataDesign : public tk::Form {
   tk::Label Label2{frameStats, "Label2"};
   tk::Label lblTemp{frameStats, "lblTemp"};
 
+  // Over the plot, hidden until used: the cursors' readout and the extra inputs' legend.
+  tk::Label lblCursors{*this, "lblCursors"};
+  tk::Label lblLegend{*this, "lblLegend"};
+
  protected:
   explicit frmDataDesign(tk::App& app);
 };

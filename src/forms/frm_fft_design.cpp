@@ -74,6 +74,9 @@ frmFFTDesign::frmFFTDesign(tk::App& app) : tk::Form(app, "frmFFT", tk::FormKind:
   Label5.SetCaption("Peak");
   Label7.SetCaption("@ Freq");
   lblTS.SetCaption("FREQ (Hz)");
+
+  lblCursors.Move(kPicLeft + 60, kPicTop + 30, 7000, 2 * kLabelHeight);
+  lblCursors.SetVisible(false);
 }
 
 frmFFTDesign::~frmFFTDesign() = default;

@@ -30,6 +30,9 @@ class frmFFTDesign : public tk::Form {
   tk::Label Label7{frameFreqStats, "Label7"};
   tk::Label lblFftMaxFreq{frameFreqStats, "lblFftMaxFreq"};
 
+  // Over the plot, hidden until the cursors are on: their readout.
+  tk::Label lblCursors{*this, "lblCursors"};
+
  protected:
   explicit frmFFTDesign(tk::App& app);
 

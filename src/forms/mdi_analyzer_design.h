@@ -89,6 +89,29 @@ class mdiAnalyzerDesign : public tk::Form {
   tk::Menu mnuSetPlottoAvg{mnuDataYScale, "mnuSetPlottoAvg", "Set Plot Midscale to Average"};
   tk::Menu mnuResetMidScale{mnuDataYScale, "mnuResetMidScale", "Reset Midscale to 0"};
 
+  // The plot windows' view menus, popped up from their X axis labels (ui/plot_view_commands.h):
+  // cursors, time zoom, typed ranges, extra inputs; the spectrum's window, dB, averaging and axis.
+  tk::Menu mnuTimeView{mnuDataScale, "mnuTimeView", "Time View"};
+  tk::Menu mnuTimeCursors{mnuTimeView, "mnuTimeCursors", "&Cursors"};
+  tk::Menu mnuTimeFit{mnuTimeView, "mnuTimeFit", "&Fit Time (whole run)"};
+  tk::Menu mnuTimeZoomIn{mnuTimeView, "mnuTimeZoomIn", "Zoom Time &In"};
+  tk::Menu mnuTimeZoomOut{mnuTimeView, "mnuTimeZoomOut", "Zoom Time &Out"};
+  tk::Menu mnuTimeRanges{mnuTimeView, "mnuTimeRanges", "Axis &Ranges..."};
+  tk::Menu mnuTimeInputs{mnuTimeView, "mnuTimeInputs", "All &Logged Inputs"};
+  tk::Menu mnuSpectrumView{mnuDataScale, "mnuSpectrumView", "Spectrum View"};
+  tk::Menu mnuFFTScaleNow{mnuSpectrumView, "mnuFFTScaleNow", "In force: X Full, Y Full"};
+  tk::Menu mnuFFTCursors{mnuSpectrumView, "mnuFFTCursors", "&Cursors"};
+  tk::Menu mnuFFTWindowNone{mnuSpectrumView, "mnuFFTWindowNone", "Window &None"};
+  tk::Menu mnuFFTWindowHann{mnuSpectrumView, "mnuFFTWindowHann", "Window &Hann"};
+  tk::Menu mnuFFTWindowFlatTop{mnuSpectrumView, "mnuFFTWindowFlatTop", "Window &Flat Top"};
+  tk::Menu mnuFFTdB{mnuSpectrumView, "mnuFFTdB", "&dB (re 1 unit)"};
+  tk::Menu mnuFFTLogFreq{mnuSpectrumView, "mnuFFTLogFreq", "&Log Frequency Axis"};
+  tk::Menu mnuFFTAverage1{mnuSpectrumView, "mnuFFTAverage1", "Average &1 (none)"};
+  tk::Menu mnuFFTAverage4{mnuSpectrumView, "mnuFFTAverage4", "Average &4"};
+  tk::Menu mnuFFTAverage16{mnuSpectrumView, "mnuFFTAverage16", "Average 1&6"};
+  tk::Menu mnuFFTFit{mnuSpectrumView, "mnuFFTFit", "Fi&t"};
+  tk::Menu mnuFFTRanges{mnuSpectrumView, "mnuFFTRanges", "Axis &Ranges..."};
+
   tk::Menu mnuReadTemp{*this, "mnuReadTemp", "Read &Temp"};
   tk::Menu mnuTest{*this, "mnuTest", "&Run Test"};
 

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "analysis/spectrum.h"
+#include "analysis/spectrum_window.h"
 #include "core/channels.h"
 #include "core/format.h"
 #include "core/models.h"
 #include "core/program.h"
 #include "forms/frm_fft_design.h"
 #include "forms/windows.h"
+#include "plots/spectrum_view.h"
 #include "toolkit/app.h"
 #include "toolkit/color.h"
 #include "toolkit/picture.h"
@@ -37,6 +39,11 @@ bool StillTheWindow(Program& p, const forms::frmFFTDesign* window) {
 }  // namespace
 
 bool StoreSpectrum(ProgramState& s) {
+  PlotView plain;
+  return StoreSpectrum(s, plain);
+}
+
+bool StoreSpectrum(ProgramState& s, PlotView& v) {
   SpectrumInput in;
   in.codes = s.CodeBuf;
   in.sample_count = s.SampleCount;
@@ -45,8 +52,15 @@ bool StoreSpectrum(ProgramState& s) {
   in.bits = s.FftBits;
   in.sample_rate_hz = s.SampleRateHz;
   in.previous_bin = s.FftPeakBin;
-  const std::optional<SpectrumPeak> r = ComputeSpectrum(in, s.FftBuffer, s.FftReal, s.FftImag);
+  std::optional<SpectrumPeak> r =
+      ComputeWindowedSpectrum(in, v.window, s.FftBuffer, s.FftReal, s.FftImag);
   if (!r) return false;
+  if (v.average > 1) {
+    AverageSpectra(s.FftBuffer, in.points, v.average, v.history, v.history_next, v.history_points);
+    r = FindSpectrumPeak(s.FftBuffer, in.points, in.previous_bin, in.channel, in.sample_rate_hz);
+  } else {
+    v.history.clear();  // a later average starts from the spectra that follow
+  }
   s.FftPeak = r->peak;
   s.FftPeakBin = r->peak_bin;
   s.FftYScale = SpectrumAutoYScale(s.FftPeak);  // the plot's own: a menu scale lasts till now
@@ -63,7 +77,10 @@ void RunSpectrum(Program& p) {
   // The window first: when it does not exist yet, its load step sets the full Y scale, which
   // the new spectrum's automatic scale must then replace, not the other way round.
   forms::frmFFTDesign& window = forms::WindowsOf(p).frmFFT();
-  if (!StoreSpectrum(s)) return;
+  if (!StoreSpectrum(s, p.plot_view)) return;
+  // The peak is read through the window chosen; the plain transform's readout says nothing more.
+  const SpectrumWindow w = p.plot_view.window;
+  window.Label5.SetCaption(w == SpectrumWindow::kNone ? "Peak" : "Peak, " + SpectrumWindowName(w));
 
   window.SetCaption("Freq Data -- " + s.ChannelTitle);
   window.lblFs.SetCaption(s.SampleRateHz <= 0.0f ? "0" : Format(s.SampleRateHz, "0.0"));
@@ -75,9 +92,14 @@ void RunSpectrum(Program& p) {
 }
 
 void PlotSpectrum(Program& p) {
+  if (SpectrumViewActive(p)) {
+    DrawSpectrumView(p);
+    return;
+  }
   ProgramState& s = p.state;
   forms::frmFFTDesign* window = &forms::WindowsOf(p).frmFFT();
   DrawSpectrumGrid(p);
+  TickSpectrumScaleMenus(p);
 
   tk::Picture& pic = window->pic1;
   const uint64_t epoch = pic.epoch();

@@ -2,12 +2,16 @@
 
 struct Program;
 struct ProgramState;
+struct PlotView;
 
 // The spectrum of the last run (analysis/spectrum.h) kept under FftBuffer (the magnitudes),
 // FftReal, FftImag, FftPeak, FftPeakBin, FftBinHz, FftPeakUnits and FftPeakHz, and the plot's
 // automatic full scale FftYScale from the peak. False, changing nothing, when the last run
 // recorded no sample or the selected input names no channel.
 bool StoreSpectrum(ProgramState& s);
+// The same through the plot windows' window and averaging (core/plot_view.h); with neither it
+// is StoreSpectrum to the bit.
+bool StoreSpectrum(ProgramState& s, PlotView& v);
 
 // The spectrum plot on frmFFT's pic1: magnitudes upward from the bottom edge over 0 Hz to
 // FftXBins bins, the dotted grid, the axis labels, and the window texts of a new spectrum.

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/spectrum_window.h"
 #include "core/channels.h"
 #include "core/format.h"
 #include "core/program.h"
@@ -22,8 +23,9 @@
 #include "devices/silent_board.h"
 #include "forms/windows.h"
 #include "toolkit/headless.h"
-#include "ui/batch_noise.h"
 #include "ui/batch_from_file.h"
+#include "ui/batch_noise.h"
+#include "ui/batch_view_options.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
 #include "ui/frm_log_setup.h"
@@ -129,6 +131,7 @@ class Batch {
     StartOptions start;
     if (o_.modelled_clock) start.calibration = StartOptions::Calibration::kLongPasses;
     start.skip_fine_calibration = true;
+    start.plot_layout = false;
     start.after_settings = [this](ProgramState& s) { OverrideSavedChoices(s); };
     Main(p_, start);
     w_ = &Handlers(forms::WindowsOf(p_).mdiAnalyzer());
@@ -136,6 +139,7 @@ class Batch {
     if (const int status = CheckLink(); status != kDone) return status;
     if (o_.device && s_.DeviceModel != *o_.device) return Refused("the device was not chosen");
     if (const int status = ApplyRunSettings(); status != kDone) return status;
+    ApplyBatchView(p_, o_);
 
     if (s_.LinkKind == Link::kNone || s_.DeviceModel == "None") {
       // The command itself says what is missing, as in the window.
@@ -257,6 +261,12 @@ class Batch {
   void StartAction() {
     switch (o_.action) {
       case Action::kPlot:
+        if (o_.plot_inputs) {
+          PlotEachInput();
+          break;
+        }
+        w_->cmdSingleSweep.Click();
+        break;
       case Action::kNoiseDensity:
       case Action::kAllan:
         w_->cmdSingleSweep.Click();
@@ -298,6 +308,24 @@ class Batch {
         break;
       case Action::kNone:
         break;
+    }
+  }
+
+  // --inputs: a sweep of each input in turn (--runs K each), each run reported.
+  void PlotEachInput() {
+    for (int16_t input : *o_.plot_inputs) {
+      if (Signalled() || (s_.LinkKind != asked_link_ && runs_ > 0)) break;
+      tk::OptionButton& option = w_->optAdcIn(input);
+      if (!option.visible()) {
+        Refused("input " + std::to_string(input) + " is not offered for " + s_.DeviceModel + " (" +
+                OfferedInputs() + ")");
+        config_error_ = true;
+        return;
+      }
+      option.SetValue(true);
+      runs_before_ = runs_;
+      stopped_after_runs_ = false;
+      w_->cmdSingleSweep.Click();
     }
   }
 
@@ -363,7 +391,7 @@ class Batch {
     Report(completed);
     run_start_ = -1;
     last_index_ = 0;
-    if (!o_.continuous && runs_ >= o_.runs) {
+    if (!o_.continuous && runs_ - runs_before_ >= o_.runs) {
       s_.StopRequest = true;  // ends a loop of --runs K after the K-th run, all samples taken
       stopped_after_runs_ = true;
     }
@@ -410,6 +438,11 @@ class Batch {
       if (spectrum) {
         j.Raw("peak", completed ? JsonNumber(s_.FftPeakUnits) : "null");
         j.Raw("peak_hz", completed ? JsonNumber(s_.FftPeakHz) : "null");
+        if (o_.spectrum_window) j.Str("window", SpectrumWindowName(p_.plot_view.window));
+        if (o_.db) {
+          j.Raw("peak_db",
+                completed ? JsonNumber(static_cast<float>(AmplitudeDb(s_.FftPeakUnits))) : "null");
+        }
       }
       if (o_.action == Action::kSelfTest) {
         std::string rows = "[";
@@ -460,6 +493,9 @@ class Batch {
     if (spectrum && completed) {
       line("Peak", Format(s_.FftPeakUnits, "0.000") + " " + unit);
       line("Peak (Hz)", Format(s_.FftPeakHz, "0.00"));
+      if (o_.spectrum_window) line("Window", SpectrumWindowName(p_.plot_view.window));
+      if (o_.db)
+        line("Peak (dB)", Format(AmplitudeDb(s_.FftPeakUnits), "0.00") + " dB re 1 " + unit);
     }
     if (noise) {
       for (const auto& [label, value] : Noise().lines) line(label, value);
@@ -539,6 +575,7 @@ class Batch {
   int64_t runs_ = 0;
   bool run_failed_ = false;
   bool stopped_after_runs_ = false;
+  int64_t runs_before_ = 0;  // runs reported before the present input's (--inputs)
   bool config_error_ = false;
   bool log_exists_ = false;  // refused: the log file exists and --overwrite was not given
   bool silent_board_ = false;

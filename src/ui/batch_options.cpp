@@ -8,6 +8,7 @@
 #include "core/models.h"
 #include "devices/link_types.h"
 #include "ui/batch_from_file.h"
+#include "ui/batch_view_options.h"
 #include "ui/command_line.h"
 
 namespace ui {
@@ -34,7 +35,8 @@ constexpr Known kOptions[] = {
     {"--overwrite", false},    {"--noise-density", false},
     {"--allan", false},        {"--psd-segment", true},
     {"--band", true},          {"--from", true},
-    {"--sample-period", true},
+    {"--sample-period", true}, {"--window", true},
+    {"--db", false},           {"--inputs", true},
 };
 
 bool IsModel(std::string_view s) { return FindModel(s) != nullptr; }
@@ -135,6 +137,7 @@ bool Apply(std::string_view name, const std::string& value, BatchOptions& o, std
     return false;
   };
   int64_t n = 0;
+  if (bool ok = true; ApplyBatchViewOption(name, value, o, ok, error)) return ok;
   if (name == "--device") {
     if (!IsModel(value)) return bad(ModelNames(" or "));
     o.device = value;
@@ -284,6 +287,7 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o, st
     error = "--overwrite needs --log";
     return false;
   }
+  if (!CheckBatchViewOptions(o, error)) return false;
   if (o.device && IsQv7720(*o.device) && o.link != nullptr && !ReachesMuxBoard(*o.link)) {
     error = "the " + *o.device + " board is reached over the parallel port only";
     return false;
@@ -328,7 +332,8 @@ std::string BatchUsageText() {
          "                             a column of numbers; --input NAME|N its column (from 0)\n"
          "  --sample-period S          seconds from one row of --from FILE to the next\n"
          "  --log-inputs 0,2,3,temp    the inputs a log records, and the temperature column\n"
-         "  --overwrite                a log replaces an existing NAME_INDEX.txt\n"
+         "  --overwrite                a log replaces an existing NAME_INDEX.txt\n" +
+         BatchViewUsageText() +
          "  --runs K                   K runs back to back (a log: one file, one header)\n"
          "  --continuous               runs back to back until SIGINT (Ctrl+C)\n"
          "Output:\n"

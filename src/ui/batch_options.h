@@ -51,6 +51,10 @@ struct BatchOptions {
   std::optional<std::string> from;
   std::optional<double> sample_period_s;
   std::optional<std::string> input_column;
+  // The plot views' options (ui/batch_view_options.h).
+  std::optional<std::string> spectrum_window;       // --window none|hann|flattop
+  bool db = false;                                  // --db
+  std::optional<std::vector<int16_t>> plot_inputs;  // --inputs 0,1
 };
 
 // Whether `name` ("--device") is a batch mode option, and whether it takes a value as the next

@@ -1,5 +1,6 @@
 #include "ui/frm_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +12,10 @@
 #include "devices/time_plot_sink.h"
 #include "forms/windows.h"
 #include "plots/time_plot.h"
+#include "plots/time_view.h"
 #include "ui/mdi_analyzer.h"
 #include "ui/plot_export.h"
+#include "ui/plot_view_commands.h"
 
 namespace ui {
 
@@ -38,11 +41,45 @@ void frmData::WireHandlers() {
   pic1.on_mouse_down = [this](int16_t b, int16_t s, float x, float y) {
     pic1_MouseDown(b, s, x, y);
     if (b == tk::kLeftButton) {
+      // A cursor under the press is dragged; Shift drags out a span of time to zoom to;
+      // anywhere else the drag moves the midscale.
+      cursor_ = PickTimeCursor(p_, x, y);
+      if (cursor_ != 0) {
+        last_cursor_ = static_cast<char>(cursor_ | 0x20);  // the pair's letter, lower case
+        return;
+      }
+      if ((s & 1) != 0) {
+        zoom_from_x_ = x;
+        zooming_ = true;
+        return;
+      }
       panning_ = true;
       pan_from_y_ = y;
       pan_from_midscale_ = p_.state.PlotMidscale;
     }
   };
+  pic1.on_key_down = [this](int16_t key, int16_t /*shift*/) {
+    if (mouse_replot_) return;
+    mouse_replot_ = true;
+    StepTimeCursor(p_, last_cursor_, key);
+    mouse_replot_ = false;
+  };
+  // The X axis: a right click offers the Time View menu, a left drag along it zooms to the span.
+  for (int i = lblPlotX.first(); i <= lblPlotX.last(); ++i) {
+    tk::Label& label = lblPlotX(i);
+    label.SetToolTip("Drag along the axis to zoom in time; right click for the view menu");
+    label.on_mouse_down = [this, &label](int16_t b, int16_t, float x, float) {
+      if (b == tk::kRightButton) {
+        PopupMenu(forms::WindowsOf(p_).mdiAnalyzer().mnuTimeView);
+      } else if (b == tk::kLeftButton) {
+        zoom_from_x_ = AxisToPlotX(label, x);
+        zooming_ = true;
+      }
+    };
+    label.on_mouse_up = [this, &label](int16_t b, int16_t, float x, float) {
+      if (b == tk::kLeftButton) FinishZoomDrag(AxisToPlotX(label, x));
+    };
+  }
   pic1.on_mouse_move = [this](int16_t b, int16_t s, float x, float y) {
     pic1_MouseMove(b, s, x, y);
   };
@@ -61,24 +98,57 @@ void frmData::WireHandlers() {
   });
 }
 
-void frmData::pic1_MouseWheel(int16_t steps, int16_t, float, float y) {
+void frmData::pic1_MouseWheel(int16_t steps, int16_t shift, float x, float y) {
   if (mouse_replot_) return;
   mouse_replot_ = true;
-  Handlers(forms::WindowsOf(p_).mdiAnalyzer()).TimePlotWheel(steps, y);
+  // Ctrl zooms in time about the pointer; once zoomed the plain wheel pans in time.
+  if ((shift & 2) != 0) {
+    ZoomTimeAt(p_, steps, x);
+  } else if (!PanTimeView(p_, steps)) {
+    Handlers(forms::WindowsOf(p_).mdiAnalyzer()).TimePlotWheel(steps, y);
+  }
   mouse_replot_ = false;
 }
 
-void frmData::pic1_MouseMove(int16_t button, int16_t, float, float y) {
-  if (!panning_ || button != tk::kLeftButton || mouse_replot_) return;
+void frmData::pic1_MouseMove(int16_t button, int16_t, float x, float y) {
+  if (button != tk::kLeftButton || mouse_replot_) return;
+  if (cursor_ != 0) {
+    mouse_replot_ = true;
+    DragTimeCursor(p_, cursor_, x, y);
+    mouse_replot_ = false;
+    return;
+  }
+  if (!panning_) return;
   mouse_replot_ = true;
   Handlers(forms::WindowsOf(p_).mdiAnalyzer()).TimePlotPan(pan_from_midscale_, pan_from_y_, y);
   mouse_replot_ = false;
 }
 
 void frmData::pic1_MouseUp(int16_t button, int16_t shift, float x, float y) {
-  if (!panning_ || button != tk::kLeftButton) return;
+  if (button != tk::kLeftButton) return;
+  if (zooming_) {
+    FinishZoomDrag(x);
+    return;
+  }
+  if (cursor_ == 0 && !panning_) return;
   pic1_MouseMove(button, shift, x, y);
+  cursor_ = 0;
   panning_ = false;
+}
+
+float frmData::AxisToPlotX(const tk::Label& label, float x) const {
+  if (!(pic1.width() > 0)) return 0;
+  return (label.left() + x - pic1.left()) * pic1.scale_width() / pic1.width();
+}
+
+void frmData::FinishZoomDrag(float to_x) {
+  if (!zooming_) return;
+  zooming_ = false;
+  // A click without a drag zooms to nothing: a span of at least a hundredth of the plot.
+  if (std::fabs(to_x - zoom_from_x_) < pic1.scale_width() / 100 || mouse_replot_) return;
+  mouse_replot_ = true;
+  ZoomTimeSpan(p_, zoom_from_x_, to_x);
+  mouse_replot_ = false;
 }
 
 void frmData::Form_Load() {
@@ -159,6 +229,11 @@ void frmData::pic1_MouseDown(int16_t button, int16_t /*shift*/, float x, float /
   const ProgramState& s = p_.state;
   if (s.PlotCount == 0 || s.PlotXStep <= 0) return;
   int32_t i = RoundHalfEven(static_cast<double>(x) / s.PlotXStep);
+  // Zoomed in time, the point under the mouse is the view's sample there.
+  if (p_.plot_view.view_count > 0) {
+    const TimeSpan span = ViewSpan(p_.plot_view, std::max(TraceLast(p_), 1));
+    i = RoundHalfEven(XSample(span, pic1.scale_width(), x));
+  }
   if (i >= s.PlotCount) return;
   // Sample n of a trace sits at x = n steps and at CodeBuf[n], from 1; the flat lead-in left of
   // the first step is the first sample's.

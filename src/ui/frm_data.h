@@ -30,6 +30,9 @@ class frmData final : public forms::frmDataDesign {
 
  private:
   void WireHandlers();
+  // An X label's mouse position as plot x, and the end of a drag that zooms in time.
+  float AxisToPlotX(const tk::Label& label, float x) const;
+  void FinishZoomDrag(float to_x);
 
   Program& p_;
   // Set while Form_Resize runs: snapping to the minimum size resizes the window from within.
@@ -39,6 +42,13 @@ class frmData final : public forms::frmDataDesign {
   bool panning_ = false;
   float pan_from_y_ = 0;
   int32_t pan_from_midscale_ = 0;
+  // The cursor a left-button drag moves ('a', 'b', 'A', 'B'; 0 none), and the pair the arrow
+  // keys step.
+  char cursor_ = 0;
+  char last_cursor_ = 'a';
+  // A drag that zooms in time: where it started, in plot x.
+  bool zooming_ = false;
+  float zoom_from_x_ = 0;
   // Set while a wheel step or a drag replots: the replot yields, and a turn or a move that
   // arrives then waits for the next event (a drag's last position is taken at the release).
   bool mouse_replot_ = false;

@@ -15,6 +15,7 @@
 #include "ui/frm_data.h"
 #include "ui/mdi_analyzer.h"
 #include "ui/plot_export.h"
+#include "ui/plot_view_commands.h"
 
 namespace ui {
 
@@ -37,6 +38,36 @@ frmFFT::frmFFT(Program& p) : forms::frmFFTDesign(p.app), p_(p) {
   };
   pic1.on_mouse_down = [this](int16_t b, int16_t s, float x, float y) {
     pic1_MouseDown(b, s, x, y);
+    if (b == tk::kLeftButton) {
+      cursor_ = PickSpectrumCursor(p_, x, y);
+      if (cursor_ != 0) last_cursor_ = static_cast<char>(cursor_ | 0x20);
+    }
+  };
+  pic1.on_mouse_move = [this](int16_t b, int16_t, float x, float y) {
+    if (b != tk::kLeftButton || cursor_ == 0 || wheel_replot_) return;
+    wheel_replot_ = true;
+    DragSpectrumCursor(p_, cursor_, x, y);
+    wheel_replot_ = false;
+  };
+  pic1.on_mouse_up = [this](int16_t b, int16_t, float x, float y) {
+    if (b != tk::kLeftButton || cursor_ == 0) return;
+    if (!wheel_replot_) {
+      wheel_replot_ = true;
+      DragSpectrumCursor(p_, cursor_, x, y);
+      wheel_replot_ = false;
+    }
+    cursor_ = 0;
+  };
+  pic1.on_key_down = [this](int16_t key, int16_t) {
+    if (wheel_replot_) return;
+    wheel_replot_ = true;
+    StepSpectrumCursor(p_, last_cursor_, key);
+    wheel_replot_ = false;
+  };
+  // The axis title offers the Spectrum View menu: cursors, window, dB, averaging, log axis.
+  lblTS.SetToolTip("Right click for the spectrum view menu");
+  lblTS.on_mouse_down = [this](int16_t b, int16_t, float, float) {
+    if (b == tk::kRightButton) PopupMenu(forms::WindowsOf(p_).mdiAnalyzer().mnuSpectrumView);
   };
   pic1.on_mouse_wheel = [this](int16_t n, int16_t s, float x, float y) {
     pic1_MouseWheel(n, s, x, y);

@@ -32,6 +32,8 @@ class frmFFT final : public forms::frmFFTDesign {
   Program& p_;
   bool resizing_ = false;      // a snap to the minimum size re-enters Form_Resize
   bool wheel_replot_ = false;  // a wheel step's redraw yields; turns meanwhile are dropped
+  char cursor_ = 0;            // the cursor a left-button drag moves ('a', 'b', 'A', 'B')
+  char last_cursor_ = 'a';     // the pair the arrow keys step
 };
 
 // The window with its handlers: every frmFFT the program makes is this class.

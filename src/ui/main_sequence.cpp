@@ -8,6 +8,7 @@
 #include "toolkit/app.h"
 #include "ui/frm_msg.h"
 #include "ui/mdi_analyzer.h"
+#include "ui/plot_layout.h"
 
 void Main(Program& p, const StartOptions& start) {
   ProgramState& s = p.state;
@@ -44,5 +45,9 @@ void Main(Program& p, const StartOptions& start) {
   msg.Hide();
   // The first reference loads the main window: its load step acts on what was read above.
   forms::WindowsOf(p).mdiAnalyzer().Show();
+  if (start.plot_layout && !ProgramEnding(p)) {
+    p.plot_view.remembered = true;
+    ui::RestorePlotLayout(p);
+  }
   p.app.HoldMessages(false);
 }

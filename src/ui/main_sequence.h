@@ -17,6 +17,9 @@ struct StartOptions {
   // Runs after the settings file and the command line are applied and before the main window's
   // load step acts on them: options that override the saved model and link.
   std::function<void(ProgramState&)> after_settings;
+  // The plot windows' layout file (ui/plot_layout.h) is read after the load step and written at
+  // exit; the batch mode, which shows no window, leaves it alone.
+  bool plot_layout = true;
 };
 
 // The start-up sequence: shows the message window while the busy-wait is calibrated, gives the

@@ -15,6 +15,8 @@
 #include "ui/frm_fft.h"
 #include "ui/os_identity.h"
 #include "ui/plot_export.h"
+#include "ui/plot_layout.h"
+#include "ui/plot_view_commands.h"
 #include "ui/version.h"
 #include "ui/window_menu.h"
 
@@ -101,6 +103,7 @@ void mdiAnalyzer::WireHandlers() {
     menu->on_click = [this, h = handler] { (this->*h)(); };
   }
   WireDeviceItems();
+  WirePlotViewMenus(*this, p_);
 }
 
 void mdiAnalyzer::MDIForm_Load() {
@@ -152,6 +155,7 @@ void mdiAnalyzer::RestoreLink() {
 void mdiAnalyzer::MDIForm_Unload(int16_t& /*cancel*/) {
   p_.state.StopRequest = true;
   WriteSettings(p_);
+  if (p_.plot_view.remembered) SavePlotLayout(p_);  // beside the settings, while windows stand
 
   // Unload every other window, oldest first. A window that refuses to go, or that carries this
   // window's caption, is passed over instead of being asked again forever.

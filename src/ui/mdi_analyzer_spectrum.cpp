@@ -17,12 +17,14 @@ namespace {
 void SetSpectrumXRange(Program& p, float divisor) {
   // Made (hidden) first when it does not exist: its load step resets the range this sets.
   forms::WindowsOf(p).frmFFT();
+  p.plot_view.spectrum_x.set = false;  // a range chosen replaces a typed one
   p.state.FftXBins = static_cast<float>(p.state.PlotSamples) / divisor;
   PlotSpectrum(p);
 }
 
 void SetSpectrumYScale(Program& p, float full_scale) {
   forms::WindowsOf(p).frmFFT();  // as above: its load step resets the scale
+  p.plot_view.spectrum_y.set = false;
   p.state.FftYScale = full_scale;
   PlotSpectrum(p);
 }

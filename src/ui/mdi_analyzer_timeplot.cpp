@@ -21,6 +21,7 @@ constexpr int32_t kMidscaleLowest = 1000;
 constexpr int32_t kMidscaleHighest = 3000;
 
 void SetDivisor(Program& p, int32_t divisor) {
+  p.plot_view.time_y.set = false;  // a scale chosen replaces a typed range
   p.state.YScaleDivisor = divisor;
   SetupTimeYAxis(p);
   ReplotSamples(p);
@@ -33,6 +34,7 @@ int32_t ClampMidscale(int32_t code) {
 }
 
 void SetMidscale(Program& p, int32_t code) {
+  p.plot_view.time_y.set = false;
   p.state.PlotMidscale = ClampMidscale(code);
   SetupTimeYAxis(p);
   ReplotSamples(p);

@@ -19,12 +19,15 @@
 #include <vector>
 
 #include "core/format.h"
+#include "core/plot_view.h"
 #include "devices/device_fixture.h"
 #include "devices/log_fixture.h"
 #include "devices/logging.h"
 #include "forms/windows.h"
 #include "platform/append_file.h"
 #include "special_files.h"
+#include "toolkit/color.h"
+#include "toolkit/picture.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
 #include "ui/frm_log_setup.h"
@@ -104,6 +107,46 @@ TEST_F(LogFileTest, TwoInputsAndTheTemperatureOfAQV7730) {
   EXPECT_EQ(ReadFile(dir() / "Datalog_1.txt"), expected);
   EXPECT_EQ(b.p.state.InputSelect, 0);
   EXPECT_EQ(b.p.state.CodeBuf[256], 2253) << "the plotted input's code";
+}
+
+// With the extra inputs chosen the log keeps each logged input's values for the time plot, one
+// trace each (and the temperature's), and writes the same file byte for byte.
+TEST_F(LogFileTest, ExtraInputsOfTheTimePlotKeepEachLoggedInputAndLeaveTheFileAlone) {
+  DeviceBench b;
+  b.UseParallel();
+  b.Choose("QV7730");
+  b.p.state.PlotSamples = 256;
+  b.w().txtLoopDelay.SetText("2.5");
+  Configure(b, {0, 2}, true);
+  b.w().mnuTimeInputs.Click();
+
+  b.w().cmdLogData.Click();
+
+  const PlotView& v = b.p.plot_view;
+  ASSERT_EQ(v.trace_samples, 256);
+  EXPECT_EQ(v.trace_input[0], 0);
+  EXPECT_EQ(v.trace_input[1], 2);
+  for (int32_t i = 0; i < 256; ++i) {
+    ASSERT_EQ(Format(v.trace_values[0][static_cast<size_t>(i)], "0.00000"), "20.02442");
+    ASSERT_EQ(Format(v.trace_values[1][static_cast<size_t>(i)], "0.000000"), "1.250305");
+    ASSERT_EQ(v.trace_values[kTemperatureSlot][static_cast<size_t>(i)], 25.0f);
+  }
+  const std::string expected =
+      "QV7730\tDate\t12/22/2026\r\n"
+      "Temperature\t25  dgrC\r\n"
+      "Num Samples\t256\r\n"
+      "Loop Delay\t2.5 mS\r\n"
+      "\tGyro\tAin1\tTemp\r\n"
+      "Sample\tDgr/S\tVolts\tDgrC\r\n" +
+      Rows(1, 256, [](int k) { return std::to_string(k) + "\t20.02442\t1.250305\t25\r\n"; });
+  EXPECT_EQ(ReadFile(dir() / "Datalog_1.txt"), expected);
+  // The time plot draws them: each extra input in its own colour, with a legend.
+  int second_input = 0;
+  for (const tk::DrawOp& op : b.data().pic1.ops()) {
+    second_input += op.color == tk::RGB(0, 140, 0) ? 1 : 0;
+  }
+  EXPECT_EQ(second_input, 255);
+  EXPECT_TRUE(b.data().lblLegend.visible());
 }
 
 struct FlagCase {

@@ -261,7 +261,8 @@ PictureWidget::PictureWidget(Backend& backend, const Picture& picture, QWidget* 
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   setLineWidth(1);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  // A picture that answers keys (zoom and pan) takes the focus when clicked.
+  // A picture that answers keys (zoom and pan, the cursors' arrow keys) takes the focus when
+  // clicked.
   if (picture.on_key_down) setFocusPolicy(Qt::ClickFocus);
   timer_.setSingleShot(true);
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { Flush(); });
