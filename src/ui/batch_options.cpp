@@ -30,7 +30,8 @@ constexpr Known kOptions[] = {
     {"--self-test", false}, {"--spectrum", false},
     {"--read-temp", false}, {"--json", false},
     {"--quiet", false},     {"--save-settings", false},
-    {"--overwrite", false},
+    {"--overwrite", false}, {"--record", true},
+    {"--duration", true},   {"--rate", true},
 };
 
 bool IsModel(std::string_view s) { return FindModel(s) != nullptr; }
@@ -92,9 +93,39 @@ bool ParseLogInputs(std::string_view v, BatchOptions& o) {
   return true;
 }
 
+// "2h", "90s", "1.5m", "500ms", "1d" or plain seconds: a positive length of time in seconds.
+bool ParseDuration(std::string_view v, double& seconds) {
+  struct Suffix {
+    std::string_view text;
+    double seconds;
+  };
+  static constexpr Suffix kSuffixes[] = {
+      {"ms", 1e-3}, {"s", 1}, {"m", 60}, {"h", 3600}, {"d", 86400}};
+  double scale = 1;
+  for (const Suffix& suffix : kSuffixes) {
+    if (v.size() > suffix.text.size() && v.ends_with(suffix.text)) {
+      const char before = v[v.size() - suffix.text.size() - 1];
+      if (before >= '0' && before <= '9') {
+        scale = suffix.seconds;
+        v.remove_suffix(suffix.text.size());
+        break;
+      }
+    }
+  }
+  const std::optional<double> n = WholeNumber(v);
+  if (!n || !std::isfinite(*n) || !(*n > 0)) return false;
+  seconds = *n * scale;
+  return std::isfinite(seconds) && seconds <= 3.2e9;  // a century
+}
+
 bool SetAction(BatchOptions& o, BatchOptions::Action a, std::string& error) {
   if (o.action != BatchOptions::Action::kNone) {
     error = "--batch takes one action: --plot, --log, --self-test, --spectrum or --read-temp";
+    if (a == BatchOptions::Action::kRecord || o.action == BatchOptions::Action::kRecord) {
+      error =
+          "--batch takes one action: --plot, --log, --record, --self-test, --spectrum or "
+          "--read-temp";
+    }
     return false;
   }
   o.action = a;
@@ -118,8 +149,11 @@ bool Apply(std::string_view name, const std::string& value, BatchOptions& o, std
     if (!WholeIn(value, 0, 3, n)) return bad("an input from 0 to 3");
     o.input = static_cast<int16_t>(n);
   } else if (name == "--samples") {
-    if (!WholeIn(value, 1, kMostSamples, n)) return bad("a sample count from 1 to 65540");
-    o.samples = static_cast<int32_t>(n);
+    // A recording takes any count; whether a count above the runs' buffers is refused is
+    // known once every option is read.
+    if (!WholeIn(value, 1, INT64_MAX, n)) return bad("a sample count from 1 to 65540");
+    o.record_samples = n;
+    if (n <= kMostSamples) o.samples = static_cast<int32_t>(n);
   } else if (name == "--read-delay") {
     const std::optional<double> ms = WholeNumber(value);
     if (!ms || !(*ms >= 0) || *ms > kLongestReadDelayMs) {
@@ -146,6 +180,19 @@ bool Apply(std::string_view name, const std::string& value, BatchOptions& o, std
       return bad("a plain file name without '/', '\\' or '..'");
     }
     return SetAction(o, Action::kLog, error);
+  } else if (name == "--record") {
+    if (value.empty() || value.find_first_of(std::string("/\\\0", 3)) != std::string::npos ||
+        value.find("..") != std::string::npos) {
+      return bad("a plain file name without '/', '\\' or '..'");
+    }
+    o.record_name = value;
+    return SetAction(o, Action::kRecord, error);
+  } else if (name == "--duration") {
+    if (!ParseDuration(value, o.record_duration_s)) return bad("a length of time: 2h, 90s, 1.5m");
+  } else if (name == "--rate") {
+    const std::optional<double> hz = WholeNumber(value);
+    if (!hz || !(*hz > 0) || *hz > 1e6) return bad("rows per second, above 0 and up to 1000000");
+    o.record_rate_hz = *hz;
   } else if (name == "--log-inputs") {
     if (!ParseLogInputs(value, o))
       return bad("inputs 0 to 3, each once, and 'temp', e.g. 0,2,temp");
@@ -219,12 +266,26 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o, st
     error = "--runs and --continuous exclude each other";
     return false;
   }
-  if (o.log_inputs && o.action != BatchOptions::Action::kLog) {
-    error = "--log-inputs needs --log";
+  const bool record = o.action == BatchOptions::Action::kRecord;
+  if (o.log_inputs && o.action != BatchOptions::Action::kLog && !record) {
+    error = "--log-inputs needs --log or --record";
     return false;
   }
-  if (o.overwrite && o.action != BatchOptions::Action::kLog) {
-    error = "--overwrite needs --log";
+  if (o.overwrite && o.action != BatchOptions::Action::kLog && !record) {
+    error = "--overwrite needs --log or --record";
+    return false;
+  }
+  if (!record && !o.samples && o.record_samples > 0) {
+    error =
+        "--samples: a sample count from 1 to 65540, not '" + std::to_string(o.record_samples) + "'";
+    return false;
+  }
+  if (!record && (o.record_duration_s > 0 || o.record_rate_hz > 0)) {
+    error = std::string(o.record_rate_hz > 0 ? "--rate" : "--duration") + " needs --record";
+    return false;
+  }
+  if (record && (o.continuous || seen.count("--runs") != 0)) {
+    error = "--record is one stream: --runs and --continuous do not apply";
     return false;
   }
   if (o.device && IsQv7720(*o.device) && o.link != nullptr && !ReachesMuxBoard(*o.link)) {
@@ -254,6 +315,11 @@ std::string BatchUsageText() {
          "  --log NAME[:INDEX]         a log run (Log Data) into NAME_INDEX.txt in the working\n"
          "                             directory (INDEX default 1); refused when that file\n"
          "                             exists, unless --overwrite\n"
+         "  --record NAME              one gap-free recording into NAME.tsv in the working\n"
+         "                             directory, until --duration, --samples or SIGINT/SIGTERM\n"
+         "                             (refused when NAME.tsv exists, unless --overwrite)\n"
+         "  --duration TIME            how long --record goes: 90s, 1.5m, 2h, 1d\n"
+         "  --rate HZ                  rows per second of --record (default: the link's fastest)\n"
          "  --self-test                the self-test run (Run Test); prints the report\n"
          "  --read-temp                reads the chip temperature (Read Temp)\n"
          "  --log-inputs 0,2,3,temp    the inputs a log records, and the temperature column\n"

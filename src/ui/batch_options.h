@@ -13,7 +13,7 @@ namespace ui {
 // What `zephrin-eval --batch ...` is asked to measure. Every choice left unset keeps what the
 // settings file (or the program's start-up) gives.
 struct BatchOptions {
-  enum class Action { kNone, kPlot, kLog, kSelfTest, kSpectrum, kReadTemp };
+  enum class Action { kNone, kPlot, kLog, kSelfTest, kSpectrum, kReadTemp, kRecord };
 
   std::optional<std::string> device;  // a model of the table (core/models.h)
   // --interface NAME[:WHERE]: the row of the link named (devices/link_types.h), nullptr for the
@@ -30,6 +30,12 @@ struct BatchOptions {
   std::optional<std::vector<int16_t>> log_inputs;  // --log-inputs 0,2,3,temp
   bool log_temperature = false;
   bool overwrite = false;  // --overwrite: a log file of that name is replaced, as in the window
+
+  // --record NAME: NAME.tsv in the working directory, until --duration, --samples or a signal.
+  std::string record_name;
+  double record_duration_s = 0;  // --duration 2h, 90s, 1.5m, 500ms; 0: no limit
+  int64_t record_samples = 0;    // --samples N with --record (any count from 1); 0: no limit
+  double record_rate_hz = 0;     // --rate HZ; 0: the link's fastest pace
 
   int64_t runs = 1;  // --runs K
   bool continuous = false;
