@@ -286,8 +286,10 @@ RecordingResult Record(Program& p, const RecordingPlan& plan,
     st.elapsed_s = t;
     st.file_bytes = file.bytes() + static_cast<int64_t>(file.buffer().size());
     st.free_bytes = file.FreeBytes();
-    st.measured_hz =
-        st.rows > 1 && last_time > 0 ? static_cast<double>(st.rows - 1) / last_time : 0.0;
+    // To the microhertz: the clock's last bits say nothing of the rate.
+    st.measured_hz = st.rows > 1 && last_time > 0
+                         ? std::round(static_cast<double>(st.rows - 1) / last_time * 1e6) / 1e6
+                         : 0.0;
   };
   // After each row and each piece of a wait: a yield, the file's cadence, Stop. False when the
   // recording ends, with result.end set.
@@ -325,11 +327,14 @@ RecordingResult Record(Program& p, const RecordingPlan& plan,
       result.end = RecordingEnd::kDuration;
       break;
     }
+    // Waited for on the absolute deadline: a clock that moves exactly to it ends the wait.
+    const double deadline = t0 + due;
     bool going = true;
-    while (period > 0 && t < due && going) {
-      clock.WaitUntil(t0 + std::min(due, t + kWaitPieceS));
-      t = clock.MonotonicSeconds() - t0;
-      if (t < due) going = between(t);
+    for (double now = t0 + t; period > 0 && now < deadline && going;) {
+      clock.WaitUntil(std::min(deadline, now + kWaitPieceS));
+      now = clock.MonotonicSeconds();
+      t = now - t0;
+      if (now < deadline) going = between(t);
     }
     if (!going) break;
     if (period > 0 && t > due + period) ++st.late_samples;
