@@ -13,6 +13,7 @@ class frmPortDesign;
 class frmUSBselectDesign;
 class frmUSBdebugDesign;
 class frmLogSetupDesign;
+class frmRecordDesign;
 
 // The program's windows. Each accessor creates its window on first reference and runs its
 // Form_Load; a plot window the user closed is made anew at its next reference. The ui layer
@@ -28,6 +29,7 @@ class Windows : public WindowList {
   virtual frmUSBselectDesign& frmUSBselect() = 0;
   virtual frmUSBdebugDesign& frmUSBdebug() = 0;
   virtual frmLogSetupDesign& frmLogSetup() = 0;
+  virtual frmRecordDesign& frmRecord() = 0;
 };
 
 // The program's window table (the ui layer sets Program::windows to one). Like the pointer it

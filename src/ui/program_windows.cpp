@@ -48,6 +48,7 @@ void ProgramWindows::Drop(tk::Form& form) {
   bury(frm_usb_select_);
   bury(frm_usb_debug_);
   bury(frm_log_setup_);
+  bury(frm_record_);
 }
 
 ui::mdiAnalyzer& ProgramWindows::mdiAnalyzer() { return Get(mdi_analyzer_); }
@@ -58,6 +59,7 @@ ui::frmPort& ProgramWindows::frmPort() { return Get(frm_port_); }
 ui::frmUSBselect& ProgramWindows::frmUSBselect() { return Get(frm_usb_select_); }
 ui::frmUSBdebug& ProgramWindows::frmUSBdebug() { return Get(frm_usb_debug_); }
 ui::frmLogSetup& ProgramWindows::frmLogSetup() { return Get(frm_log_setup_); }
+ui::frmRecord& ProgramWindows::frmRecord() { return Get(frm_record_); }
 
 bool ProgramWindows::IsLoaded(std::string_view name) const {
   return std::any_of(load_order_.begin(), load_order_.end(),
