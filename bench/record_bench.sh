@@ -4,8 +4,9 @@
 #   bench/record_bench.sh BINARY [cost] [late] [late-busy] [rss]      (default: all four)
 #
 #   cost       host microseconds per sample of a recording at the link's fastest pace against
-#              the batch plot's (bus timing off, so a sample costs only the host); goal ratio
-#              at most 1.5. Three runs each, the best taken.
+#              the batch plot's, 65540 samples each: on the virtual clock (the link's waits take
+#              no wall time, so the wall time is the host's cost; best of five, a one-sample run
+#              taken off for the start-up), and on the real clock; goal ratio at most 1.5.
 #   late       late samples of a real-time recording at 1 kHz (rate, Ain1, temperature) for
 #              LATE_SECONDS (default 120); goal 0 on an idle machine.
 #   late-busy  the same with one busy loop per processor running beside it.
@@ -33,20 +34,37 @@ dev=(--device QV7730 --interface parallel)
 
 json() { sed -n "s/.*\"$1\":\([^,}]*\).*/\1/p"; }
 
+# Wall seconds of one batch run on the virtual clock, where the link's waits take no wall time:
+# what is left is the host's own cost.
+wall() {
+  local t0 t1
+  t0=$(date +%s.%N)
+  "$bin" --batch --simulate=clock=virtual "${dev[@]}" "$@" >/dev/null
+  t1=$(date +%s.%N)
+  awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}'
+}
+
+best() { sort -g | head -n 1; }
+
 cost() {
-  local best_plot=1e9 best_rec=1e9
-  for _ in 1 2 3; do
-    p=$("$bin" --batch --simulate=bus_timing=off "${dev[@]}" --samples 65540 --plot --json |
-      json sample_period_s)
-    best_plot=$(echo "$p $best_plot" | awk '{print ($1 * 1e6 < $2) ? $1 * 1e6 : $2}')
-    out=$("$bin" --batch --simulate=bus_timing=off "${dev[@]}" --record cost --samples 1000000 \
-      --overwrite --json)
-    r=$(echo "$out" | awk -v d="$(echo "$out" | json duration_s)" -v n="$(echo "$out" | json rows)" \
-      'BEGIN {print d / n * 1e6}')
-    best_rec=$(echo "$r $best_rec" | awk '{print ($1 < $2) ? $1 : $2}')
-  done
-  echo "cost: batch plot $best_plot us/sample, recording $best_rec us/sample," \
-    "ratio $(awk -v a="$best_rec" -v b="$best_plot" 'BEGIN {printf "%.3f", a / b}')"
+  local n=65540 plot plot1 rec rec1
+  plot=$(for _ in 1 2 3 4 5; do wall --samples $n --plot; done | best)
+  plot1=$(for _ in 1 2 3 4 5; do wall --samples 1 --plot; done | best)
+  rec=$(for _ in 1 2 3 4 5; do rm -f cost.tsv; wall --samples $n --record cost; done | best)
+  rec1=$(for _ in 1 2 3 4 5; do rm -f cost.tsv; wall --samples 1 --record cost; done | best)
+  awk -v p="$plot" -v p1="$plot1" -v r="$rec" -v r1="$rec1" -v n=$n 'BEGIN {
+    pu = (p - p1) / (n - 1) * 1e6; ru = (r - r1) / (n - 1) * 1e6
+    printf "cost (virtual clock, host only, best of 5, start-up taken off): batch plot %.3f us/sample, recording %.3f us/sample, ratio %.3f\n", pu, ru, ru / pu }'
+  # On the real clock both wait for the link's own bit timing.
+  local real_plot real_rec out
+  real_plot=$("$bin" --batch --simulate=bus_timing=off "${dev[@]}" --samples $n --plot --json |
+    json sample_period_s)
+  rm -f cost.tsv
+  out=$("$bin" --batch --simulate=bus_timing=off "${dev[@]}" --record cost --samples $n --json)
+  real_rec=$(awk -v d="$(echo "$out" | json duration_s)" -v r="$(echo "$out" | json rows)" \
+    'BEGIN {print d / r}')
+  awk -v p="$real_plot" -v r="$real_rec" 'BEGIN {
+    printf "cost (real clock, the link'"'"'s bit timing included): batch plot %.2f us/sample, recording %.2f us/sample, ratio %.3f\n", p * 1e6, r * 1e6, r / p }'
 }
 
 late() {
@@ -79,7 +97,7 @@ rss() {
     local t
     t=$(tail -c 300 rss.tsv 2>/dev/null | tail -n 2 | head -n 1 | cut -f1)
     case "$t" in '' | \#*) t=0 ;; esac
-    if awk -v t="$t" -v n="$next" 'BEGIN {exit !(t >= n * 3600 - 1e-9 || (n == 0 && t > 60))}'; then
+    if awk -v t="$t" -v n="$next" 'BEGIN {exit !(n == 0 ? t > 60 : t >= n * 3600 - 1e-9)}'; then
       kb=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null)
       [ -n "$kb" ] && printf '  %6.2f h  %8s kB  %6.1f s\n' "$(awk -v t="$t" 'BEGIN {print t / 3600}')" \
         "$kb" "$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN {print b - a}')"

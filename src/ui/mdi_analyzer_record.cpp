@@ -27,8 +27,9 @@ namespace {
 
 // How many file indices the next free one is looked for in.
 constexpr int kMostIndicesTried = 100000;
-// The chart is drawn again every few status reports (about four times a second).
-constexpr int kStatusesPerDraw = 3;
+// The chart is drawn again every ten status reports (about once a second): a redraw of every
+// pixel column takes a few milliseconds of the window thread, which at 1 kHz makes rows late.
+constexpr int kStatusesPerDraw = 10;
 
 enum class Answer { kReplace = 0, kNextFree = 1, kCancel = 2 };
 
