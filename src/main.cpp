@@ -241,6 +241,9 @@ int RunBatchMode(const ui::Options& options, const SimulateSettings& simulate) {
   ui::BatchStreams io{std::cout, std::cerr};
   io.progress = !batch.quiet && isatty(STDERR_FILENO) == 1;
   io.stop_signal = &batch_signal;
+  if (options.simulate) {
+    io.bench_settings = options.simulate_settings.empty() ? "defaults" : options.simulate_settings;
+  }
   return ui::RunBatch(p, app, batch, io);
 }
 

@@ -235,6 +235,7 @@ void EnableRunCommands(Program& p, bool enabled) {
   forms::mdiAnalyzerDesign& w = forms::WindowsOf(p).mdiAnalyzer();
   w.cmdSingleSweep.SetEnabled(enabled);
   w.cmdLogData.SetEnabled(enabled);
+  w.cmdRecord.SetEnabled(enabled);
   w.mnuTest.SetEnabled(enabled);
 }
 

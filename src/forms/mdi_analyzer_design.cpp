@@ -103,6 +103,7 @@ mdiAnalyzerDesign::mdiAnalyzerDesign(tk::App& app)
   frmDataLog.SetCaption("Datalog Setup");
   frmDataLog.Move(left, kFrameTop, 2520, kFrameHeight);
   cmdSetupDlog.Move(150, Row(0) - 60, 1260, 375);
+  cmdRecord.Move(1500, Row(0) - 60, 870, 375);
   FileNameLbL.Move(150, Row(1) + 20, 1500, kLabelHeight);
   txtDlogFile.Move(150, Row(2), 1500, kTextHeight);
   txtFileIndex.Move(1740, Row(2), 600, kTextHeight);
@@ -131,6 +132,8 @@ mdiAnalyzerDesign::mdiAnalyzerDesign(tk::App& app)
   cmdStop.SetIcon(StopIcon());
 
   cmdSetupDlog.SetCaption("Configure");
+  cmdRecord.SetCaption("Record");
+  cmdRecord.SetToolTip("Record the inputs set up here until Stop, into <File Name>_<index>.tsv");
   FileNameLbL.SetCaption("File Name");
   txtDlogFile.SetText("Datalog");
 

@@ -58,6 +58,8 @@ class mdiAnalyzerDesign : public tk::Form {
 
   tk::Frame frmDataLog{Picture1, "frmDataLog"};
   tk::Button cmdSetupDlog{frmDataLog, "cmdSetupDlog"};
+  // A recording of the inputs set up here, one gap-free stream into <name>_<index>.tsv.
+  tk::Button cmdRecord{frmDataLog, "cmdRecord"};
   tk::Label FileNameLbL{frmDataLog, "FileNameLbL"};
   tk::TextBox txtDlogFile{frmDataLog, "txtDlogFile"};
   tk::TextBox txtFileIndex{frmDataLog, "txtFileIndex"};

@@ -14,6 +14,7 @@ class frmUSBselectDesign;
 class frmUSBdebugDesign;
 class frmLogSetupDesign;
 class frmFileDesign;
+class frmRecordDesign;
 
 // The program's windows. Each accessor creates its window on first reference and runs its
 // Form_Load; a plot window the user closed is made anew at its next reference. The ui layer
@@ -30,6 +31,7 @@ class Windows : public WindowList {
   virtual frmUSBdebugDesign& frmUSBdebug() = 0;
   virtual frmLogSetupDesign& frmLogSetup() = 0;
   virtual frmFileDesign& frmFile() = 0;  // a file opened again
+  virtual frmRecordDesign& frmRecord() = 0;
 };
 
 // The program's window table (the ui layer sets Program::windows to one). Like the pointer it

@@ -1,6 +1,7 @@
 #include "platform/append_file.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -79,6 +80,82 @@ int AppendFile::Write(std::string_view line) {
     return error;
   }
   return 0;
+}
+
+int AppendFile::WriteRows(std::string_view rows, size_t& kept) {
+  kept = 0;
+  if (fd_ < 0) {
+    reason_ = std::strerror(EBADF);
+    return EBADF;
+  }
+  size_t done = 0;
+  while (done < rows.size()) {
+    const ssize_t n = ::write(fd_, rows.data() + done, rows.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    const int error = n < 0 ? errno : EIO;
+    reason_ = std::strerror(error);
+    // Back to the end of the last whole line that went out.
+    const size_t last_lf = rows.substr(0, done).rfind('\n');
+    kept = last_lf == std::string_view::npos ? 0 : last_lf + 1;
+    if (done > kept) {
+      const off_t end = ::lseek(fd_, 0, SEEK_END);
+      if (end >= static_cast<off_t>(done - kept)) {
+        [[maybe_unused]] const int r = ::ftruncate(fd_, end - static_cast<off_t>(done - kept));
+      }
+    }
+    return error;
+  }
+  kept = done;
+  return 0;
+}
+
+int AppendFile::OverwriteAt(int64_t offset, std::string_view text) {
+  if (fd_ < 0) {
+    reason_ = std::strerror(EBADF);
+    return EBADF;
+  }
+  // pwrite(2) on a descriptor opened to append writes at the end whatever the offset: the flag
+  // is off for this one write.
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_APPEND) != 0) {
+    const int error = errno;
+    reason_ = std::strerror(error);
+    return error;
+  }
+  int error = 0;
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::pwrite(fd_, text.data() + done, text.size() - done,
+                               static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    error = n < 0 ? errno : EIO;
+    reason_ = std::strerror(error);
+    break;
+  }
+  ::fcntl(fd_, F_SETFL, flags);
+  return error;
+}
+
+int AppendFile::Sync() const {
+  if (fd_ < 0) return EBADF;
+  while (::fdatasync(fd_) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+int64_t AppendFile::FreeBytes() const {
+  struct statvfs st {};
+  if (fd_ < 0 || ::fstatvfs(fd_, &st) != 0) return -1;
+  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
 }
 
 int AppendFile::Close() {

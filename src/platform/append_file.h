@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,21 @@ class AppendFile {
   // rest after a short write. 0 or the errno; a line only partly written is cut off again, so
   // the file ends with the last whole line.
   int Write(std::string_view line);
+
+  // Appends `rows` (whole LF-ended lines) like Write, but a failure keeps every whole line that
+  // went out and cuts off only a last partial one: `kept` is the bytes that stay. 0 or the errno.
+  int WriteRows(std::string_view rows, size_t& kept);
+
+  // Replaces `text.size()` bytes at `offset` (a field written earlier, e.g. a header value
+  // known only at the end); the file's end stays where it is. 0 or the errno.
+  int OverwriteAt(int64_t offset, std::string_view text);
+
+  // fdatasync(2): what was written is on the disk. 0 or the errno. May be called from another
+  // thread while this one writes (the descriptor is not changed until Close).
+  int Sync() const;
+
+  // The bytes free for this user on the file system that holds the file; -1 when unknown.
+  int64_t FreeBytes() const;
 
   // Closes the file. 0, or the errno of the close (a delayed write error of some file systems).
   int Close();

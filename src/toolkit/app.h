@@ -19,8 +19,10 @@ enum class ImageFormat { kSvg, kPng };
 struct Question {
   std::string text;
   std::string title = kAppTitle;
-  std::array<std::string, 3> buttons;  // captions, in the order shown; the last one cancels
-  int default_button = 0;              // 0 to 2: has the focus, answers Enter
+  // Captions, in the order shown; the last one cancels. Empty captions at the end are not
+  // shown: a question of two buttons leaves the third empty.
+  std::array<std::string, 3> buttons;
+  int default_button = 0;  // 0 to 2: has the focus, answers Enter
 };
 
 // What a picture or a printed page says of itself: in its metadata, and on a printed page in a

@@ -26,7 +26,8 @@ void HeadlessApp::MsgBoxWithHint(const std::string& text, const std::string& hin
 
 int HeadlessApp::Ask(const Question& question) {
   questions.push_back(question);
-  const int last = static_cast<int>(question.buttons.size()) - 1;
+  int last = static_cast<int>(question.buttons.size()) - 1;
+  while (last > 0 && question.buttons[static_cast<size_t>(last)].empty()) --last;
   const int answer = on_question ? on_question(questions.back()) : question.default_button;
   return answer >= 0 && answer <= last ? answer : last;
 }

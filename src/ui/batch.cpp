@@ -25,6 +25,7 @@
 #include "toolkit/headless.h"
 #include "ui/batch_from_file.h"
 #include "ui/batch_noise.h"
+#include "ui/batch_record.h"
 #include "ui/batch_view_options.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
@@ -149,6 +150,10 @@ class Batch {
     StartAction();
     if (config_error_) return kBadOptions;
     if (log_exists_) return kMeasurementFailed;
+    if (o_.action == Action::kRecord) {
+      if (o_.save_settings) WriteSettings(p_);
+      return record_status_;
+    }
 
     if (o_.save_settings) WriteSettings(p_);
     return Outcome();
@@ -228,7 +233,7 @@ class Batch {
       }
       option.SetValue(true);
     }
-    if (o_.samples) {
+    if (o_.samples && o_.action != Action::kRecord) {
       const std::string text = std::to_string(*o_.samples);
       const std::vector<std::string>& items = w_->DatalogLengthCBX.items();
       bool listed = false;
@@ -283,6 +288,13 @@ class Batch {
           if (config_error_) return;
         }
         w_->cmdLogData.Click();
+        break;
+      case Action::kRecord:
+        if (o_.log_inputs) {
+          w_->cmdSetupDlog.Click();  // the inputs recorded, as for a log
+          if (config_error_) return;
+        }
+        record_status_ = BatchRecord(p_, o_, io_);
         break;
       case Action::kSelfTest:
       case Action::kReadTemp:
@@ -578,6 +590,7 @@ class Batch {
   int64_t runs_before_ = 0;  // runs reported before the present input's (--inputs)
   bool config_error_ = false;
   bool log_exists_ = false;  // refused: the log file exists and --overwrite was not given
+  int record_status_ = kMeasurementFailed;  // --record's exit status
   bool silent_board_ = false;
   int signal_ = 0;
   SelfTestResult self_test_;  // the last report shown

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <ostream>
+#include <string>
 
 #include "ui/batch_options.h"
 
@@ -23,6 +24,9 @@ struct BatchStreams {
   // Set (to the signal's number) by a signal handler: the running run stops at its next yield,
   // as through Stop. Not owned; may be null.
   const volatile std::sig_atomic_t* stop_signal = nullptr;
+  // The simulated bench's settings ("KEY=VALUE,..."), which a recording's header names; empty
+  // on the hardware.
+  std::string bench_settings = {};
 };
 
 // The batch mode: the program's own start-up (Main) on `app`, the headless toolkit backend,

@@ -37,6 +37,8 @@ constexpr Known kOptions[] = {
     {"--band", true},          {"--from", true},
     {"--sample-period", true}, {"--window", true},
     {"--db", false},           {"--inputs", true},
+    {"--record", true},        {"--duration", true},
+    {"--rate", true},
 };
 
 bool IsModel(std::string_view s) { return FindModel(s) != nullptr; }
@@ -117,12 +119,36 @@ bool ParseBand(std::string_view v, BatchOptions& o) {
   return true;
 }
 
+// "2h", "90s", "1.5m", "500ms", "1d" or plain seconds: a positive length of time in seconds.
+bool ParseDuration(std::string_view v, double& seconds) {
+  struct Suffix {
+    std::string_view text;
+    double seconds;
+  };
+  static constexpr Suffix kSuffixes[] = {
+      {"ms", 1e-3}, {"s", 1}, {"m", 60}, {"h", 3600}, {"d", 86400}};
+  double scale = 1;
+  for (const Suffix& suffix : kSuffixes) {
+    if (v.size() > suffix.text.size() && v.ends_with(suffix.text)) {
+      const char before = v[v.size() - suffix.text.size() - 1];
+      if (before >= '0' && before <= '9') {
+        scale = suffix.seconds;
+        v.remove_suffix(suffix.text.size());
+        break;
+      }
+    }
+  }
+  const std::optional<double> n = WholeNumber(v);
+  if (!n || !std::isfinite(*n) || !(*n > 0)) return false;
+  seconds = *n * scale;
+  return std::isfinite(seconds) && seconds <= 3.2e9;  // a century
+}
+
 bool SetAction(BatchOptions& o, BatchOptions::Action a, std::string& error) {
   if (o.action != BatchOptions::Action::kNone) {
     error =
-        "--batch takes one action: --plot, --log, --self-test, --spectrum, --noise-density, "
-        "--allan or "
-        "--read-temp";
+        "--batch takes one action: --plot, --log, --record, --self-test, --spectrum, "
+        "--noise-density, --allan or --read-temp";
     return false;
   }
   o.action = a;
@@ -147,8 +173,11 @@ bool Apply(std::string_view name, const std::string& value, BatchOptions& o, std
     o.input_column = value;  // with --from, a column of the file (checked once all are read)
     if (WholeIn(value, 0, 3, n)) o.input = static_cast<int16_t>(n);
   } else if (name == "--samples") {
-    if (!WholeIn(value, 1, kMostSamples, n)) return bad("a sample count from 1 to 65540");
-    o.samples = static_cast<int32_t>(n);
+    // A recording takes any count; whether a count above the runs' buffers is refused is
+    // known once every option is read.
+    if (!WholeIn(value, 1, INT64_MAX, n)) return bad("a sample count from 1 to 65540");
+    o.record_samples = n;
+    if (n <= kMostSamples) o.samples = static_cast<int32_t>(n);
   } else if (name == "--read-delay") {
     const std::optional<double> ms = WholeNumber(value);
     if (!ms || !(*ms >= 0) || *ms > kLongestReadDelayMs) {
@@ -186,6 +215,19 @@ bool Apply(std::string_view name, const std::string& value, BatchOptions& o, std
       return bad("a plain file name without '/', '\\' or '..'");
     }
     return SetAction(o, Action::kLog, error);
+  } else if (name == "--record") {
+    if (value.empty() || value.find_first_of(std::string("/\\\0", 3)) != std::string::npos ||
+        value.find("..") != std::string::npos) {
+      return bad("a plain file name without '/', '\\' or '..'");
+    }
+    o.record_name = value;
+    return SetAction(o, Action::kRecord, error);
+  } else if (name == "--duration") {
+    if (!ParseDuration(value, o.record_duration_s)) return bad("a length of time: 2h, 90s, 1.5m");
+  } else if (name == "--rate") {
+    const std::optional<double> hz = WholeNumber(value);
+    if (!hz || !(*hz > 0) || *hz > 1e6) return bad("rows per second, above 0 and up to 1000000");
+    o.record_rate_hz = *hz;
   } else if (name == "--log-inputs") {
     if (!ParseLogInputs(value, o))
       return bad("inputs 0 to 3, each once, and 'temp', e.g. 0,2,temp");
@@ -265,17 +307,17 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o, st
   if (!CheckBatchFromFile(o, seen, error)) return false;
   if (o.action == BatchOptions::Action::kNone) {
     error =
-        "--batch needs an action: --plot, --log, --self-test, --spectrum, --noise-density, --allan "
-        "or "
-        "--read-temp";
+        "--batch needs an action: --plot, --log, --record, --self-test, --spectrum, "
+        "--noise-density, --allan or --read-temp";
     return false;
   }
   if (o.continuous && seen.count("--runs") != 0) {
     error = "--runs and --continuous exclude each other";
     return false;
   }
-  if (o.log_inputs && o.action != BatchOptions::Action::kLog) {
-    error = "--log-inputs needs --log";
+  const bool record = o.action == BatchOptions::Action::kRecord;
+  if (o.log_inputs && o.action != BatchOptions::Action::kLog && !record) {
+    error = "--log-inputs needs --log or --record";
     return false;
   }
   if ((seen.count("--psd-segment") != 0 || seen.count("--band") != 0) &&
@@ -283,8 +325,21 @@ bool ParseBatchOptions(const std::vector<std::string>& args, BatchOptions& o, st
     error = "--psd-segment and --band need --noise-density";
     return false;
   }
-  if (o.overwrite && o.action != BatchOptions::Action::kLog) {
-    error = "--overwrite needs --log";
+  if (o.overwrite && o.action != BatchOptions::Action::kLog && !record) {
+    error = "--overwrite needs --log or --record";
+    return false;
+  }
+  if (!record && !o.samples && o.record_samples > 0) {
+    error =
+        "--samples: a sample count from 1 to 65540, not '" + std::to_string(o.record_samples) + "'";
+    return false;
+  }
+  if (!record && (o.record_duration_s > 0 || o.record_rate_hz > 0)) {
+    error = std::string(o.record_rate_hz > 0 ? "--rate" : "--duration") + " needs --record";
+    return false;
+  }
+  if (record && (o.continuous || seen.count("--runs") != 0)) {
+    error = "--record is one stream: --runs and --continuous do not apply";
     return false;
   }
   if (!CheckBatchViewOptions(o, error)) return false;
@@ -325,6 +380,11 @@ std::string BatchUsageText() {
          "  --log NAME[:INDEX]         a log run (Log Data) into NAME_INDEX.txt in the working\n"
          "                             directory (INDEX default 1); refused when that file\n"
          "                             exists, unless --overwrite\n"
+         "  --record NAME              one gap-free recording into NAME.tsv in the working\n"
+         "                             directory, until --duration, --samples or SIGINT/SIGTERM\n"
+         "                             (refused when NAME.tsv exists, unless --overwrite)\n"
+         "  --duration TIME            how long --record goes: 90s, 1.5m, 2h, 1d\n"
+         "  --rate HZ                  rows per second of --record (default: the link's fastest)\n"
          "  --self-test                the self-test run (Run Test); prints the report\n"
          "  --read-temp                reads the chip temperature (Read Temp)\n"
          "  --from FILE                --plot or --spectrum over a file instead of a run: a\n"
@@ -332,7 +392,8 @@ std::string BatchUsageText() {
          "                             a column of numbers; --input NAME|N its column (from 0)\n"
          "  --sample-period S          seconds from one row of --from FILE to the next\n"
          "  --log-inputs 0,2,3,temp    the inputs a log records, and the temperature column\n"
-         "  --overwrite                a log replaces an existing NAME_INDEX.txt\n" +
+         "  --overwrite                a log replaces an existing NAME_INDEX.txt, a recording\n"
+         "                             NAME.tsv\n" +
          BatchViewUsageText() +
          "  --runs K                   K runs back to back (a log: one file, one header)\n"
          "  --continuous               runs back to back until SIGINT (Ctrl+C)\n"
@@ -343,7 +404,8 @@ std::string BatchUsageText() {
          "                             does (otherwise it is only read)\n"
          "Exit status: 0 done, 1 a measurement failed (link, board, adapter or log file) or\n"
          "the log file exists (without --overwrite), 2 bad options, 130 interrupted (a run\n"
-         "that was not --continuous).\n"
+         "that was not --continuous; a --record with neither --duration nor --samples ends\n"
+         "with 0 on a signal).\n"
          "\n"
          "Example: a 32768-sample QV7730 log on the simulated bench\n"
          "  zephrin-eval --batch --simulate --device QV7730 --interface parallel --samples 32768 "

@@ -13,7 +13,17 @@ namespace ui {
 // What `zephrin-eval --batch ...` is asked to measure. Every choice left unset keeps what the
 // settings file (or the program's start-up) gives.
 struct BatchOptions {
-  enum class Action { kNone, kPlot, kLog, kSelfTest, kSpectrum, kReadTemp, kNoiseDensity, kAllan };
+  enum class Action {
+    kNone,
+    kPlot,
+    kLog,
+    kSelfTest,
+    kSpectrum,
+    kReadTemp,
+    kNoiseDensity,
+    kAllan,
+    kRecord
+  };
 
   std::optional<std::string> device;  // a model of the table (core/models.h)
   // --interface NAME[:WHERE]: the row of the link named (devices/link_types.h), nullptr for the
@@ -35,6 +45,12 @@ struct BatchOptions {
   int64_t psd_segment = 0;
   double band_lo_hz = 1.0;
   double band_hi_hz = 10.0;
+
+  // --record NAME: NAME.tsv in the working directory, until --duration, --samples or a signal.
+  std::string record_name;
+  double record_duration_s = 0;  // --duration 2h, 90s, 1.5m, 500ms; 0: no limit
+  int64_t record_samples = 0;    // --samples N with --record (any count from 1); 0: no limit
+  double record_rate_hz = 0;     // --rate HZ; 0: the link's fastest pace
 
   int64_t runs = 1;  // --runs K
   bool continuous = false;

@@ -55,6 +55,7 @@ void mdiAnalyzer::WireHandlers() {
   DatalogLengthCBX.on_click = [this] { DatalogLengthCBX_Click(); };
   cmdSingleSweep.on_click = [this] { cmdSingleSweep_Click(); };
   cmdLogData.on_click = [this] { cmdLogData_Click(); };
+  cmdRecord.on_click = [this] { cmdRecord_Click(); };
   cmdStop.on_click = [this] { cmdStop_Click(); };
   cmdSetupDlog.on_click = [this] { cmdSetupDlog_Click(); };
 

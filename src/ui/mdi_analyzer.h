@@ -6,6 +6,7 @@
 #include "forms/mdi_analyzer_design.h"
 
 struct Program;
+struct RecordingStatus;
 
 namespace ui {
 
@@ -18,6 +19,8 @@ class mdiAnalyzer final : public forms::mdiAnalyzerDesign {
 
   void Form_Load() override { MDIForm_Load(); }
   void Form_Unload(int16_t& cancel) override { MDIForm_Unload(cancel); }
+  // A recording that is going asks first (mdi_analyzer_record.cpp).
+  void Form_QueryUnload(int16_t& cancel, int16_t unload_mode) override;
   void Form_Resize() override { MDIForm_Resize(); }
 
   // Handlers.
@@ -98,6 +101,8 @@ class mdiAnalyzer final : public forms::mdiAnalyzerDesign {
 
   // Data logging and the self-test run (mdi_analyzer_log.cpp).
   void cmdLogData_Click();
+  // Recording (mdi_analyzer_record.cpp): "Record" until Stop.
+  void cmdRecord_Click();
   void cmdSetupDlog_Click();
   void DatalogLengthCBX_Click();
   void mnuTest_Click();
@@ -126,6 +131,9 @@ class mdiAnalyzer final : public forms::mdiAnalyzerDesign {
 
   Program& p_;
   bool in_resize_ = false;  // placing the children may change the client size again
+  // The recording that is going, for the question the close asks; not owned.
+  const RecordingStatus* recording_ = nullptr;
+  std::string recording_path_;
 };
 
 // The window with its handlers: every mdiAnalyzer the program makes is this class.

@@ -49,6 +49,7 @@ void ProgramWindows::Drop(tk::Form& form) {
   bury(frm_usb_debug_);
   bury(frm_log_setup_);
   bury(frm_file_);
+  bury(frm_record_);
 }
 
 ui::mdiAnalyzer& ProgramWindows::mdiAnalyzer() { return Get(mdi_analyzer_); }
@@ -60,6 +61,7 @@ ui::frmUSBselect& ProgramWindows::frmUSBselect() { return Get(frm_usb_select_); 
 ui::frmUSBdebug& ProgramWindows::frmUSBdebug() { return Get(frm_usb_debug_); }
 ui::frmLogSetup& ProgramWindows::frmLogSetup() { return Get(frm_log_setup_); }
 ui::frmFile& ProgramWindows::frmFile() { return Get(frm_file_); }
+ui::frmRecord& ProgramWindows::frmRecord() { return Get(frm_record_); }
 
 bool ProgramWindows::IsLoaded(std::string_view name) const {
   return std::any_of(load_order_.begin(), load_order_.end(),

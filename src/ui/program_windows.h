@@ -11,6 +11,7 @@
 #include "ui/frm_log_setup.h"
 #include "ui/frm_msg.h"
 #include "ui/frm_port.h"
+#include "ui/frm_record.h"
 #include "ui/frm_usb_debug.h"
 #include "ui/frm_usb_select.h"
 #include "ui/mdi_analyzer.h"
@@ -36,6 +37,7 @@ class ProgramWindows : public forms::Windows {
   ui::frmUSBdebug& frmUSBdebug() override;
   ui::frmLogSetup& frmLogSetup() override;
   ui::frmFile& frmFile() override;
+  ui::frmRecord& frmRecord() override;
   bool IsLoaded(std::string_view name) const override;
   std::vector<tk::Form*> LoadedForms() override;
 
@@ -55,6 +57,7 @@ class ProgramWindows : public forms::Windows {
   std::unique_ptr<ui::frmUSBdebug> frm_usb_debug_;
   std::unique_ptr<ui::frmLogSetup> frm_log_setup_;
   std::unique_ptr<ui::frmFile> frm_file_;
+  std::unique_ptr<ui::frmRecord> frm_record_;
   std::vector<tk::Form*> load_order_;
   // A plot window that was unloaded while the main window stood: made anew, it is shown again.
   bool data_closed_ = false;

@@ -51,6 +51,7 @@ class PlotWindows : public forms::Windows {
   forms::frmLogSetupDesign& frmLogSetup() override {
     throw std::logic_error("no frmLogSetup here");
   }
+  forms::frmRecordDesign& frmRecord() override { throw std::logic_error("no frmRecord here"); }
   bool IsLoaded(std::string_view name) const override {
     return name == "mdiAnalyzer" || (name == "frmData" && data_ != nullptr);
   }

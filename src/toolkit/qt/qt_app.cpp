@@ -275,7 +275,8 @@ void QtApp::MsgBoxWithHint(const std::string& text, const std::string& hint,
 }
 
 int QtApp::Ask(const Question& question) {
-  const int last = static_cast<int>(question.buttons.size()) - 1;
+  int last = static_cast<int>(question.buttons.size()) - 1;
+  while (last > 0 && question.buttons[static_cast<size_t>(last)].empty()) --last;
   if (impl_->question_hook) {
     const int answer = impl_->question_hook(question);
     return answer >= 0 && answer <= last ? answer : last;
