@@ -153,12 +153,21 @@ void Allan(std::span<const T> values, double period_s, const Units& u, NoiseRepo
   auto figure = [&](const analysis::AllanReadout& f, double scale) {
     return f.reached ? std::optional(f.value * scale) : std::nullopt;
   };
+  auto bound = [&](const analysis::AllanReadout& f, double v, double scale) {
+    return f.reached ? std::optional(v * scale) : std::nullopt;
+  };
   j.Figure("arw", figure(r.arw, u.arw), u.arw_unit);
+  // The 68 % bounds of the slope readouts, from the degrees of freedom of the octave they are
+  // read at, for a check of N or K against a known noise.
+  j.Figure("arw_lo", bound(r.arw, r.arw.lo, u.arw), u.arw_unit);
+  j.Figure("arw_hi", bound(r.arw, r.arw.hi, u.arw), u.arw_unit);
   j.Figure("bias_instability", figure(r.bias_instability, u.bias), u.bias_unit);
   j.Figure("bias_instability_min", figure(r.bias_min, u.bias), u.bias_unit);
   j.Figure("bias_instability_tau_s",
            r.bias_min.reached ? std::optional(r.bias_min.tau_s) : std::nullopt, "s");
   j.Figure("rrw", figure(r.rrw, u.rrw), u.rrw_unit);
+  j.Figure("rrw_lo", bound(r.rrw, r.rrw.lo, u.rrw), u.rrw_unit);
+  j.Figure("rrw_hi", bound(r.rrw, r.rrw.hi, u.rrw), u.rrw_unit);
   j.Figure("quantization", figure(r.quantization, u.quantization), u.quantization_unit);
   std::vector<double> tau, adev, lo, hi, plain;
   for (const analysis::AllanPoint& p : a.points) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -384,6 +385,45 @@ print("read", len(a), "rows")
   const int status = std::system(command.c_str());
   EXPECT_EQ(status, 0) << Slurp(c.dir / "py.txt");
   EXPECT_EQ(Slurp(c.dir / "py.txt"), "read 72000 rows\n");
+}
+
+// A JSON member's number from the one-line report; NaN when it is missing or null.
+double Member(const std::string& json, const std::string& key) {
+  const size_t at = json.find("\"" + key + "\":");
+  if (at == std::string::npos) return NAN;
+  const char* start = json.c_str() + at + key.size() + 3;
+  char* end = nullptr;
+  const double v = std::strtod(start, &end);
+  return end == start ? NAN : v;
+}
+
+// The bench as the oracle: two modelled hours of a still gyro told a white rate noise of
+// 0.01 deg/s/sqrt(Hz), recorded at 200 Hz and read back from the file, give that density in
+// the 1-10 Hz band within 5 %, and a random walk N within its 68 % bound of D / sqrt(2) =
+// 0.00707 deg/sqrt(s) (0.424 deg/sqrt(h)). The QV7720's 14-bit step (0.0122 deg/s) adds
+// 0.06 % of quantisation noise at this rate; a 12-bit gyro's 0.098 deg/s would add 4 %.
+TEST(RecordingProcessTest, TwoModelledHoursOfWhiteNoiseGiveTheToldDensity) {
+  Child record;
+  record.Start({"--batch", "--simulate=clock=virtual,noise=0,rate_amp=0,white_density=0.01",
+                "--device", "QV7720", "--interface", "parallel", "--record", "still", "--duration",
+                "2h", "--rate", "200", "--quiet"});
+  ASSERT_EQ(record.ExitStatus(std::chrono::seconds(500)), 0) << record.Err();
+  const std::string file = (record.dir / "still.tsv").string();
+
+  Child density;
+  density.Start({"--batch", "--from", file, "--input", "rate_dps", "--noise-density", "--json"});
+  ASSERT_EQ(density.ExitStatus(), 0) << density.Err();
+  EXPECT_NEAR(Member(density.Out(), "asd_band_mean"), 0.01, 0.0005) << density.Out();
+
+  Child allan;
+  allan.Start({"--batch", "--from", file, "--input", "rate_dps", "--allan", "--json"});
+  ASSERT_EQ(allan.ExitStatus(), 0) << allan.Err();
+  const std::string out = allan.Out();
+  const double told = 0.01 / std::sqrt(2.0) * 60.0;  // deg/sqrt(h)
+  EXPECT_NEAR(told, 0.424, 0.0005);
+  EXPECT_LE(Member(out, "arw_lo"), told) << out;
+  EXPECT_GE(Member(out, "arw_hi"), told) << out;
+  EXPECT_NEAR(Member(out, "arw"), told, 0.01 * told) << out;
 }
 
 }  // namespace
