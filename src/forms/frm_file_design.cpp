@@ -44,6 +44,10 @@ frmFileDesign::frmFileDesign(tk::App& app) : tk::Form(app, "frmFile", tk::FormKi
   cmdFit.SetToolTip(
       "The whole file (Home); Ctrl+wheel or +/- zooms, the wheel or the arrow keys "
       "move along it");
+  cmdDensity.SetCaption("Noise &Density");
+  cmdDensity.SetToolTip("The noise density of the samples in view, in a window of its own");
+  cmdAllan.SetCaption("&Allan");
+  cmdAllan.SetToolTip("The Allan deviation of the samples in view, in a window of its own");
   frameStats.SetCaption("Statistics of the view");
   Label1.SetCaption("Average");
   Label2.SetCaption("Min");
@@ -121,7 +125,9 @@ void frmFileDesign::Layout(float width, float height) {
              {Label6, lblSamples}},
             panel_left, plots_top, kPanelWidth);
   const float fit_top = frameStats.top() + frameStats.height() + kMargin;
-  cmdFit.Move(panel_left, fit_top, 1000, 330);
+  cmdFit.Move(panel_left, fit_top, 700, 330);
+  cmdDensity.Move(panel_left + 760, fit_top, 1300, 330);
+  cmdAllan.Move(panel_left + 2120, fit_top, kPanelWidth - 2120, 330);
   PlaceRows(frameSpectrum,
             {{Label8, lblPoints}, {Label9, lblBin}, {Label10, lblPeak}, {Label11, lblPeakFreq}},
             panel_left, std::max(spectrum_top, fit_top + 330 + kMargin), kPanelWidth);

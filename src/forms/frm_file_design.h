@@ -26,7 +26,9 @@ class frmFileDesign : public tk::Form {
   tk::Label lblColumn{*this, "lblColumn"};
   tk::ComboBox cboColumn{*this, "cboColumn"};
   tk::Button cmdFit{*this, "cmdFit"};
-  tk::Label lblView{*this, "lblView"};  // the samples in view
+  tk::Button cmdDensity{*this, "cmdDensity"};  // the noise density of the view
+  tk::Button cmdAllan{*this, "cmdAllan"};      // its Allan deviation
+  tk::Label lblView{*this, "lblView"};         // the samples in view
 
   tk::Frame frameStats{*this, "frameStats"};
   tk::Label Label1{frameStats, "Label1"};

@@ -120,6 +120,8 @@ class mdiAnalyzerDesign : public tk::Form {
   tk::Menu mnuFFT{*this, "mnuFFT", "FFT"};
   tk::Menu mnuFFTon{mnuFFT, "mnuFFTon", "FFT On"};
   tk::Menu mnuFFToff{mnuFFT, "mnuFFToff", "FFT Off"};
+  tk::Menu mnuNoiseDensity{mnuFFT, "mnuNoiseDensity", "&Noise Density"};  // of the last run
+  tk::Menu mnuAllan{mnuFFT, "mnuAllan", "&Allan Deviation"};
 
   tk::Menu mnuPrint{*this, "mnuPrint", "&Print"};
   tk::Menu mnuHelp{*this, "mnuHelp", "&Help"};

@@ -15,6 +15,8 @@ class frmUSBdebugDesign;
 class frmLogSetupDesign;
 class frmFileDesign;
 class frmRecordDesign;
+class frmDensityDesign;
+class frmAllanDesign;
 
 // The program's windows. Each accessor creates its window on first reference and runs its
 // Form_Load; a plot window the user closed is made anew at its next reference. The ui layer
@@ -30,8 +32,10 @@ class Windows : public WindowList {
   virtual frmUSBselectDesign& frmUSBselect() = 0;
   virtual frmUSBdebugDesign& frmUSBdebug() = 0;
   virtual frmLogSetupDesign& frmLogSetup() = 0;
-  virtual frmFileDesign& frmFile() = 0;  // a file opened again
-  virtual frmRecordDesign& frmRecord() = 0;
+  virtual frmFileDesign& frmFile() = 0;        // a file opened again
+  virtual frmRecordDesign& frmRecord() = 0;    // a recording's strip chart and readouts
+  virtual frmDensityDesign& frmDensity() = 0;  // the noise density plot
+  virtual frmAllanDesign& frmAllan() = 0;      // the Allan deviation plot
 };
 
 // The program's window table (the ui layer sets Program::windows to one). Like the pointer it

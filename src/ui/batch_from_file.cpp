@@ -27,24 +27,6 @@ constexpr std::string_view kWithFrom[] = {
     "--from",  "--sample-period", "--input", "--plot",        "--spectrum", "--json",
     "--quiet", "--noise-density", "--allan", "--psd-segment", "--band"};
 
-// The kind of input a file's column holds, by its unit, for the noise figures' customary units:
-// a recording's or export's "dps", "g", "v", a Log Data file's units row. Null: the column's own
-// unit, unnamed.
-const ChannelInfo* NoiseChannelOf(std::string_view unit, ChannelInfo& c) {
-  std::string u(unit);
-  for (char& ch : u) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  if (u == "dps" || u == "deg/s" || u == "dgr/s") {
-    c.units = "Dgr/S";
-  } else if (u == "g") {
-    c.units = "G";
-  } else if (u == "v" || u == "volts") {
-    c.units = "V";
-  } else {
-    return nullptr;
-  }
-  return &c;
-}
-
 // A double's JSON text: the shortest that reads back the same; null for what JSON cannot hold.
 std::string JsonDouble(double v) {
   if (!std::isfinite(v)) return "null";
@@ -143,7 +125,7 @@ int RunBatchFromFile(const BatchOptions& o, BatchStreams& io) {
     n.band_hi_hz = o.band_hi_hz;
     ChannelInfo channel;
     noise_report = MakeNoiseReport(std::span<const float>(c.values), f.sample_period,
-                                   NoiseChannelOf(c.unit, channel), n);
+                                   NoiseChannelOfUnit(c.unit, channel), n);
   }
   const bool frequency_axis = f.axis == datafiles::Axis::kFrequency;
   SeriesSpectrum sp;

@@ -1,6 +1,7 @@
 #include "ui/batch_noise.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,23 +20,11 @@ namespace {
 constexpr double kStandardGravity = 9.80665;  // m/s^2 per g
 constexpr double kSqrtSecondsPerHour = 60.0;
 
-// The customary units of one kind of input: the factor from the input's unit to each and its
-// name. Gyros read degrees/s, accelerometers g, the auxiliary inputs volts.
-struct Units {
-  double density = 1.0;
-  const char* density_unit = "";
-  double arw = 1.0;
-  const char* arw_unit = "";
-  double bias = 1.0;
-  const char* bias_unit = "";
-  double rrw = 1.0;
-  const char* rrw_unit = "";
-  double quantization = 1.0;
-  const char* quantization_unit = "";
-  const char* adev_unit = "";
-};
+using Units = NoiseUnits;
 
-Units UnitsOf(const ChannelInfo* c) {
+}  // namespace
+
+NoiseUnits NoiseUnitsOf(const ChannelInfo* c) {
   const std::string_view u = c != nullptr ? std::string_view(c->units) : std::string_view();
   Units k;
   if (u == "Dgr/S") {
@@ -58,6 +47,23 @@ Units UnitsOf(const ChannelInfo* c) {
   }  // No channel: the record's own unit, unnamed, and no factor.
   return k;
 }
+
+const ChannelInfo* NoiseChannelOfUnit(std::string_view unit, ChannelInfo& c) {
+  std::string u(unit);
+  for (char& ch : u) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (u == "dps" || u == "deg/s" || u == "dgr/s") {
+    c.units = "Dgr/S";
+  } else if (u == "g") {
+    c.units = "G";
+  } else if (u == "v" || u == "volts") {
+    c.units = "V";
+  } else {
+    return nullptr;
+  }
+  return &c;
+}
+
+namespace {
 
 std::string Num(double v) {
   if (!std::isfinite(v)) return "null";
@@ -202,7 +208,7 @@ template <typename T>
 NoiseReport Make(std::span<const T> values, double period_s, const ChannelInfo* channel,
                  const NoiseReportOptions& options) {
   NoiseReport out;
-  const Units u = UnitsOf(channel);
+  const Units u = NoiseUnitsOf(channel);
   if (options.kind == NoiseReportKind::kDensity) {
     Density(values, period_s, options, u, out);
   } else {

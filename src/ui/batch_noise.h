@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,5 +39,27 @@ NoiseReport MakeNoiseReport(std::span<const float> values, double period_s,
                             const ChannelInfo* channel, const NoiseReportOptions& options);
 NoiseReport MakeNoiseReport(std::span<const double> values, double period_s,
                             const ChannelInfo* channel, const NoiseReportOptions& options);
+
+// The customary units of one kind of input: the factor from the input's unit to each and its
+// name. Gyros read degrees/s, accelerometers g, the auxiliary inputs volts; no channel: the
+// record's own unit, unnamed, factor 1.
+struct NoiseUnits {
+  double density = 1.0;
+  const char* density_unit = "";
+  double arw = 1.0;
+  const char* arw_unit = "";
+  double bias = 1.0;
+  const char* bias_unit = "";
+  double rrw = 1.0;
+  const char* rrw_unit = "";
+  double quantization = 1.0;
+  const char* quantization_unit = "";
+  const char* adev_unit = "";
+};
+NoiseUnits NoiseUnitsOf(const ChannelInfo* channel);
+
+// The kind of input a file's column holds, by its unit ("dps", "g", "v", a Log Data file's
+// units row), written into `c`; null when the unit names none of them.
+const ChannelInfo* NoiseChannelOfUnit(std::string_view unit, ChannelInfo& c);
 
 }  // namespace ui

@@ -16,10 +16,10 @@ namespace {
 // Each format's writer lives in its own file (export_*.cpp). The first picture row is the one a
 // name without a known suffix becomes.
 constexpr std::array<PlotExport, 3> kBuiltIn{{
-    // name, suffix, from, time plot, spectrum, write
-    {"SVG image", ".svg", ExportFrom::kPicture, true, true, SvgPicture},
-    {"PNG image", ".png", ExportFrom::kPicture, true, true, PngPicture},
-    {"Plotted data", ".txt", ExportFrom::kData, true, true, PlotDataText},
+    // name, suffix, from, time plot, spectrum, write, noise windows
+    {"SVG image", ".svg", ExportFrom::kPicture, true, true, SvgPicture, true},
+    {"PNG image", ".png", ExportFrom::kPicture, true, true, PngPicture, true},
+    {"Plotted data", ".txt", ExportFrom::kData, true, true, PlotDataText, true},
 }};
 
 // A dot, then lower-case letters and digits: the save compares a name's suffix lower-cased.
@@ -70,7 +70,16 @@ std::vector<const PlotExport*> PlotExports() {
 }
 
 bool MadeFor(const PlotExport& row, PlotKind plot) {
-  return plot == PlotKind::kSpectrum ? row.spectrum : row.time_plot;
+  switch (plot) {
+    case PlotKind::kTime:
+      return row.time_plot;
+    case PlotKind::kSpectrum:
+      return row.spectrum;
+    case PlotKind::kDensity:
+    case PlotKind::kAllan:
+      return row.noise;
+  }
+  return false;
 }
 
 PlotExportRegistration::PlotExportRegistration(const PlotExport& row) : row_(row) {

@@ -11,8 +11,9 @@ class Form;
 
 namespace ui {
 
-// The plots a window can be saved from.
-enum class PlotKind { kTime, kSpectrum };
+// The plots a window can be saved from: the time plot, the spectrum, and the noise windows' noise
+// density and Allan deviation.
+enum class PlotKind { kTime, kSpectrum, kDensity, kAllan };
 
 // What an export is made from: one plot window as it is shown, and the program whose state
 // holds what it plots. Nothing here is owned.
@@ -46,6 +47,7 @@ struct PlotExport {
   bool time_plot;  // made for the time plot window
   bool spectrum;   // made for the spectrum window
   ExportFile (*write)(const ExportSource& source);
+  bool noise = false;  // made for the noise density and Allan deviation windows
 };
 
 // Every format: the built-in rows (export_formats.cpp), then the registered ones in the order

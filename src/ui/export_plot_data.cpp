@@ -12,6 +12,7 @@
 #include "core/channels.h"
 #include "core/program.h"
 #include "toolkit/app.h"
+#include "ui/frm_noise.h"
 #include "ui/version.h"
 
 namespace ui {
@@ -169,6 +170,9 @@ std::string SpectrumDataText(const Program& p, const std::string& date) {
 
 ExportFile PlotDataText(const ExportSource& source) {
   if (source.plot == PlotKind::kSpectrum) return {SpectrumDataText(source.p, source.date), {}};
+  if (source.plot == PlotKind::kDensity || source.plot == PlotKind::kAllan) {
+    return NoiseDataText(source);
+  }
   return {TimePlotDataText(source.p, source.date), {}};
 }
 

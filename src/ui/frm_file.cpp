@@ -12,6 +12,8 @@
 #include "core/program.h"
 #include "forms/windows.h"
 #include "toolkit/app.h"
+#include "ui/batch_noise.h"
+#include "ui/frm_noise.h"
 #include "ui/mdi_analyzer.h"
 
 namespace ui {
@@ -50,6 +52,8 @@ std::string Seconds(double t, double span) {
 frmFile::frmFile(Program& p) : forms::frmFileDesign(p.app), p_(p) {
   cboColumn.on_click = [this] { cboColumn_Click(); };
   cmdFit.on_click = [this] { cmdFit_Click(); };
+  cmdDensity.on_click = [this] { cmdDensity_Click(); };
+  cmdAllan.on_click = [this] { cmdAllan_Click(); };
   pic1.on_mouse_wheel = [this](int16_t n, int16_t s, float x, float y) {
     pic1_MouseWheel(n, s, x, y);
   };
@@ -137,6 +141,42 @@ void frmFile::ShowColumn(size_t column) {
 }
 
 void frmFile::cmdFit_Click() { SetView(plots::FitView(envelope_.size())); }
+
+bool frmFile::ViewNoiseInput(NoiseInput& input) {
+  if (column_ >= file_.columns.size() || envelope_.size() == 0) {
+    p_.app.MsgBox("No column to analyse: open a file first.");
+    return false;
+  }
+  if (file_.axis == datafiles::Axis::kFrequency) {
+    p_.app.MsgBox("This file holds a spectrum, not samples in time: its noise cannot be taken.");
+    return false;
+  }
+  const std::span<const float> all = envelope_.samples();
+  const double first = std::clamp(std::floor(view_.first), 0.0, static_cast<double>(all.size()));
+  const double count =
+      std::clamp(std::ceil(view_.count), 0.0, static_cast<double>(all.size()) - first);
+  const std::span<const float> shown =
+      all.subspan(static_cast<size_t>(first), static_cast<size_t>(count));
+  input.values.assign(shown.begin(), shown.end());
+  input.period_s = file_.sample_period;
+  const datafiles::DataColumn& c = file_.columns[column_];
+  ChannelInfo channel;
+  if (NoiseChannelOfUnit(c.unit, channel) != nullptr) input.channel = channel;
+  input.source = std::filesystem::path(path_).filename().string() + ", " + c.title + ", samples " +
+                 std::to_string(static_cast<size_t>(first) + 1) + " to " +
+                 std::to_string(static_cast<size_t>(first + count));
+  return true;
+}
+
+void frmFile::cmdDensity_Click() {
+  NoiseInput input;
+  if (ViewNoiseInput(input)) ShowNoiseDensity(p_, std::move(input));
+}
+
+void frmFile::cmdAllan_Click() {
+  NoiseInput input;
+  if (ViewNoiseInput(input)) ShowAllanDeviation(p_, std::move(input));
+}
 
 void frmFile::SetView(const plots::SeriesView& v) {
   view_ = plots::ZoomView(v, 1.0, 0.0, envelope_.size());

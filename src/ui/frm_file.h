@@ -14,6 +14,8 @@ struct Program;
 
 namespace ui {
 
+struct NoiseInput;
+
 // The window of a file opened again: the time plot of one column as a min/max envelope of the
 // whole file, zoomed and moved down to single samples (Ctrl+wheel or +/- zooms about the pointer,
 // the wheel, the arrow keys and Page Up/Down move, Home or Fit shows it all), the statistics of
@@ -30,6 +32,9 @@ class frmFile final : public forms::frmFileDesign {
 
   void cboColumn_Click();
   void cmdFit_Click();
+  // The noise windows over the samples in view of the column shown.
+  void cmdDensity_Click();
+  void cmdAllan_Click();
   void pic1_MouseWheel(int16_t steps, int16_t shift, float x, float y);
   void pic1_KeyDown(int16_t key_code, int16_t shift);
 
@@ -50,6 +55,8 @@ class frmFile final : public forms::frmFileDesign {
   void DrawStatistics();
   void DrawSpectrum();
   double TimeAt(double sample) const;
+  // The view's samples for the noise windows; false (and a message) when there are none.
+  bool ViewNoiseInput(NoiseInput& input);
 
   Program& p_;
   std::string path_;

@@ -13,6 +13,7 @@
 #include "toolkit/app.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
+#include "ui/frm_noise.h"
 #include "ui/os_identity.h"
 #include "ui/plot_export.h"
 #include "ui/plot_layout.h"
@@ -36,6 +37,7 @@ mdiAnalyzer::mdiAnalyzer(Program& p) : forms::mdiAnalyzerDesign(p.app), p_(p) {
   AddShortcut('S', true, [this] { SaveAllPlotWindows(p_); });
   WireHandlers();
   SetUpWindowMenu(p_, *this);
+  SetUpNoiseMenus(p_, *this);
 }
 
 void mdiAnalyzer::WireHandlers() {

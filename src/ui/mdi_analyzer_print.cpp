@@ -9,6 +9,7 @@
 #include "ui/document_info.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
+#include "ui/frm_noise.h"
 #include "ui/help.h"
 #include "ui/mdi_analyzer.h"
 #include "ui/print_file.h"
@@ -49,6 +50,15 @@ void mdiAnalyzer::mnuPrint_Click() {
     // time plot window.
     frmFFT& fft = Handlers(forms::WindowsOf(p_).frmFFT());
     if (fft.visible()) ok = PrintPlotWindow(p_, fft, date);
+  }
+  // The noise windows, each on its page, when they are open (asked only then: none is made).
+  if (ok && p_.windows->IsLoaded("frmDensity")) {
+    frmDensity& density = Handlers(forms::WindowsOf(p_).frmDensity());
+    if (density.visible()) ok = PrintPlotWindow(p_, density, date);
+  }
+  if (ok && p_.windows->IsLoaded("frmAllan")) {
+    frmAllan& allan = Handlers(forms::WindowsOf(p_).frmAllan());
+    if (allan.visible()) ok = PrintPlotWindow(p_, allan, date);
   }
   // The job is finished either way, so the printer is not left holding a half-made one.
   if (!app.EndPrint()) ok = false;

@@ -15,6 +15,7 @@
 #include "core/program.h"
 #include "forms/frm_data_design.h"
 #include "forms/frm_fft_design.h"
+#include "forms/frm_noise_design.h"
 #include "forms/windows.h"
 #include "platform/plain_files.h"
 #include "toolkit/app.h"
@@ -36,13 +37,31 @@ struct PlotWindow {
   const char* name_part;  // what the proposed name and each name of Save All add
 };
 
-constexpr std::array<PlotWindow, 2> kPlotWindows{{
+constexpr std::array<PlotWindow, 4> kPlotWindows{{
     {PlotKind::kTime, "frmData", "Save Time Plot", "-time"},
     {PlotKind::kSpectrum, "frmFFT", "Save Spectrum", "-spectrum"},
+    {PlotKind::kDensity, "frmDensity", "Save Noise Density", "-density"},
+    {PlotKind::kAllan, "frmAllan", "Save Allan Deviation", "-allan"},
 }};
 
+const PlotWindow& WindowOf(PlotKind plot) {
+  for (const PlotWindow& w : kPlotWindows) {
+    if (w.plot == plot) return w;
+  }
+  return kPlotWindows[0];
+}
+
 tk::Form& FormOf(Program& p, PlotKind plot) {
-  if (plot == PlotKind::kSpectrum) return forms::WindowsOf(p).frmFFT();
+  switch (plot) {
+    case PlotKind::kSpectrum:
+      return forms::WindowsOf(p).frmFFT();
+    case PlotKind::kDensity:
+      return forms::WindowsOf(p).frmDensity();
+    case PlotKind::kAllan:
+      return forms::WindowsOf(p).frmAllan();
+    case PlotKind::kTime:
+      break;
+  }
   return forms::WindowsOf(p).frmData();
 }
 
@@ -171,7 +190,7 @@ std::string Lines(const std::vector<std::string>& paths, bool file_names) {
 // Whether every window of the save is the one loaded now.
 bool StillLoaded(Program& p, const std::vector<Output>& outputs) {
   for (const Output& o : outputs) {
-    const PlotWindow& w = kPlotWindows[o.plot == PlotKind::kSpectrum ? 1 : 0];
+    const PlotWindow& w = WindowOf(o.plot);
     if (!p.windows->IsLoaded(w.form) || &FormOf(p, w.plot) != o.window) return false;
   }
   return true;
@@ -245,7 +264,11 @@ void Save(Program& p, const std::string& title, const OutputsFor& outputs_for,
 }  // namespace
 
 void SavePlotWindow(Program& p, bool spectrum) {
-  const PlotWindow& w = kPlotWindows[spectrum ? 1 : 0];
+  SavePlotWindow(p, spectrum ? PlotKind::kSpectrum : PlotKind::kTime);
+}
+
+void SavePlotWindow(Program& p, PlotKind plot) {
+  const PlotWindow& w = WindowOf(plot);
   if (!p.windows->IsLoaded(w.form)) return;
   tk::Form& window = FormOf(p, w.plot);
   const Formats formats = PlotExports();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/export_formats.h"
+
 struct Program;
 
 namespace ui {
@@ -18,6 +20,8 @@ enum class SaveAnswer { kReplace = 0, kNextFree = 1, kCancel = 2 };
 
 // Ctrl+S in the time plot window (spectrum false) or the spectrum window (spectrum true).
 void SavePlotWindow(Program& p, bool spectrum);
+// Ctrl+S in the plot window that shows `plot`.
+void SavePlotWindow(Program& p, PlotKind plot);
 // Ctrl+Shift+S: every plot window shown, under one name chosen once ("<name>-time.svg",
 // "<name>-spectrum.svg" and their data files).
 void SaveAllPlotWindows(Program& p);

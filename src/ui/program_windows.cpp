@@ -50,6 +50,8 @@ void ProgramWindows::Drop(tk::Form& form) {
   bury(frm_log_setup_);
   bury(frm_file_);
   bury(frm_record_);
+  bury(frm_density_);
+  bury(frm_allan_);
 }
 
 ui::mdiAnalyzer& ProgramWindows::mdiAnalyzer() { return Get(mdi_analyzer_); }
@@ -62,6 +64,8 @@ ui::frmUSBdebug& ProgramWindows::frmUSBdebug() { return Get(frm_usb_debug_); }
 ui::frmLogSetup& ProgramWindows::frmLogSetup() { return Get(frm_log_setup_); }
 ui::frmFile& ProgramWindows::frmFile() { return Get(frm_file_); }
 ui::frmRecord& ProgramWindows::frmRecord() { return Get(frm_record_); }
+ui::frmDensity& ProgramWindows::frmDensity() { return Get(frm_density_); }
+ui::frmAllan& ProgramWindows::frmAllan() { return Get(frm_allan_); }
 
 bool ProgramWindows::IsLoaded(std::string_view name) const {
   return std::any_of(load_order_.begin(), load_order_.end(),

@@ -10,6 +10,7 @@
 #include "ui/frm_file.h"
 #include "ui/frm_log_setup.h"
 #include "ui/frm_msg.h"
+#include "ui/frm_noise.h"
 #include "ui/frm_port.h"
 #include "ui/frm_record.h"
 #include "ui/frm_usb_debug.h"
@@ -38,6 +39,8 @@ class ProgramWindows : public forms::Windows {
   ui::frmLogSetup& frmLogSetup() override;
   ui::frmFile& frmFile() override;
   ui::frmRecord& frmRecord() override;
+  ui::frmDensity& frmDensity() override;
+  ui::frmAllan& frmAllan() override;
   bool IsLoaded(std::string_view name) const override;
   std::vector<tk::Form*> LoadedForms() override;
 
@@ -58,6 +61,8 @@ class ProgramWindows : public forms::Windows {
   std::unique_ptr<ui::frmLogSetup> frm_log_setup_;
   std::unique_ptr<ui::frmFile> frm_file_;
   std::unique_ptr<ui::frmRecord> frm_record_;
+  std::unique_ptr<ui::frmDensity> frm_density_;
+  std::unique_ptr<ui::frmAllan> frm_allan_;
   std::vector<tk::Form*> load_order_;
   // A plot window that was unloaded while the main window stood: made anew, it is shown again.
   bool data_closed_ = false;

@@ -48,6 +48,8 @@ class PlotWindows : public forms::Windows {
     throw std::logic_error("no frmUSBdebug here");
   }
   forms::frmFileDesign& frmFile() override { throw std::logic_error("no frmFile here"); }
+  forms::frmDensityDesign& frmDensity() override { throw std::logic_error("no frmDensity here"); }
+  forms::frmAllanDesign& frmAllan() override { throw std::logic_error("no frmAllan here"); }
   forms::frmLogSetupDesign& frmLogSetup() override {
     throw std::logic_error("no frmLogSetup here");
   }

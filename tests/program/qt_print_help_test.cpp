@@ -60,6 +60,7 @@
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
 #include "ui/frm_log_setup.h"
+#include "ui/frm_noise.h"
 #include "ui/frm_port.h"
 #include "ui/frm_usb_debug.h"
 #include "ui/frm_usb_select.h"
@@ -836,5 +837,47 @@ TEST_F(QtPrintHelpTest, F1InTheSpectrumWindowOpensItsTopic) {
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(help->CurrentTopic().toStdString(), "spectrum.html");
 }
+
+// F1 with the focus on a noise plot: the topic that says how to read it.
+struct NoiseTopic {
+  const char* name;
+  void (*show)(Program& p, ui::NoiseInput input);
+  tk::Picture& (*picture)(Program& p);
+  const char* topic;
+};
+
+class F1InANoiseWindowTest : public QtPrintHelpTest,
+                             public testing::WithParamInterface<NoiseTopic> {};
+
+TEST_P(F1InANoiseWindowTest, OpensItsTopic) {
+  ui::NoiseInput input;
+  for (int i = 0; i < 4096; ++i) input.values.push_back(static_cast<float>((i * 7919) % 101));
+  input.period_s = 0.01;
+  input.source = "test";
+  GetParam().show(*p_, std::move(input));
+  Pump();
+  QApplication::setActiveWindow(app().FormWidget(main_window()));
+  app().ControlWidget(GetParam().picture(*p_))->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+  Pump();
+  HelpWindow* help = FindHelpWindow();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->CurrentTopic().toStdString(), GetParam().topic);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, F1InANoiseWindowTest,
+                         testing::Values(NoiseTopic{"frmDensity", &ui::ShowNoiseDensity,
+                                                    [](Program& p) -> tk::Picture& {
+                                                      return forms::WindowsOf(p).frmDensity().pic1;
+                                                    },
+                                                    "noise-density.html"},
+                                         NoiseTopic{"frmAllan", &ui::ShowAllanDeviation,
+                                                    [](Program& p) -> tk::Picture& {
+                                                      return forms::WindowsOf(p).frmAllan().pic1;
+                                                    },
+                                                    "allan-deviation.html"}),
+                         [](const testing::TestParamInfo<NoiseTopic>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -1,0 +1,245 @@
+// The noise density and Allan deviation windows on the headless toolkit: opened from the FFT
+// menu over a run of the simulated bench told its white noise, and from the file window over
+// the samples in view; their readouts, decade labels and help topics.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/format.h"
+#include "devices/device_fixture.h"
+#include "forms/windows.h"
+#include "plots/time_plot.h"
+#include "temp_working_dir.h"
+#include "ui/frm_file.h"
+#include "ui/frm_noise.h"
+#include "ui/mdi_analyzer.h"
+#include "ui/plot_export.h"
+
+namespace {
+
+// The number a readout starts with ("0.4243 °/√h").
+double Number(const std::string& text) {
+  size_t used = 0;
+  const double v = std::stod(text, &used);
+  EXPECT_GT(used, 0u) << text;
+  return v;
+}
+
+// The readout named `name`; empty when the window has none of that name.
+std::string Readout(const forms::NoisePlotDesign& w, const std::string& name) {
+  for (int i = w.lblName.first(); i <= w.lblName.last(); ++i) {
+    if (w.lblName(i).caption() == name) return w.lblValue(i).caption();
+  }
+  return "";
+}
+
+std::vector<std::string> ShownLabels(const tk::ControlArray<tk::Label>& labels) {
+  std::vector<std::string> v;
+  for (int i = labels.first(); i <= labels.last(); ++i) {
+    if (labels(i).visible()) v.push_back(labels(i).caption());
+  }
+  return v;
+}
+
+// A QV7720 told a white density of 0.01 degrees/s/sqrt(Hz) and nothing else: one sweep of 16384
+// samples 10 ms apart (some 165 s, so tau = 1 s averages about 100 samples).
+class NoiseWindowsTest : public testing::Test {
+ protected:
+  void Sweep() {
+    b_.Start("QV7720", 1);
+    ProgramState& s = b_.p.state;
+    s.PlotSamples = 16384;
+    SetupTimeXAxis(b_.p);
+    b_.w().txtLoopDelay.SetText("10");
+    b_.w().cmdSingleSweep.Click();
+    ASSERT_EQ(s.SampleCount, 16384);
+    ASSERT_TRUE(b_.Messages().empty()) << b_.Messages()[0];
+  }
+  ui::frmDensity& density() { return ui::Handlers(forms::WindowsOf(b_.p).frmDensity()); }
+  ui::frmAllan& allan() { return ui::Handlers(forms::WindowsOf(b_.p).frmAllan()); }
+
+  TempWorkingDir dir_{"ze_noise_windows"};
+  devtest::DeviceBench b_{"white_density=0.01,noise=0,rate_amp=0,seed=3"};
+};
+
+TEST_F(NoiseWindowsTest, NoiseDensityOfTheLastRunReadsTheToldDensity) {
+  Sweep();
+  b_.w().mnuNoiseDensity.Click();
+  ASSERT_TRUE(b_.p.windows->IsLoaded("frmDensity"));
+  ui::frmDensity& w = density();
+  EXPECT_TRUE(w.visible());
+  EXPECT_EQ(w.help_context(), 23);
+  ASSERT_TRUE(w.result().has_value());
+  const std::string band = Readout(w, "Band mean");
+  EXPECT_NEAR(Number(band), 0.01, 0.0015) << band;
+  EXPECT_NE(band.find("°/s/√Hz"), std::string::npos) << band;
+  EXPECT_NEAR(Number(Readout(w, "Floor")), 0.01, 0.0015);
+  EXPECT_EQ(Readout(w, "Band"), "1 to 10 Hz");
+  // A gyro's density also in degrees/h: 3600 times.
+  bool per_hour = false;
+  for (int i = w.lblValue.first(); i <= w.lblValue.last(); ++i) {
+    const std::string v = w.lblValue(i).caption();
+    if (v.find("°/h/√Hz") != std::string::npos && w.lblName(i - 1).caption() == "Band mean") {
+      per_hour = true;
+      EXPECT_NEAR(Number(v), 36.0, 36.0 * 0.15) << v;
+    }
+  }
+  EXPECT_TRUE(per_hour);
+  // The window function and its ENBW are named: 1.5 bins of the segment.
+  const analysis::PsdResult& r = *w.result();
+  EXPECT_NE(w.lblMethod.caption().find("Hann window"), std::string::npos);
+  EXPECT_NE(w.lblMethod.caption().find("ENBW"), std::string::npos);
+  EXPECT_NE(w.lblMethod.caption().find("(1.5 bins)"), std::string::npos) << w.lblMethod.caption();
+  EXPECT_NEAR(r.enbw_hz, 1.5 * r.bin_hz, 1e-12);
+  EXPECT_NE(w.lblSource.caption().find("Last run: QV7720"), std::string::npos);
+  EXPECT_NE(w.lblSource.caption().find("16384 samples"), std::string::npos);
+  EXPECT_EQ(w.lblYUnit.caption(), "Amplitude spectral density (°/s/√Hz)");
+  // The frequencies span bins of about 0.05 Hz up to 50 Hz: decades 0.01 .. 100.
+  EXPECT_EQ(ShownLabels(w.lblX), (std::vector<std::string>{"0.01", "0.1", "1", "10", "100"}));
+  EXPECT_FALSE(ShownLabels(w.lblY).empty());
+  EXPECT_GT(w.pic1.ops().size(), r.asd.size() / 2) << "the trace is drawn";
+}
+
+TEST_F(NoiseWindowsTest, AllanDeviationOfTheLastRunReadsNAndSaysNotReached) {
+  Sweep();
+  b_.w().mnuAllan.Click();
+  ASSERT_TRUE(b_.p.windows->IsLoaded("frmAllan"));
+  ui::frmAllan& w = allan();
+  EXPECT_TRUE(w.visible());
+  EXPECT_EQ(w.help_context(), 24);
+  // N = D / sqrt(2) = 0.00707 degrees/sqrt(s) = 0.424 degrees/sqrt(h).
+  const std::string n = Readout(w, "N");
+  EXPECT_NEAR(Number(n), 0.424, 0.06) << n;
+  EXPECT_NE(n.find("°/√h"), std::string::npos) << n;
+  EXPECT_NE(w.lblValue(0).tooltip().find("68 %"), std::string::npos);
+  // White noise falls to the end of the record: no floor yet.
+  EXPECT_EQ(Readout(w, "B"), "Not reached");
+  EXPECT_EQ(Readout(w, "B min"), "Not reached");
+  EXPECT_EQ(Readout(w, "B at tau"), "Not reached");
+  const std::string k = Readout(w, "K");
+  EXPECT_NE(k.find("°/h/√h"), std::string::npos) << k;
+  EXPECT_NE(Readout(w, "Q").find("°"), std::string::npos);
+  EXPECT_EQ(Readout(w, "Octaves"), "13");
+  EXPECT_EQ(w.lblYUnit.caption(), "Allan deviation (°/h)");
+  EXPECT_NE(w.lblMethod.caption().find("white-FM degrees of freedom"), std::string::npos);
+  // tau from one period (about 10 ms) to 82 s, labelled by whole decades around them.
+  const std::vector<std::string> x = ShownLabels(w.lblX);
+  ASSERT_GE(x.size(), 5u);
+  EXPECT_LE(Number(x.front()), w.result().points.front().tau_s);
+  EXPECT_GT(Number(x.front()) * 10, w.result().points.front().tau_s);
+  EXPECT_EQ(x.back(), "100");
+  // A circle a point, three lines of its bar, and the guides of N, K and Q.
+  int circles = 0;
+  for (const tk::DrawOp& op : w.pic1.ops()) circles += op.kind == tk::DrawOp::Kind::kCircle;
+  EXPECT_EQ(circles, 13);
+}
+
+TEST_F(NoiseWindowsTest, WithoutARunTheCommandsSaySoAndOpenNothing) {
+  b_.w().mnuNoiseDensity.Click();
+  b_.w().mnuAllan.Click();
+  ASSERT_EQ(b_.Messages().size(), 2u);
+  EXPECT_NE(b_.Messages()[0].find("No samples"), std::string::npos) << b_.Messages()[0];
+  EXPECT_FALSE(b_.p.windows->IsLoaded("frmDensity"));
+  EXPECT_FALSE(b_.p.windows->IsLoaded("frmAllan"));
+}
+
+// A recording of white rate noise of density D at 100 Hz: the file window's buttons analyse the
+// samples in view, in the unit the column names.
+TEST_F(NoiseWindowsTest, FromTheFileWindowOverTheSamplesInView) {
+  constexpr double kDensity = 0.02;
+  constexpr double kRate = 100.0;
+  constexpr int kRows = 40000;
+  std::mt19937_64 random(7);
+  std::normal_distribution<double> normal(0.0, kDensity * std::sqrt(kRate / 2));
+  std::string text = "time_s\trate_dps\n# zephrin_recording: 1\n";
+  for (int i = 0; i < kRows; ++i) {
+    text += General(i / kRate) + "\t" + General(static_cast<float>(normal(random))) + "\n";
+  }
+  text += "# rate_measured_hz: 100\n";
+  const std::filesystem::path path = dir_.path() / "white.tsv";
+  std::ofstream(path, std::ios::binary) << text;
+  b_.app.on_open_dialog = [&](const std::string&) { return path.string(); };
+  b_.w().mnuOpen.Click();
+  ASSERT_TRUE(b_.Messages().empty()) << b_.Messages()[0];
+  ui::frmFile& file = ui::Handlers(forms::WindowsOf(b_.p).frmFile());
+  ASSERT_EQ(file.envelope().size(), static_cast<size_t>(kRows));
+
+  file.cmdAllan.Click();
+  ASSERT_TRUE(b_.p.windows->IsLoaded("frmAllan"));
+  EXPECT_NEAR(Number(Readout(allan(), "N")), kDensity / std::sqrt(2.0) * 60, 0.03 * 0.85);
+  EXPECT_NE(allan().lblSource.caption().find("white.tsv, rate_dps, samples 1 to 40000"),
+            std::string::npos)
+      << allan().lblSource.caption();
+
+  // Half the file in view: the density of that half only.
+  file.SetView({10000, 20000});
+  file.cmdDensity.Click();
+  ASSERT_TRUE(b_.p.windows->IsLoaded("frmDensity"));
+  EXPECT_NE(density().lblSource.caption().find("samples 10001 to 30000 (20000 samples, Ts 10 mS)"),
+            std::string::npos)
+      << density().lblSource.caption();
+  EXPECT_NEAR(Number(Readout(density(), "Band mean")), kDensity, kDensity * 0.1);
+  EXPECT_NE(Readout(density(), "Band mean").find("°/s/√Hz"), std::string::npos);
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The "# key: value" of an export.
+std::string KeyOf(const std::string& text, const std::string& key) {
+  const std::string start = "\n# " + key + ": ";
+  const size_t at = text.find(start);
+  if (at == std::string::npos) return "";
+  const size_t from = at + start.size();
+  return text.substr(from, text.find('\n', from) - from);
+}
+
+// Ctrl+S in each noise window: its picture and, beside it, its data with the readouts it shows;
+// Print gives each its page.
+TEST_F(NoiseWindowsTest, SavedWithTheirDataAndReadouts) {
+  Sweep();
+  b_.app.on_save_dialog = [this](const std::string&) { return (dir_.path() / "noise").string(); };
+  b_.w().mnuNoiseDensity.Click();
+  ui::SavePlotWindow(b_.p, ui::PlotKind::kDensity);
+  b_.w().mnuAllan.Click();
+  b_.app.on_save_dialog = [this](const std::string&) { return (dir_.path() / "adev").string(); };
+  ui::SavePlotWindow(b_.p, ui::PlotKind::kAllan);
+  ASSERT_TRUE(b_.Messages().empty()) << b_.Messages()[0];
+
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_.path() / "noise.svg"));
+  const std::string asd = ReadAll(dir_.path() / "noise.txt");
+  ASSERT_EQ(asd.rfind("freq_hz\tasd\n# zephrin_export: 1\n", 0), 0u) << asd.substr(0, 80);
+  const analysis::PsdResult& r = *density().result();
+  EXPECT_EQ(KeyOf(asd, "rows"), std::to_string(r.segment / 2 + 1));
+  EXPECT_EQ(KeyOf(asd, "asd_unit"), "°/s/√Hz");
+  EXPECT_EQ(KeyOf(asd, "psd_window"), "hann");
+  EXPECT_NEAR(std::stod(KeyOf(asd, "asd_band_mean")), r.band_mean, 1e-8 * r.band_mean);
+  EXPECT_NEAR(std::stod(KeyOf(asd, "enbw_hz")), 1.5 * r.bin_hz, 1e-8);
+
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_.path() / "adev.svg"));
+  const std::string adev = ReadAll(dir_.path() / "adev.txt");
+  ASSERT_EQ(adev.rfind("tau_s\tadev\tadev_lo\tadev_hi\tadev_plain\n", 0), 0u);
+  EXPECT_EQ(KeyOf(adev, "rows"), "13");
+  EXPECT_EQ(KeyOf(adev, "adev_unit"), "°/h");
+  EXPECT_EQ(KeyOf(adev, "bias_instability"), "not reached");
+  EXPECT_NEAR(std::stod(KeyOf(adev, "arw")), Number(Readout(allan(), "N")), 0.0001);
+  EXPECT_EQ(KeyOf(adev, "arw_unit"), "°/√h");
+
+  // Print: each open noise window on a page of its own, after the time plot.
+  b_.app.printed.clear();
+  b_.w().mnuPrint.Click();
+  EXPECT_EQ(b_.app.printed, (std::vector<std::string>{"frmData", "frmDensity", "frmAllan"}));
+}
+
+}  // namespace
