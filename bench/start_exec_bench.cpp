@@ -54,21 +54,32 @@ double g_t0 = 0;
 // One "step seconds" line on stdout, seconds since exec.
 void Mark(const char* step) { std::printf("%s %.6f\n", step, Now() - g_t0); }
 
-// Ends the child at the first paint of a widget inside the top-level window of that name.
+// Ends the child at the first paint of a widget inside the top-level window of that name; on
+// the way, marks the first show and the first paint of every other top-level window.
 class FirstPaint final : public QObject {
  public:
   QString top_name;
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Paint) {
-      auto* w = qobject_cast<QWidget*>(o);
-      if (w != nullptr && w->window()->objectName() == top_name) {
-        Mark("first_paint");
-        std::fflush(stdout);
-        std::_Exit(0);  // the teardown is not part of the start
-      }
+    if (e->type() != QEvent::Paint && e->type() != QEvent::Show) return false;
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w == nullptr) return false;
+    const QString name = w->window()->objectName();
+    if (e->type() == QEvent::Paint && name == top_name) {
+      Mark("first_paint");
+      std::fflush(stdout);
+      std::_Exit(0);  // the teardown is not part of the start
+    }
+    const std::string mark = (e->type() == QEvent::Paint ? "paint_" : "show_") + name.toStdString();
+    if ((e->type() == QEvent::Paint || w->isWindow()) &&
+        std::find(seen_.begin(), seen_.end(), mark) == seen_.end()) {
+      seen_.push_back(mark);
+      Mark(mark.c_str());
     }
     return false;
   }
+
+ private:
+  std::vector<std::string> seen_;
 };
 
 int Minimal(int argc, char** argv) {
@@ -200,13 +211,23 @@ int main(int argc, char** argv) {
   std::printf("median of %d, exec to first paint: minimal %.4f s, program %.4f s, ratio %.2f\n",
               runs, mm, pm, pm / mm);
   for (const auto& [name, rs] : {std::pair{"minimal", &minimal}, std::pair{"program", &program}}) {
-    std::printf("%s, median time since exec at the end of each step:\n", name);
-    for (size_t k = 0; k < rs->front().steps.size(); ++k) {
+    std::printf("%s, median time since exec at each step (first seen, in the order of run 0):\n",
+                name);
+    std::vector<std::string> names;
+    for (const Run& r : *rs) {
+      for (const auto& [step, t] : r.steps) {
+        if (std::find(names.begin(), names.end(), step) == names.end()) names.push_back(step);
+      }
+    }
+    for (const std::string& step : names) {
       std::vector<double> v;
       for (const Run& r : *rs) {
-        if (k < r.steps.size()) v.push_back(r.steps[k].second);
+        for (const auto& [n, t] : r.steps) {
+          if (n == step) v.push_back(t);
+        }
       }
-      std::printf("  %-30s %.4f s\n", rs->front().steps[k].first.c_str(), Median(v));
+      std::printf("  %-32s %.4f s (%zu of %zu runs)\n", step.c_str(), Median(v), v.size(),
+                  rs->size());
     }
   }
   return 0;
