@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -62,7 +63,19 @@ class FirstStartQtTest : public testing::Test {
   }
 
   void NoteAndClose() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal->objectName() == QStringLiteral("frmUSBselect") && p_) {
+      // The card dialog: noted like a box, then left as Escape leaves it.
+      SeenBox seen{"frmUSBselect"};
+      QWidget* main = TestApp().FormWidget(forms::WindowsOf(*p_).mdiAnalyzer());
+      seen.main_window_shown = main != nullptr && main->isVisible();
+      seen.over_main_window = main != nullptr && modal->parentWidget() != nullptr &&
+                              modal->parentWidget()->window() == main;
+      boxes_.push_back(seen);
+      forms::WindowsOf(*p_).frmUSBselect().Hide();
+      return;
+    }
+    auto* box = qobject_cast<QMessageBox*>(modal);
     if (box == nullptr) return;
     SeenBox seen{box->text().toStdString(), box->informativeText().toStdString()};
     if (p_ && p_->windows->IsLoaded("mdiAnalyzer")) {
@@ -118,6 +131,24 @@ TEST_F(FirstStartQtTest, EveryStartMessageWaitsForTheMainWindowInOrder) {
   p_->app.MsgBox("now");
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, "now");
+}
+
+// A saved USB link with no card answering: the card dialog the load step opens comes over the
+// main window, not alone before it, and the load step then runs to its end.
+TEST_F(FirstStartQtTest, CardDialogOfTheLoadStepComesOverTheMainWindow) {
+  {
+    QFile cfg(dir_.filePath(QStringLiteral("ZephrinEval.cfg")));
+    ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+    cfg.write("Device = QV7730\r\nInterface = 2\r\n");
+  }
+  Start();
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_[0].text, "frmUSBselect");
+  for (const SeenBox& box : boxes_) {
+    EXPECT_TRUE(box.main_window_shown) << box.text;
+    EXPECT_TRUE(box.over_main_window) << box.text;
+  }
+  EXPECT_TRUE(forms::WindowsOf(*p_).frmData().visible());
 }
 
 }  // namespace

@@ -27,10 +27,12 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QScreen>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -879,5 +881,45 @@ INSTANTIATE_TEST_SUITE_P(Windows, F1InANoiseWindowTest,
                          [](const testing::TestParamInfo<NoiseTopic>& info) {
                            return std::string(info.param.name);
                          });
+
+// An SVG keeps no clipping of its own: drawing that lies outside the time plot's picture (here a
+// red cross far past its scale) must end at the picture's edge, as on the screen, and never reach
+// the labels around it.
+TEST_F(QtPrintHelpTest, SvgHasNoDrawingOutsideThePlotsPicture) {
+  ui::frmData& data = ui::Handlers(forms::WindowsOf(*p_).frmData());
+  tk::Picture& pic = data.pic1;
+  const float w = pic.scale_width(), h = pic.scale_height();
+  const tk::Rgb red = tk::RGB(255, 0, 0);
+  pic.DrawLine(-w, -h, 2 * w, 2 * h, red);
+  pic.DrawLine(-w, 2 * h, 2 * w, -h, red);
+  pic.DrawLine(-w, h / 2, 2 * w, h / 2, red);
+  Pump();
+  QWidget* client = app().ClientWidget(data);
+  QWidget* picture = app().ControlWidget(pic);
+  ASSERT_NE(client, nullptr);
+  ASSERT_NE(picture, nullptr);
+  const QRect area(picture->mapTo(client, QPoint(0, 0)), picture->size());
+  const std::string svg = app().FormImage(data, tk::ImageFormat::kSvg);
+  QSvgRenderer renderer(QByteArray::fromStdString(svg));
+  ASSERT_TRUE(renderer.isValid());
+  QImage image(client->size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    renderer.render(&painter);
+  }
+  int inside = 0, outside = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() < 200 || c.green() > 80 || c.blue() > 80) continue;
+      // A pixel of slack for the stroke's antialiased edge at the cut.
+      (area.adjusted(-1, -1, 1, 1).contains(x, y) ? inside : outside) += 1;
+    }
+  }
+  EXPECT_GT(inside, area.width());  // the cross is there
+  EXPECT_EQ(outside, 0) << "red pixels outside the picture " << area.x() << "," << area.y() << " "
+                        << area.width() << "x" << area.height();
+}
 
 }  // namespace

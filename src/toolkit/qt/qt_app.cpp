@@ -712,7 +712,23 @@ void QtApp::Announce(const std::string& text) {
 
 void QtApp::ShowForm(Form& form) { impl_->Bind(form).Show(false); }
 
-void QtApp::ShowModal(Form& form) { impl_->Bind(form).RunModal(); }
+void QtApp::ShowModal(Form& form) {
+  Impl& d = *impl_;
+  FormBinding* main = d.mdi_form != nullptr ? d.Find(*d.mdi_form) : nullptr;
+  // A dialog that the main window's load step opens (the card selection when the saved card does
+  // not answer) waits for an answer, so it cannot be held like a message: the main window comes
+  // up first, the messages held so far over it, then the dialog over it, and what the dialog
+  // says is shown at once.
+  if (d.holding_messages && form.kind() == FormKind::kDialog && main != nullptr &&
+      main->top() != nullptr && !main->top()->isVisible()) {
+    main->Show(false);
+    HoldMessages(false);
+    d.Bind(form).RunModal();
+    d.holding_messages = true;
+    return;
+  }
+  d.Bind(form).RunModal();
+}
 
 void QtApp::HideForm(Form& form) {
   if (FormBinding* b = impl_->Find(form)) b->Hide();

@@ -390,14 +390,22 @@ namespace {
 // within a quarter of its pen's width of the last circle drawn in the same pen and radius (a
 // sweep's progress marks, a fraction of a pixel apart) adds no ink that shows and is left out. The
 // circles that come between the segments of a polyline are drawn after it, on top.
+//
+// The geometry is cut to the painter's clip here: an SVG file keeps no clipping, so a trace drawn
+// at an older, larger size would otherwise run over the labels beside the picture.
 class VectorOpPainter {
  public:
-  VectorOpPainter(QPainter& painter, double sx, double sy) : painter_(painter), sx_(sx), sy_(sy) {}
+  VectorOpPainter(QPainter& painter, double sx, double sy)
+      : painter_(painter),
+        sx_(sx),
+        sy_(sy),
+        clip_(painter.hasClipping() ? painter.clipBoundingRect() : QRectF()) {}
   ~VectorOpPainter() { Flush(); }
 
   void Paint(const DrawOp& op) {
-    const QPointF p1(op.x1 * sx_, op.y1 * sy_);
+    QPointF p1(op.x1 * sx_, op.y1 * sy_);
     if (op.kind == DrawOp::Kind::kCircle) {
+      if (!clip_.isNull() && !clip_.contains(p1)) return;
       const double r = std::abs(op.x2 * sx_);
       if (have_circle_ && SamePen(op, circle_op_) && r == circle_r_) {
         const QPointF d = p1 - circle_at_;
@@ -412,7 +420,8 @@ class VectorOpPainter {
       circles_.push_back(QRectF(p1.x() - r, p1.y() - r, 2 * r, 2 * r));
       return;
     }
-    const QPointF p2(op.x2 * sx_, op.y2 * sy_);
+    QPointF p2(op.x2 * sx_, op.y2 * sy_);
+    if (!clip_.isNull() && !ClipSegment(clip_, p1, p2)) return;
     // A trace's next segment starts at the previous end with its height rounded to a whole
     // unit: within a unit it continues the polyline, through its own start point.
     if (line_.isEmpty() || !SamePen(op, line_op_) ||
@@ -449,8 +458,35 @@ class VectorOpPainter {
     painter_.setBrush(Qt::NoBrush);
   }
 
+  // Cuts the segment to the rectangle (Liang-Barsky); false when none of it lies inside.
+  static bool ClipSegment(const QRectF& r, QPointF& a, QPointF& b) {
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+      if (p[i] == 0) {
+        if (q[i] < 0) return false;
+        continue;
+      }
+      const double t = q[i] / p[i];
+      if (p[i] < 0) {
+        t0 = std::max(t0, t);
+      } else {
+        t1 = std::min(t1, t);
+      }
+      if (t0 > t1) return false;
+    }
+    // An end inside keeps its exact value, so a trace's segments still meet.
+    const QPointF from = a;
+    if (t0 > 0) a = QPointF(from.x() + t0 * dx, from.y() + t0 * dy);
+    if (t1 < 1) b = QPointF(from.x() + t1 * dx, from.y() + t1 * dy);
+    return true;
+  }
+
   QPainter& painter_;
   double sx_, sy_;
+  QRectF clip_;  // in the painter's units; null when the painter does not clip
   DrawOp line_op_{};
   QPolygonF line_;
   std::vector<QRectF> circles_;
