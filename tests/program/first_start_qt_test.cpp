@@ -66,7 +66,8 @@ class FirstStartQtTest : public testing::Test {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal != nullptr && modal->objectName() == QStringLiteral("frmUSBselect") && p_) {
       // The card dialog: noted like a box, then left as Escape leaves it.
-      SeenBox seen{"frmUSBselect"};
+      SeenBox seen;
+      seen.text = "frmUSBselect";
       QWidget* main = TestApp().FormWidget(forms::WindowsOf(*p_).mdiAnalyzer());
       seen.main_window_shown = main != nullptr && main->isVisible();
       seen.over_main_window = main != nullptr && modal->parentWidget() != nullptr &&
