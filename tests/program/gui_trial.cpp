@@ -337,6 +337,15 @@ TEST_F(GuiTrial, DialogsFitTheScreen) {
           << Str(dialog->frameGeometry()) << " on " << Str(screen);
       auto* scroll = dialog->findChild<QScrollArea*>();
       EXPECT_NE(scroll, nullptr);
+      // A dialog the screen holds shows no scroll bar.
+      if (scroll != nullptr && scroll->widget() != nullptr) {
+        const QSize frame = dialog->frameGeometry().size() - dialog->size();
+        const QSize page = scroll->widget()->size() + frame;
+        if (page.width() <= screen.width() && page.height() <= screen.height()) {
+          EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << Str(dialog->geometry());
+          EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << Str(dialog->geometry());
+        }
+      }
       for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
         if (!button->isVisible()) continue;
         if (scroll != nullptr) scroll->ensureWidgetVisible(button, 0, 0);

@@ -591,9 +591,19 @@ void FormBinding::ApplyGeometry() {
         const QSize room = (avail.size() - frame_extra_).expandedTo(QSize(1, 1));
         // Too tall: a vertical scroll bar, and the width to hold it beside the page.
         const int bar = top_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, top_);
-        if (requested_inner_.height() > room.height()) requested_inner_.rwidth() += bar;
-        if (requested_inner_.width() > room.width()) requested_inner_.rheight() += bar;
+        const bool too_tall = requested_inner_.height() > room.height();
+        const bool too_wide = requested_inner_.width() > room.width();
+        if (too_tall) requested_inner_.rwidth() += bar;
+        if (too_wide) requested_inner_.rheight() += bar;
         requested_inner_ = requested_inner_.boundedTo(room);
+        // A dialog the screen holds shows no scroll bar: the page may come out a pixel larger
+        // than the window where twips round at a fractional scale.
+        if (auto* scroll = top_->findChild<QScrollArea*>(Q(form_->name() + "_scroll"))) {
+          scroll->setVerticalScrollBarPolicy(too_tall || too_wide ? Qt::ScrollBarAsNeeded
+                                                                  : Qt::ScrollBarAlwaysOff);
+          scroll->setHorizontalScrollBarPolicy(too_tall || too_wide ? Qt::ScrollBarAsNeeded
+                                                                    : Qt::ScrollBarAlwaysOff);
+        }
         r.setSize(requested_inner_ + frame_extra_);
         // Wholly on the screen, its title bar first.
         r.moveLeft(std::max(avail.left(), std::min(r.left(), avail.right() + 1 - r.width())));
