@@ -111,6 +111,19 @@ class WindowView final : public RecordingView {
     w.lblFree.SetCaption(Bytes(st.free_bytes));
     w.lblLate.SetCaption(std::to_string(st.late_samples));
     if (statuses_++ % kStatusesPerDraw != 0) return;
+    DrawChart(w);
+  }
+  // The chart and its range line at the end hold every row, as the readouts do.
+  void Finish(Program& p) {
+    if (!p.windows->IsLoaded("frmRecord")) return;
+    statuses_ = 0;
+    DrawChart(Handlers(forms::WindowsOf(p).frmRecord()));
+  }
+
+  std::string path_name_;
+
+ private:
+  void DrawChart(frmRecord& w) {
     w.DrawStrip();
     const plots::StripEnvelope& e = w.strip();
     if (e.samples() > 0 && !std::isnan(e.min())) {
@@ -119,16 +132,7 @@ class WindowView final : public RecordingView {
                                  " rows");
     }
   }
-  void Finish(Program& p) {
-    if (!p.windows->IsLoaded("frmRecord")) return;
-    statuses_ = 0;
-    frmRecord& w = Handlers(forms::WindowsOf(p).frmRecord());
-    w.DrawStrip();
-  }
 
-  std::string path_name_;
-
- private:
   size_t column_ = 0;
   std::string title_;
   int64_t statuses_ = 0;

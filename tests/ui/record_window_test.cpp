@@ -80,6 +80,10 @@ TEST_F(RecordWindowTest, RecordsUntilStop) {
   EXPECT_EQ(r.lblRows.caption(), std::to_string(Rows(text)));
   EXPECT_EQ(r.lblLate.caption(), "0");
   EXPECT_EQ(r.strip().samples(), Rows(text));
+  // The range line under the chart counts every row too, not those of its last redraw.
+  EXPECT_NE(r.lblStripRange.caption().find(", all " + std::to_string(Rows(text)) + " rows"),
+            std::string::npos)
+      << r.lblStripRange.caption();
   EXPECT_GT(r.picStrip.ops().size(), 50u) << "a column a pixel";
   EXPECT_TRUE(b.app.messages.empty()) << b.app.messages[0].text;
 }
