@@ -31,10 +31,12 @@ wait || fail=1
 
 # A Log Data file: the six header lines once, then rows "N<TAB>value..." ending CR LF, every row
 # with the header's column count, its number one more than the row before or 1 again after a
-# whole run (a continuous log numbers each run from 1), every value a number.
+# whole run of the header's Num Samples (a continuous log numbers each run from 1), every value
+# a number.
 check_log() {
-  awk -v samples=2048 '
+  awk '
     BEGIN { bad = 0; rows = 0; prev = 0 }
+    NR == 3 { split($0, h, "\t"); samples = h[2] + 0 }
     NR <= 6 { if (NR == 5) cols = split($0, h, "\t"); next }
     {
       line = $0
