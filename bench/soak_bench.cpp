@@ -265,6 +265,12 @@ int main(int argc, char** argv) {
   }
 
   std::filesystem::current_path("/");
-  std::filesystem::remove_all(dir);
+  // SOAK_KEEP=1 leaves the folder (the Log Data file) for scripts/soak.sh to check its rows.
+  const char* keep = std::getenv("SOAK_KEEP");
+  if (keep != nullptr && std::string_view(keep) == "1") {
+    std::printf("  kept: %s\n", dir.c_str());
+  } else {
+    std::filesystem::remove_all(dir);
+  }
   return met && rig.app.messages.size() == reports ? 0 : 1;
 }
