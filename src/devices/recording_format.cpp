@@ -48,10 +48,32 @@ std::string KeyText(const std::string& text) {
 }
 
 RecordingColumn InputColumn(const ProgramState& s, int16_t input) {
-  RecordingColumn c;
+  RecordingColumn c = ChannelColumn(ChannelOf(s, input), "Input " + std::to_string(input));
   c.input = input;
-  const ChannelInfo* info = ChannelOf(s, input);
-  const std::string name = info != nullptr ? info->name : "Input " + std::to_string(input);
+  return c;
+}
+
+void AppendKeyLine(std::string& out, const char* key, const std::string& value) {
+  out += "# ";
+  out += key;
+  out += ": ";
+  out += value;
+  out += '\n';
+}
+
+// A header or footer value never runs onto another line nor starts a row.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r' || c == kTab) c = ' ';
+  }
+  return text;
+}
+
+}  // namespace
+
+RecordingColumn ChannelColumn(const ChannelInfo* info, const std::string& fallback) {
+  RecordingColumn c;
+  const std::string name = info != nullptr ? info->name : fallback;
   const std::string units = info != nullptr ? info->units : "";
   std::string unit_key = units.empty() ? "" : KeyText(units);
   std::string unit_shown = units;
@@ -74,24 +96,6 @@ RecordingColumn InputColumn(const ProgramState& s, int16_t input) {
   c.title = unit_shown.empty() ? title : title + " (" + unit_shown + ")";
   return c;
 }
-
-void AppendKeyLine(std::string& out, const char* key, const std::string& value) {
-  out += "# ";
-  out += key;
-  out += ": ";
-  out += value;
-  out += '\n';
-}
-
-// A header or footer value never runs onto another line nor starts a row.
-std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r' || c == kTab) c = ' ';
-  }
-  return text;
-}
-
-}  // namespace
 
 std::string RecordingNumber(double v) {
   if (std::isnan(v)) return "nan";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+struct ChannelInfo;
 struct ProgramState;
 
 // The text of a recording (NAME.tsv), tab-separated, LF line ends, written so that numpy's
@@ -30,6 +31,12 @@ struct RecordingColumn {
   std::string key;    // "rate_dps": ASCII, lower case, ending in the unit
   std::string title;  // "Rate (deg/s)"
 };
+
+// The key and title of a column of `channel`'s values, as recordings and exported plot data name
+// them: the accelerometers' axes by their letter (x_g), the gyro's input by what it measures
+// (rate_dps), the others by their name (ain1_v). `input` is left as kTemperatureColumn; null
+// names the column by `fallback`.
+RecordingColumn ChannelColumn(const ChannelInfo* channel, const std::string& fallback);
 
 // The inputs Datalog Setup records (LoggedInputs), then the temperature when it records that.
 std::vector<RecordingColumn> RecordingColumns(const ProgramState& s);

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "analysis/spectrum.h"
 #include "core/channels.h"
 #include "core/program.h"
+#include "devices/recording_format.h"
 #include "toolkit/app.h"
 #include "ui/frm_noise.h"
 #include "ui/version.h"
@@ -19,64 +21,15 @@ namespace ui {
 
 namespace {
 
-// The unit as a column name ends and as its title shows it, by the channel's units text; the
-// recordings name their columns the same way.
-struct Unit {
-  const char* channel_units;
-  const char* key;
-  const char* shown;
-};
-constexpr Unit kUnits[] = {
-    {"G", "g", "g"},
-    {"Dgr/S", "dps", "deg/s"},
-    {"Volts", "v", "V"},
-    {"DgrC", "c", "degC"},
-};
-
-// ASCII lower case, any other character as one '_', none at the ends.
-std::string KeyText(const std::string& text) {
-  std::string key;
-  for (const char c : text) {
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-      key += c;
-    } else if (c >= 'A' && c <= 'Z') {
-      key += static_cast<char>(c - 'A' + 'a');
-    } else if (!key.empty() && key.back() != '_') {
-      key += '_';
-    }
-  }
-  while (!key.empty() && key.back() == '_') key.pop_back();
-  return key.empty() ? "input" : key;
-}
-
 struct Column {
   std::string key;    // "rate_dps"
   std::string title;  // "Rate (deg/s)"
 };
 
-// The plotted input's column: accelerometer axes by their letter (x_g), the gyro's input by
-// what it measures (rate_dps), the others by their name (ain1_v).
+// The plotted input's column, named as a recording names it.
 Column InputColumn(const ChannelInfo* channel) {
-  const std::string name = channel != nullptr ? channel->name : "Input";
-  const std::string units = channel != nullptr ? channel->units : "";
-  std::string unit_key = units.empty() ? "" : KeyText(units);
-  std::string unit_shown = units;
-  for (const Unit& u : kUnits) {
-    if (units == u.channel_units) {
-      unit_key = u.key;
-      unit_shown = u.shown;
-    }
-  }
-  std::string base = KeyText(name);
-  std::string title = name;
-  if (unit_key == "g" && !name.empty()) {
-    base = KeyText(name.substr(0, 1));
-  } else if (unit_key == "dps") {
-    base = "rate";
-    title = "Rate";
-  }
-  return {unit_key.empty() ? base : base + "_" + unit_key,
-          unit_shown.empty() ? title : title + " (" + unit_shown + ")"};
+  RecordingColumn c = ChannelColumn(channel, "Input");
+  return {std::move(c.key), std::move(c.title)};
 }
 
 // The shortest C-locale text that reads back as the same value; "nan" for none.
