@@ -245,6 +245,48 @@ TEST_F(RecordingTest, RowsBehindTheirTimeAreCountedLate) {
   EXPECT_EQ(Value(Parse(logtest::ReadFile(dir() / "r.tsv")).footer, "late_samples"), "99");
 }
 
+// A recording that fell behind (the process kept off the processor for 50 ms) takes its rows back
+// to back, with no wait between them, until it is on its time again; from then on each row is at
+// its own time, and only the rows of the gap are late.
+TEST_F(RecordingTest, BehindItTakesRowsBackToBackUntilOnTimeAgain) {
+  b.Start("QV7730", 1);
+  constexpr double kPeriod = 1e-3;
+  constexpr double kStall = 0.050;
+  const double start = b.clock.MonotonicSeconds();
+  bool stalled = false;
+  b.app.on_yield = [&] {
+    if (stalled || b.clock.MonotonicSeconds() - start < 0.020) return;
+    stalled = true;
+    b.clock.SetNow(b.clock.MonotonicSeconds() + kStall);
+  };
+  RecordingPlan plan;
+  plan.rate_hz = 1.0 / kPeriod;
+  plan.samples = 200;
+  const RecordingResult result = RecordInto(plan);
+  ASSERT_EQ(result.end, RecordingEnd::kSamples);
+  ASSERT_TRUE(stalled);
+  const Recording r = Parse(logtest::ReadFile(dir() / "r.tsv"));
+  ASSERT_EQ(r.rows.size(), 200u);
+  size_t gap = 0;  // the first row after the stall
+  while (gap + 1 < r.rows.size() && r.rows[gap + 1][0] - r.rows[gap][0] < kStall) ++gap;
+  ++gap;
+  ASSERT_LT(gap, r.rows.size()) << "no row after the stall";
+  size_t on_time = gap;  // the first row taken at its own time again
+  while (on_time < r.rows.size() && r.rows[on_time][0] > on_time * kPeriod + 1e-6) ++on_time;
+  ASSERT_LT(on_time, r.rows.size()) << "never caught up";
+  EXPECT_GT(on_time - gap, 40u) << "the rows of the gap";
+  for (size_t k = gap + 1; k < on_time; ++k) {
+    EXPECT_LT(r.rows[k][0] - r.rows[k - 1][0], kPeriod / 2) << "row " << k << " waited";
+  }
+  for (size_t k = on_time; k < r.rows.size(); ++k) {
+    EXPECT_NEAR(r.rows[k][0], k * kPeriod, 1e-6) << "row " << k;
+  }
+  int64_t late = 0;
+  for (size_t k = 0; k < r.rows.size(); ++k) late += r.rows[k][0] > (k + 1) * kPeriod + 1e-6;
+  EXPECT_EQ(result.status.late_samples, late);
+  EXPECT_GT(late, 40);
+}
+
 // Stop ends it after the row that was being taken; the file is never replaced unasked.
 TEST_F(RecordingTest, StopEndsItAndAFileOfTheNameIsLeftAlone) {
   b.Start("QV7730", 1);
