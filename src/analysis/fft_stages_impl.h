@@ -42,6 +42,56 @@ inline void DifStage(double* xr, double* xi, size_t n, size_t s, const double* t
   }
 }
 
+// Two stages in one pass, the same arithmetic as DifStage at s and then at s/2 (q = s/4): the
+// quarters x0..x3 of a block, the first stage's twiddles u (for x0, x2) and v (for x1, x3), the
+// second's t. Half the trips through memory of two radix-2 stages.
+inline void Butterflies4(double* __restrict__ x0r, double* __restrict__ x0i,
+                         double* __restrict__ x1r, double* __restrict__ x1i,
+                         double* __restrict__ x2r, double* __restrict__ x2i,
+                         double* __restrict__ x3r, double* __restrict__ x3i,
+                         const double* __restrict__ ur, const double* __restrict__ ui,
+                         const double* __restrict__ vr, const double* __restrict__ vi,
+                         const double* __restrict__ tr, const double* __restrict__ ti, size_t q) {
+  for (size_t j = 0; j < q; ++j) {
+    const double b0r = x0r[j] + x2r[j];
+    const double b0i = x0i[j] + x2i[j];
+    const double d2r = x0r[j] - x2r[j];
+    const double d2i = x0i[j] - x2i[j];
+    const double b1r = x1r[j] + x3r[j];
+    const double b1i = x1i[j] + x3i[j];
+    const double d3r = x1r[j] - x3r[j];
+    const double d3i = x1i[j] - x3i[j];
+    const double b2r = d2r * ur[j] - d2i * ui[j];
+    const double b2i = d2r * ui[j] + d2i * ur[j];
+    const double b3r = d3r * vr[j] - d3i * vi[j];
+    const double b3i = d3r * vi[j] + d3i * vr[j];
+    const double e1r = b0r - b1r;
+    const double e1i = b0i - b1i;
+    const double e3r = b2r - b3r;
+    const double e3i = b2i - b3i;
+    x0r[j] = b0r + b1r;
+    x0i[j] = b0i + b1i;
+    x1r[j] = e1r * tr[j] - e1i * ti[j];
+    x1i[j] = e1r * ti[j] + e1i * tr[j];
+    x2r[j] = b2r + b3r;
+    x2i[j] = b2i + b3i;
+    x3r[j] = e3r * tr[j] - e3i * ti[j];
+    x3i[j] = e3r * ti[j] + e3i * tr[j];
+  }
+}
+
+// DifStage at s and at s/2 over [0, n) in one pass.
+inline void DifStagePair(double* xr, double* xi, size_t n, size_t s, const double* tw_re,
+                         const double* tw_im) {
+  const size_t q = s / 4;
+  for (size_t b = 0; b < n; b += s) {
+    double* r = xr + b;
+    double* i = xi + b;
+    Butterflies4(r, i, r + q, i + q, r + 2 * q, i + 2 * q, r + 3 * q, i + 3 * q, tw_re + 2 * q,
+                 tw_im + 2 * q, tw_re + 3 * q, tw_im + 3 * q, tw_re + q, tw_im + q, q);
+  }
+}
+
 // The last two stages (lengths 4 and 2) together: their twiddles are 1 and -i, taken exactly.
 inline void DifLastTwo(double* __restrict__ xr, double* __restrict__ xi, size_t n) {
   for (size_t b = 0; b < n; b += 4) {
@@ -79,9 +129,20 @@ void Stages(double* xr, double* xi, size_t h, const double* tw_re, const double*
     return;
   }
   size_t s = h;
+  // Over the whole array one stage at a time: four quarters at power-of-two distances, eight
+  // streams with the twiddles, met each other in the cache's sets and ran slower.
   for (; s > kL1Block; s /= 2) DifStage(xr, xi, h, s, tw_re, tw_im);
   for (size_t b = 0; b < h; b += s) {
-    for (size_t t = s; t > 4; t /= 2) DifStage(xr + b, xi + b, s, t, tw_re, tw_im);
+    size_t t = s;
+    while (t > 4) {
+      if (t >= 16) {
+        DifStagePair(xr + b, xi + b, s, t, tw_re, tw_im);
+        t /= 4;
+      } else {
+        DifStage(xr + b, xi + b, s, t, tw_re, tw_im);
+        t /= 2;
+      }
+    }
     DifLastTwo(xr + b, xi + b, s);
   }
 }
