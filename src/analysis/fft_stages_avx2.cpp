@@ -5,9 +5,16 @@
 
 namespace analysis::detail {
 
-bool FftStagesAvx2(double* ar, double* ai, double* br, double* bi, size_t h, const double* tw_re,
-                   const double* tw_im) {
-  return Stages(ar, ai, br, bi, h, tw_re, tw_im);
+void FftStagesAvx2(double* re, double* im, size_t h, const double* tw_re, const double* tw_im) {
+  Stages(re, im, h, tw_re, tw_im);
+}
+
+void SegmentPowerAvx2(const SegmentPlan& p, const float* seg, double* acc) {
+  SegmentPower(p, seg, acc);
+}
+
+void SegmentPowerAvx2(const SegmentPlan& p, const double* seg, double* acc) {
+  SegmentPower(p, seg, acc);
 }
 
 }  // namespace analysis::detail

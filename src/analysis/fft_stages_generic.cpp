@@ -4,9 +4,16 @@
 
 namespace analysis::detail {
 
-bool FftStagesGeneric(double* ar, double* ai, double* br, double* bi, size_t h, const double* tw_re,
-                      const double* tw_im) {
-  return Stages(ar, ai, br, bi, h, tw_re, tw_im);
+void FftStagesGeneric(double* re, double* im, size_t h, const double* tw_re, const double* tw_im) {
+  Stages(re, im, h, tw_re, tw_im);
+}
+
+void SegmentPowerGeneric(const SegmentPlan& p, const float* seg, double* acc) {
+  SegmentPower(p, seg, acc);
+}
+
+void SegmentPowerGeneric(const SegmentPlan& p, const double* seg, double* acc) {
+  SegmentPower(p, seg, acc);
 }
 
 }  // namespace analysis::detail

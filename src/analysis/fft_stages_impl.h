@@ -5,71 +5,198 @@
 // nowhere else.
 
 #include <cstddef>
+#include <cstdint>
+
+#include "analysis/fft_stages.h"
 
 namespace analysis::detail {
 
 namespace {
 
-// Stockham's autosort radix-2 transform: each stage reads one buffer in order and writes the
-// other, so there is no bit-reversal pass and every stage streams through memory. Stage with
-// half-length l and stride m (l m = h / 2): a = x[k + m j], b = x[k + m (j + l)],
-// y[k + 2 m j] = a + b, y[k + 2 m j + m] = (a - b) exp(-i pi j / l), the twiddle at tw[l + j].
-// Returns true when the result is in (br, bi), false when in (ar, ai).
-bool Stages(double* ar, double* ai, double* br, double* bi, size_t h, const double* tw_re,
-            const double* tw_im) {
-  double* xr = ar;
-  double* xi = ai;
-  double* yr = br;
-  double* yi = bi;
-  size_t m = 1;
-  for (size_t l = h / 2; l >= 1; l /= 2, m *= 2) {
-    const double* __restrict__ wr = tw_re + l;
-    const double* __restrict__ wi = tw_im + l;
-    if (m == 1) {
-      const double* __restrict__ x0r = xr;
-      const double* __restrict__ x0i = xi;
-      const double* __restrict__ x1r = xr + l;
-      const double* __restrict__ x1i = xi + l;
-      double* __restrict__ outr = yr;
-      double* __restrict__ outi = yi;
-      for (size_t j = 0; j < l; ++j) {
-        const double dr = x0r[j] - x1r[j];
-        const double di = x0i[j] - x1i[j];
-        outr[2 * j] = x0r[j] + x1r[j];
-        outi[2 * j] = x0i[j] + x1i[j];
-        outr[2 * j + 1] = dr * wr[j] - di * wi[j];
-        outi[2 * j + 1] = dr * wi[j] + di * wr[j];
-      }
-    } else {
-      for (size_t j = 0; j < l; ++j) {
-        const double cr = wr[j];
-        const double ci = wi[j];
-        const double* __restrict__ x0r = xr + m * j;
-        const double* __restrict__ x0i = xi + m * j;
-        const double* __restrict__ x1r = xr + m * (j + l);
-        const double* __restrict__ x1i = xi + m * (j + l);
-        double* __restrict__ y0r = yr + 2 * m * j;
-        double* __restrict__ y0i = yi + 2 * m * j;
-        double* __restrict__ y1r = y0r + m;
-        double* __restrict__ y1i = y0i + m;
-        for (size_t k = 0; k < m; ++k) {
-          const double dr = x0r[k] - x1r[k];
-          const double di = x0i[k] - x1i[k];
-          y0r[k] = x0r[k] + x1r[k];
-          y0i[k] = x0i[k] + x1i[k];
-          y1r[k] = dr * cr - di * ci;
-          y1i[k] = dr * ci + di * cr;
-        }
+// Points per block finished in the level-1 cache: its data and its twiddles are 16 kB each.
+constexpr size_t kL1Block = 1024;
+
+// Butterflies a = x[j], b = x[j + half]: x[j] = a + b, x[j + half] = (a - b) w[j]. The halves
+// are passed apart, restrict-qualified, so the compiler vectorises without an overlap check.
+inline void Butterflies(double* __restrict__ ar, double* __restrict__ ai, double* __restrict__ br,
+                        double* __restrict__ bi, const double* __restrict__ wr,
+                        const double* __restrict__ wi, size_t half) {
+  for (size_t j = 0; j < half; ++j) {
+    const double dr = ar[j] - br[j];
+    const double di = ai[j] - bi[j];
+    ar[j] += br[j];
+    ai[j] += bi[j];
+    br[j] = dr * wr[j] - di * wi[j];
+    bi[j] = dr * wi[j] + di * wr[j];
+  }
+}
+
+// One decimation-in-frequency stage in place over the blocks of length s in [0, n), the
+// twiddles exp(-2 pi i j / s) at tw[s/2 + j]. Each block's halves are then independent
+// transforms of length s/2.
+inline void DifStage(double* xr, double* xi, size_t n, size_t s, const double* tw_re,
+                     const double* tw_im) {
+  const size_t half = s / 2;
+  for (size_t b = 0; b < n; b += s) {
+    Butterflies(xr + b, xi + b, xr + b + half, xi + b + half, tw_re + half, tw_im + half, half);
+  }
+}
+
+// Two stages in one pass, the same arithmetic as DifStage at s and then at s/2 (q = s/4): the
+// quarters x0..x3 of a block, the first stage's twiddles u (for x0, x2) and v (for x1, x3), the
+// second's t. Half the trips through memory of two radix-2 stages.
+inline void Butterflies4(double* __restrict__ x0r, double* __restrict__ x0i,
+                         double* __restrict__ x1r, double* __restrict__ x1i,
+                         double* __restrict__ x2r, double* __restrict__ x2i,
+                         double* __restrict__ x3r, double* __restrict__ x3i,
+                         const double* __restrict__ ur, const double* __restrict__ ui,
+                         const double* __restrict__ vr, const double* __restrict__ vi,
+                         const double* __restrict__ tr, const double* __restrict__ ti, size_t q) {
+  for (size_t j = 0; j < q; ++j) {
+    const double b0r = x0r[j] + x2r[j];
+    const double b0i = x0i[j] + x2i[j];
+    const double d2r = x0r[j] - x2r[j];
+    const double d2i = x0i[j] - x2i[j];
+    const double b1r = x1r[j] + x3r[j];
+    const double b1i = x1i[j] + x3i[j];
+    const double d3r = x1r[j] - x3r[j];
+    const double d3i = x1i[j] - x3i[j];
+    const double b2r = d2r * ur[j] - d2i * ui[j];
+    const double b2i = d2r * ui[j] + d2i * ur[j];
+    const double b3r = d3r * vr[j] - d3i * vi[j];
+    const double b3i = d3r * vi[j] + d3i * vr[j];
+    const double e1r = b0r - b1r;
+    const double e1i = b0i - b1i;
+    const double e3r = b2r - b3r;
+    const double e3i = b2i - b3i;
+    x0r[j] = b0r + b1r;
+    x0i[j] = b0i + b1i;
+    x1r[j] = e1r * tr[j] - e1i * ti[j];
+    x1i[j] = e1r * ti[j] + e1i * tr[j];
+    x2r[j] = b2r + b3r;
+    x2i[j] = b2i + b3i;
+    x3r[j] = e3r * tr[j] - e3i * ti[j];
+    x3i[j] = e3r * ti[j] + e3i * tr[j];
+  }
+}
+
+// DifStage at s and at s/2 over [0, n) in one pass.
+inline void DifStagePair(double* xr, double* xi, size_t n, size_t s, const double* tw_re,
+                         const double* tw_im) {
+  const size_t q = s / 4;
+  for (size_t b = 0; b < n; b += s) {
+    double* r = xr + b;
+    double* i = xi + b;
+    Butterflies4(r, i, r + q, i + q, r + 2 * q, i + 2 * q, r + 3 * q, i + 3 * q, tw_re + 2 * q,
+                 tw_im + 2 * q, tw_re + 3 * q, tw_im + 3 * q, tw_re + q, tw_im + q, q);
+  }
+}
+
+// The last two stages (lengths 4 and 2) together: their twiddles are 1 and -i, taken exactly.
+inline void DifLastTwo(double* __restrict__ xr, double* __restrict__ xi, size_t n) {
+  for (size_t b = 0; b < n; b += 4) {
+    const double y0r = xr[b] + xr[b + 2];
+    const double y0i = xi[b] + xi[b + 2];
+    const double y2r = xr[b] - xr[b + 2];
+    const double y2i = xi[b] - xi[b + 2];
+    const double y1r = xr[b + 1] + xr[b + 3];
+    const double y1i = xi[b + 1] + xi[b + 3];
+    const double y3r = xi[b + 1] - xi[b + 3];  // (a1 - a3)(-i)
+    const double y3i = xr[b + 3] - xr[b + 1];
+    xr[b] = y0r + y1r;
+    xi[b] = y0i + y1i;
+    xr[b + 1] = y0r - y1r;
+    xi[b + 1] = y0i - y1i;
+    xr[b + 2] = y2r + y3r;
+    xi[b + 2] = y2i + y3i;
+    xr[b + 3] = y2r - y3r;
+    xi[b + 3] = y2i - y3i;
+  }
+}
+
+// The transform of h points (a power of two >= 2) in place; bin k ends at the bit reversal of k.
+// The stages longer than a level-1 block run over the whole array; the rest finish one block at
+// a time while it stays in the cache.
+void Stages(double* xr, double* xi, size_t h, const double* tw_re, const double* tw_im) {
+  if (h < 2) return;
+  if (h == 2) {
+    const double r = xr[0] - xr[1];
+    const double i = xi[0] - xi[1];
+    xr[0] += xr[1];
+    xi[0] += xi[1];
+    xr[1] = r;
+    xi[1] = i;
+    return;
+  }
+  size_t s = h;
+  // Over the whole array one stage at a time: four quarters at power-of-two distances, eight
+  // streams with the twiddles, met each other in the cache's sets and ran slower.
+  for (; s > kL1Block; s /= 2) DifStage(xr, xi, h, s, tw_re, tw_im);
+  for (size_t b = 0; b < h; b += s) {
+    size_t t = s;
+    while (t > 4) {
+      if (t >= 16) {
+        DifStagePair(xr + b, xi + b, s, t, tw_re, tw_im);
+        t /= 4;
+      } else {
+        DifStage(xr + b, xi + b, s, t, tw_re, tw_im);
+        t /= 2;
       }
     }
-    double* t = xr;
-    xr = yr;
-    yr = t;
-    t = xi;
-    xi = yi;
-    yi = t;
+    DifLastTwo(xr + b, xi + b, s);
   }
-  return xr == br;
+}
+
+// One Welch segment of n = 2h samples: less its mean, windowed, packed even/odd as the real and
+// imaginary parts of an h-point transform, split into the real spectrum's bins 0..h, each
+// bin's squared magnitude added to acc.
+template <typename T>
+void SegmentPower(const SegmentPlan& p, const T* __restrict__ seg, double* __restrict__ acc) {
+  const size_t h = p.h;
+  const size_t n = 2 * h;
+  // Four running sums (n is a multiple of four) so the loop vectorises in a fixed order.
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  for (size_t i = 0; i < n; i += 4) {
+    s0 += static_cast<double>(seg[i]);
+    s1 += static_cast<double>(seg[i + 1]);
+    s2 += static_cast<double>(seg[i + 2]);
+    s3 += static_cast<double>(seg[i + 3]);
+  }
+  const double mean = ((s0 + s1) + (s2 + s3)) / static_cast<double>(n);
+  double* __restrict__ zr = p.zr;
+  double* __restrict__ zi = p.zi;
+  const double* __restrict__ w = p.window;
+  for (size_t i = 0; i < h; ++i) {
+    zr[i] = (static_cast<double>(seg[2 * i]) - mean) * w[2 * i];
+    zi[i] = (static_cast<double>(seg[2 * i + 1]) - mean) * w[2 * i + 1];
+  }
+  Stages(zr, zi, h, p.tw_re, p.tw_im);
+  const uint32_t* __restrict__ rev = p.rev;
+  const double* __restrict__ pr = p.post_re;
+  const double* __restrict__ pi = p.post_im;
+  const double dc = zr[0] + zi[0];
+  const double ny = zr[0] - zi[0];
+  acc[0] += dc * dc;
+  acc[h] += ny * ny;
+  for (size_t j = 1; j <= h / 2; ++j) {
+    const size_t k = h - j;
+    const size_t pj = rev[j];
+    const size_t pk = rev[k];
+    const double er = 0.5 * (zr[pj] + zr[pk]);
+    const double ei = 0.5 * (zi[pj] - zi[pk]);
+    // The odd samples' spectrum (Z[j] - conj Z[h-j]) / 2i = (di, -dr).
+    const double orr = 0.5 * (zi[pj] + zi[pk]);
+    const double oi = -0.5 * (zr[pj] - zr[pk]);
+    const double tr = pr[j] * orr - pi[j] * oi;
+    const double ti = pr[j] * oi + pi[j] * orr;
+    const double ar = er + tr;
+    const double ai = ei + ti;
+    const double br = er - tr;
+    const double bi = ti - ei;
+    acc[j] += ar * ar + ai * ai;
+    // At j = h/2 the two are one bin; it is added once.
+    if (k != j) acc[k] += br * br + bi * bi;
+  }
 }
 
 }  // namespace

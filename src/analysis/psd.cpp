@@ -43,24 +43,9 @@ std::optional<PsdResult> Welch(std::span<const T> x, double fs, const PsdOptions
   r.enbw_hz = fs * s2 / (s1 * s1);
 
   RealFft fft(len);
-  std::vector<double> buf(static_cast<size_t>(len));
-  std::vector<double> re(static_cast<size_t>(half + 1));
-  std::vector<double> im(static_cast<size_t>(half + 1));
   std::vector<double> acc(static_cast<size_t>(half + 1), 0.0);
   for (int64_t k = 0; k < r.segments; ++k) {
-    const T* seg = x.data() + k * step;
-    double sum = 0.0;
-    for (int64_t i = 0; i < len; ++i) sum += static_cast<double>(seg[i]);
-    const double mean = sum / static_cast<double>(len);
-    for (int64_t i = 0; i < len; ++i) {
-      buf[static_cast<size_t>(i)] =
-          (static_cast<double>(seg[i]) - mean) * w[static_cast<size_t>(i)];
-    }
-    fft.Forward(buf, re, im);
-    for (int64_t j = 0; j <= half; ++j) {
-      const auto u = static_cast<size_t>(j);
-      acc[u] += re[u] * re[u] + im[u] * im[u];
-    }
+    fft.AddSegmentPower(x.subspan(static_cast<size_t>(k * step), static_cast<size_t>(len)), w, acc);
   }
 
   const double scale = 1.0 / (fs * s2 * static_cast<double>(r.segments));
@@ -149,8 +134,15 @@ RealFft::RealFft(int64_t n, bool generic) : n_(n), h_(n / 2), avx2_(!generic && 
   }
   zr_.resize(h);
   zi_.resize(h);
-  wr_.resize(h);
-  wi_.resize(h);
+  // The stages leave bin k at the bit reversal of k.
+  rev_.assign(h, 0);
+  int bits = 0;
+  while ((size_t{1} << bits) < h) ++bits;
+  for (size_t k = 0; k < h; ++k) {
+    uint32_t r = 0;
+    for (int b = 0; b < bits; ++b) r |= static_cast<uint32_t>((k >> b) & 1U) << (bits - 1 - b);
+    rev_[k] = r;
+  }
 }
 
 void RealFft::Forward(std::span<double> x, std::span<double> re, std::span<double> im) {
@@ -163,23 +155,25 @@ void RealFft::Forward(std::span<double> x, std::span<double> re, std::span<doubl
     ar[i] = x[2 * i];
     ai[i] = x[2 * i + 1];
   }
-  const bool in_b =
-      avx2_ ? detail::FftStagesAvx2(ar, ai, wr_.data(), wi_.data(), h, tw_re_.data(), tw_im_.data())
-            : detail::FftStagesGeneric(ar, ai, wr_.data(), wi_.data(), h, tw_re_.data(),
-                                       tw_im_.data());
-  const double* zr = in_b ? wr_.data() : ar;
-  const double* zi = in_b ? wi_.data() : ai;
+  if (avx2_) {
+    detail::FftStagesAvx2(ar, ai, h, tw_re_.data(), tw_im_.data());
+  } else {
+    detail::FftStagesGeneric(ar, ai, h, tw_re_.data(), tw_im_.data());
+  }
   // Split the half-length transform into the even and odd samples' spectra and join them.
-  re[0] = zr[0] + zi[0];
+  const uint32_t* rev = rev_.data();
+  re[0] = ar[0] + ai[0];
   im[0] = 0.0;
-  re[h] = zr[0] - zi[0];
+  re[h] = ar[0] - ai[0];
   im[h] = 0.0;
   for (size_t j = 1; j <= h / 2; ++j) {
     const size_t k = h - j;
-    const double er = 0.5 * (zr[j] + zr[k]);
-    const double ei = 0.5 * (zi[j] - zi[k]);
-    const double dr = 0.5 * (zr[j] - zr[k]);
-    const double di = 0.5 * (zi[j] + zi[k]);
+    const size_t pj = rev[j];
+    const size_t pk = rev[k];
+    const double er = 0.5 * (ar[pj] + ar[pk]);
+    const double ei = 0.5 * (ai[pj] - ai[pk]);
+    const double dr = 0.5 * (ar[pj] - ar[pk]);
+    const double di = 0.5 * (ai[pj] + ai[pk]);
     // The odd spectrum is (Z[j] - conj Z[h-j]) / 2i = (di, -dr).
     const double orr = di;
     const double oi = -dr;
@@ -193,6 +187,38 @@ void RealFft::Forward(std::span<double> x, std::span<double> re, std::span<doubl
     re[k] = er - tr;
     im[k] = -ei + ti;
   }
+}
+
+template <typename T>
+void RealFft::AddPower(std::span<const T> seg, std::span<const double> window,
+                       std::span<double> acc) {
+  const auto h = static_cast<size_t>(h_);
+  if (h < 2 || seg.size() < 2 * h || window.size() < 2 * h || acc.size() < h + 1) return;
+  detail::SegmentPlan p;
+  p.h = h;
+  p.tw_re = tw_re_.data();
+  p.tw_im = tw_im_.data();
+  p.post_re = post_re_.data();
+  p.post_im = post_im_.data();
+  p.rev = rev_.data();
+  p.window = window.data();
+  p.zr = zr_.data();
+  p.zi = zi_.data();
+  if (avx2_) {
+    detail::SegmentPowerAvx2(p, seg.data(), acc.data());
+  } else {
+    detail::SegmentPowerGeneric(p, seg.data(), acc.data());
+  }
+}
+
+void RealFft::AddSegmentPower(std::span<const float> seg, std::span<const double> window,
+                              std::span<double> acc) {
+  AddPower(seg, window, acc);
+}
+
+void RealFft::AddSegmentPower(std::span<const double> seg, std::span<const double> window,
+                              std::span<double> acc) {
+  AddPower(seg, window, acc);
 }
 
 }  // namespace analysis

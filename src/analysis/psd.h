@@ -79,6 +79,12 @@ class RealFft {
   int64_t size() const { return n_; }
   // x: n samples (overwritten); re, im: n/2 + 1 bins.
   void Forward(std::span<double> x, std::span<double> re, std::span<double> im);
+  // One Welch segment (n samples): adds |X[j]|^2 of (seg - mean(seg)) * window to acc[j],
+  // j = 0..n/2. Nothing when a span is short.
+  void AddSegmentPower(std::span<const float> seg, std::span<const double> window,
+                       std::span<double> acc);
+  void AddSegmentPower(std::span<const double> seg, std::span<const double> window,
+                       std::span<double> acc);
 
  private:
   int64_t n_;
@@ -88,8 +94,11 @@ class RealFft {
   std::vector<double> tw_im_;
   std::vector<double> post_re_;  // exp(-2 pi i j / n), j = 0..h/2
   std::vector<double> post_im_;
-  std::vector<double> zr_, zi_;  // the transform's two buffers, ping and pong
-  std::vector<double> wr_, wi_;
+  std::vector<double> zr_, zi_;  // the transform's data, in place
+  std::vector<uint32_t> rev_;    // where the stages leave each bin: k's bit reversal
+
+  template <typename T>
+  void AddPower(std::span<const T> seg, std::span<const double> window, std::span<double> acc);
 };
 
 }  // namespace analysis

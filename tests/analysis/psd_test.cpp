@@ -121,9 +121,41 @@ TEST_P(RealFftTest, MatchesFftw) {
   }
 }
 
-// Each length with the build the processor runs and with the generic one.
+// One Welch segment's power, from float samples with an offset and a window, added to what the
+// bins held: against FFTW on the same mean-removed, windowed segment.
+TEST_P(RealFftTest, SegmentPowerMatchesFftw) {
+  const int64_t n = std::get<0>(GetParam());
+  const auto un = static_cast<size_t>(n);
+  const std::vector<double> g = Gaussian(un, 1.0, 40.0, 12);
+  const std::vector<float> seg(g.begin(), g.end());
+  const std::vector<double> w = Gaussian(un, 0.3, 1.0, 13);
+  long double sum = 0;
+  for (const float v : seg) sum += v;
+  const double mean = static_cast<double>(sum / static_cast<long double>(n));
+  std::vector<double> in(un);
+  for (size_t i = 0; i < un; ++i) in[i] = (static_cast<double>(seg[i]) - mean) * w[i];
+  std::vector<std::complex<double>> out(un / 2 + 1);
+  fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(n), in.data(),
+                                        reinterpret_cast<fftw_complex*>(out.data()), FFTW_ESTIMATE);
+  fftw_execute(plan);
+  fftw_destroy_plan(plan);
+  analysis::RealFft fft(n, std::get<1>(GetParam()));
+  std::vector<double> acc(un / 2 + 1);
+  for (size_t j = 0; j < acc.size(); ++j) acc[j] = static_cast<double>(j);
+  fft.AddSegmentPower(seg, w, acc);
+  double energy = 0;
+  for (const auto& c : out) energy += std::norm(c);
+  const double scale = energy / static_cast<double>(out.size());
+  for (size_t j = 0; j < out.size(); ++j) {
+    EXPECT_NEAR(acc[j] - static_cast<double>(j), std::norm(out[j]), 1e-11 * scale) << "bin " << j;
+  }
+}
+
+// Each length with the build the processor runs and with the generic one; 2048 and 4096 are the
+// first lengths whose stages run past one cache block.
 INSTANTIATE_TEST_SUITE_P(Lengths, RealFftTest,
-                         ::testing::Combine(::testing::Values(4, 8, 16, 32, 1024, 65536),
+                         ::testing::Combine(::testing::Values(4, 8, 16, 32, 1024, 2048, 4096,
+                                                              65536),
                                             ::testing::Bool()));
 
 // White noise of one-sided density D sampled at fs has the variance D^2 fs / 2; its Welch
