@@ -15,7 +15,7 @@ constexpr float kPanelWidth = 3900;  // the readouts: "0.4243 °/√h" and its n
 constexpr float kNameWidth = 1300;
 constexpr float kFrameTitle = 300;
 constexpr float kFrameRow = 300;
-constexpr float kCursorRows = 5;  // the cursors' readout lines
+constexpr float kCursorRows = 4;  // the cursors' readout lines
 
 }  // namespace
 
@@ -61,8 +61,8 @@ void NoisePlotDesign::Layout(float width, float height) {
     y += kFrameRow;
   }
   frameReadouts.Move(panel_left, plot_top, kPanelWidth, y + 90);
-  lblCursors.Move(panel_left, frameReadouts.top() + frameReadouts.height() + kMargin, kPanelWidth,
-                  kCursorRows * kRowHeight);
+  lblCursors.Move(panel_left, frameReadouts.top() + frameReadouts.height() + kMargin / 2,
+                  kPanelWidth, kCursorRows * kRowHeight);
 }
 
 void NoisePlotDesign::PlaceYLabel(int index, float part) {

@@ -90,8 +90,8 @@ std::string NoiseCursorText(const NoiseCursorReadout& r, const char* x_name, con
   t += std::string("B ") + x_name + " " + Shown(r.x_b) + " " + x_unit + ": " + Shown(r.value_b) +
        u + "\n";
   t += "B/A " + Shown(r.value_ratio) + "   slope " + Shown(r.slope) + "\n";
-  t += "Ya " + Shown(r.level_a) + "   Yb " + Shown(r.level_b) + "\n";
-  t += "dY " + Shown(r.dy) + "   Yb/Ya " + Shown(r.level_ratio);
+  t += "Ya " + Shown(r.level_a) + " Yb " + Shown(r.level_b) + " dY " + Shown(r.dy) + " Yb/Ya " +
+       Shown(r.level_ratio);
   return t;
 }
 

@@ -39,7 +39,8 @@ NoiseCursorReadout ReadNoiseCursors(std::span<const double> xs, std::span<const 
 // and three quarters of the points, the levels at the values there.
 void PlaceNoiseCursors(std::span<const double> xs, std::span<const double> ys, NoiseCursors& c);
 
-// The readout, three lines; `x_name` "f" or "tau", `x_unit` "Hz" or "s".
+// The readout, four lines (the values, their ratio and slope, the levels); `x_name` "f" or "tau",
+// `x_unit` "Hz" or "s".
 std::string NoiseCursorText(const NoiseCursorReadout& r, const char* x_name, const char* x_unit,
                             const std::string& y_unit);
 

@@ -160,7 +160,9 @@ void ShowNoiseCursors(forms::NoisePlotDesign& w, NoiseCursorPad& pad, const plot
   }
   plots::PlaceNoiseCursors(pad.xs, pad.ys, pad.cursors);
   plots::DrawNoiseCursors(w.pic1, f, pad.xs, pad.cursors);
-  w.lblCursors.SetCaption(plots::NoiseCursorText(pad.Read(), x_name, x_unit, y_unit));
+  const std::string text = plots::NoiseCursorText(pad.Read(), x_name, x_unit, y_unit);
+  w.lblCursors.SetCaption(text);
+  w.lblCursors.SetToolTip(text);  // the whole readout where a long figure runs past the panel
   w.lblCursors.SetVisible(true);
 }
 
