@@ -15,6 +15,7 @@ constexpr float kPanelWidth = 3900;  // the readouts: "0.4243 °/√h" and its n
 constexpr float kNameWidth = 1300;
 constexpr float kFrameTitle = 300;
 constexpr float kFrameRow = 300;
+constexpr float kCursorRows = 4;  // the cursors' readout lines
 
 }  // namespace
 
@@ -27,6 +28,7 @@ NoisePlotDesign::NoisePlotDesign(tk::App& app, const char* name)
     lblValue(i).SetAlignment(tk::Align::kRight);
   }
   lblXUnit.SetAlignment(tk::Align::kCenter);
+  lblCursors.SetVisible(false);
   Layout(12000, 7200);
 }
 
@@ -59,6 +61,8 @@ void NoisePlotDesign::Layout(float width, float height) {
     y += kFrameRow;
   }
   frameReadouts.Move(panel_left, plot_top, kPanelWidth, y + 90);
+  lblCursors.Move(panel_left, frameReadouts.top() + frameReadouts.height() + kMargin / 2,
+                  kPanelWidth, kCursorRows * kRowHeight);
 }
 
 void NoisePlotDesign::PlaceYLabel(int index, float part) {

@@ -31,6 +31,7 @@ class NoisePlotDesign : public tk::Form {
   tk::Frame frameReadouts{*this, "frameReadouts"};
   tk::ControlArray<tk::Label> lblName{frameReadouts, "lblName", 0, kReadoutRows - 1};
   tk::ControlArray<tk::Label> lblValue{frameReadouts, "lblValue", 0, kReadoutRows - 1};
+  tk::Label lblCursors{*this, "lblCursors"};  // the cursors' readout, hidden until they are on
 
   // The smallest window the layout works in, in twips.
   static constexpr float kMinWidth = 8400;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <utility>
@@ -117,6 +118,60 @@ bool Usable(Program& p, const NoiseInput& input) {
   return true;
 }
 
+// The mouse and keys of the plot reach the cursors; `redraw` draws the plot and them again.
+void WireNoiseCursors(forms::NoisePlotDesign& w, NoiseCursorPad& pad,
+                      std::function<void()> redraw) {
+  w.pic1.SetToolTip("C: cursors on or off");
+  w.pic1.on_mouse_down = [&pad](int16_t b, int16_t, float x, float y) {
+    if (b != tk::kLeftButton) return;
+    pad.dragging = plots::PickNoiseCursor(pad.frame, pad.xs, pad.cursors, x, y);
+    if (pad.dragging == 'a' || pad.dragging == 'b') pad.last = pad.dragging;
+  };
+  auto drag = [&pad, redraw](int16_t b, float x, float y) {
+    if (b != tk::kLeftButton || pad.dragging == 0) return;
+    plots::DragNoiseCursor(pad.frame, pad.xs, pad.cursors, pad.dragging, x, y);
+    redraw();
+  };
+  w.pic1.on_mouse_move = [drag](int16_t b, int16_t, float x, float y) { drag(b, x, y); };
+  w.pic1.on_mouse_up = [drag, &pad](int16_t b, int16_t, float x, float y) {
+    drag(b, x, y);
+    if (b == tk::kLeftButton) pad.dragging = 0;
+  };
+  w.pic1.on_key_down = [&pad, redraw](int16_t key, int16_t shift) {
+    if (key == kNoiseCursorKey && shift == 0) {
+      pad.cursors.on = !pad.cursors.on;
+      redraw();
+    } else if (plots::StepNoiseCursor(pad.frame, pad.xs, pad.cursors, pad.last, key)) {
+      redraw();
+    }
+  };
+}
+
+// Keeps the points as drawn and lays the cursors and their readout over the plot.
+void ShowNoiseCursors(forms::NoisePlotDesign& w, NoiseCursorPad& pad, const plots::LogLogFrame& f,
+                      std::vector<double> xs, std::vector<double> ys, const char* x_name,
+                      const char* x_unit, const std::string& y_unit) {
+  pad.frame = f;
+  pad.xs = std::move(xs);
+  pad.ys = std::move(ys);
+  if (!pad.cursors.on || pad.xs.empty()) {
+    w.lblCursors.SetVisible(false);
+    return;
+  }
+  plots::PlaceNoiseCursors(pad.xs, pad.ys, pad.cursors);
+  plots::DrawNoiseCursors(w.pic1, f, pad.xs, pad.cursors);
+  const std::string text = plots::NoiseCursorText(pad.Read(), x_name, x_unit, y_unit);
+  w.lblCursors.SetCaption(text);
+  w.lblCursors.SetToolTip(text);  // the whole readout where a long figure runs past the panel
+  w.lblCursors.SetVisible(true);
+}
+
+void HideNoiseCursors(forms::NoisePlotDesign& w, NoiseCursorPad& pad) {
+  pad.xs.clear();
+  pad.ys.clear();
+  w.lblCursors.SetVisible(false);
+}
+
 }  // namespace
 
 NoiseInput LastRunNoiseInput(const Program& p) {
@@ -134,6 +189,12 @@ NoiseInput LastRunNoiseInput(const Program& p) {
 
 frmDensity::frmDensity(Program& p) : forms::frmDensityDesign(p.app), p_(p) {
   AddShortcut('S', false, [this] { SavePlotWindow(p_, PlotKind::kDensity); });
+  WireNoiseCursors(*this, pad_, [this] { Redraw(); });
+}
+
+void frmDensity::ToggleCursors() {
+  pad_.cursors.on = !pad_.cursors.on;
+  Redraw();
 }
 
 void frmDensity::Form_Load() { PlaceOverTheArea(p_, *this); }
@@ -146,6 +207,7 @@ void frmDensity::ShowInput(NoiseInput input) {
   input_ = std::move(input);
   const double rate = input_.period_s > 0 ? 1.0 / input_.period_s : 0.0;
   psd_ = analysis::WelchPsd(std::span<const float>(input_.values), rate);
+  pad_.cursors.a = pad_.cursors.b = -1;  // placed afresh on the new points
   Redraw();
 }
 
@@ -158,6 +220,7 @@ void frmDensity::Redraw() {
   if (!psd_) {
     pic1.Cls();
     lblMethod.SetCaption("Welch, Hann window: too few samples for one segment");
+    HideNoiseCursors(*this, pad_);
     SetRow(*this, 0, "Samples", std::to_string(input_.values.size()));
     LabelDecades(lblX, {}, [](int, float) {});
     LabelDecades(lblY, {}, [](int, float) {});
@@ -168,6 +231,14 @@ void frmDensity::Redraw() {
                        "-sample segments x " + std::to_string(r.segments) + "; ENBW " +
                        Shown(r.enbw_hz) + " Hz (" + Shown(r.enbw_hz / r.bin_hz) + " bins)");
   const plots::LogLogFrame f = plots::DrawAsdPlot(pic1, r, u.density);
+  {
+    std::vector<double> xs, ys;  // bins 1..N/2, as DrawAsdPlot draws them
+    for (size_t j = 1; j < r.asd.size() && j < r.freq_hz.size(); ++j) {
+      xs.push_back(r.freq_hz[j]);
+      ys.push_back(r.asd[j] * u.density);
+    }
+    ShowNoiseCursors(*this, pad_, f, std::move(xs), std::move(ys), "f", "Hz", u.density_unit);
+  }
   LabelDecades(lblX, f.x, [this](int i, float part) { PlaceXLabel(i, part); });
   LabelDecades(lblY, f.y, [this](int i, float part) { PlaceYLabel(i, part); });
 
@@ -192,6 +263,12 @@ void frmDensity::Redraw() {
 
 frmAllan::frmAllan(Program& p) : forms::frmAllanDesign(p.app), p_(p) {
   AddShortcut('S', false, [this] { SavePlotWindow(p_, PlotKind::kAllan); });
+  WireNoiseCursors(*this, pad_, [this] { Redraw(); });
+}
+
+void frmAllan::ToggleCursors() {
+  pad_.cursors.on = !pad_.cursors.on;
+  Redraw();
 }
 
 void frmAllan::Form_Load() { PlaceOverTheArea(p_, *this); }
@@ -204,6 +281,7 @@ void frmAllan::ShowInput(NoiseInput input) {
   input_ = std::move(input);
   allan_ = analysis::AllanDeviation(std::span<const float>(input_.values), input_.period_s);
   readouts_ = analysis::ReadAllan(allan_);
+  pad_.cursors.a = pad_.cursors.b = -1;  // placed afresh on the new points
   Redraw();
 }
 
@@ -219,11 +297,20 @@ void frmAllan::Redraw() {
   if (allan_.points.empty()) {
     pic1.Cls();
     SetRow(*this, 0, "Samples", std::to_string(input_.values.size()) + ", too few");
+    HideNoiseCursors(*this, pad_);
     LabelDecades(lblX, {}, [](int, float) {});
     LabelDecades(lblY, {}, [](int, float) {});
     return;
   }
   const plots::LogLogFrame f = plots::DrawAllanPlot(pic1, allan_, readouts_, u.bias);
+  {
+    std::vector<double> xs, ys;
+    for (const analysis::AllanPoint& pt : allan_.points) {
+      xs.push_back(pt.tau_s);
+      ys.push_back(pt.adev * u.bias);
+    }
+    ShowNoiseCursors(*this, pad_, f, std::move(xs), std::move(ys), "tau", "s", u.bias_unit);
+  }
   LabelDecades(lblX, f.x, [this](int i, float part) { PlaceXLabel(i, part); });
   LabelDecades(lblY, f.y, [this](int i, float part) { PlaceYLabel(i, part); });
 

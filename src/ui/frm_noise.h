@@ -8,6 +8,7 @@
 #include "analysis/psd.h"
 #include "core/state.h"
 #include "forms/frm_noise_design.h"
+#include "plots/noise_cursors.h"
 #include "plots/noise_plots.h"
 #include "ui/export_formats.h"
 
@@ -30,6 +31,20 @@ struct NoiseInput {
 // sample period, of the selected input.
 NoiseInput LastRunNoiseInput(const Program& p);
 
+// The cursors of a noise window: off until the C key on the plot (or ToggleCursors) turns them
+// on; a left drag near one moves it, the arrow keys step the last vertical one dragged.
+struct NoiseCursorPad {
+  plots::NoiseCursors cursors;
+  char dragging = 0;  // the cursor a left drag holds
+  char last = 'a';    // the vertical cursor the arrow keys step
+  plots::LogLogFrame frame;
+  std::vector<double> xs, ys;  // the points as drawn (frequency or tau, value in the shown unit)
+  plots::NoiseCursorReadout Read() const { return plots::ReadNoiseCursors(xs, ys, cursors); }
+};
+
+// Key code that turns a noise window's cursors on and off.
+inline constexpr int16_t kNoiseCursorKey = 'C';
+
 // The noise density window: the amplitude spectral density by Welch's method on log-log axes,
 // the window function and its ENBW named above it, the band's edges and the white floor drawn,
 // and the band mean and the floor read out in the input's customary unit.
@@ -43,9 +58,12 @@ class frmDensity final : public forms::frmDensityDesign {
   // The estimate shown; none when the input is too short for a segment.
   const std::optional<analysis::PsdResult>& result() const { return psd_; }
   const NoiseInput& input() const { return input_; }
+  void ToggleCursors();
+  const NoiseCursorPad& cursor_pad() const { return pad_; }
 
  private:
   void Redraw();
+  NoiseCursorPad pad_;
 
   Program& p_;
   NoiseInput input_;
@@ -66,9 +84,12 @@ class frmAllan final : public forms::frmAllanDesign {
   const analysis::AllanResult& result() const { return allan_; }
   const analysis::AllanReadouts& readouts() const { return readouts_; }
   const NoiseInput& input() const { return input_; }
+  void ToggleCursors();
+  const NoiseCursorPad& cursor_pad() const { return pad_; }
 
  private:
   void Redraw();
+  NoiseCursorPad pad_;
 
   Program& p_;
   NoiseInput input_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -17,10 +18,12 @@
 #include "forms/windows.h"
 #include "plots/time_plot.h"
 #include "temp_working_dir.h"
+#include "ui/batch_noise.h"
 #include "ui/frm_file.h"
 #include "ui/frm_noise.h"
 #include "ui/mdi_analyzer.h"
 #include "ui/plot_export.h"
+#include "ui/plot_view_commands.h"
 
 namespace {
 
@@ -139,6 +142,73 @@ TEST_F(NoiseWindowsTest, AllanDeviationOfTheLastRunReadsNAndSaysNotReached) {
   int circles = 0;
   for (const tk::DrawOp& op : w.pic1.ops()) circles += op.kind == tk::DrawOp::Kind::kCircle;
   EXPECT_EQ(circles, 13);
+}
+
+// Four significant digits, as the cursor readout shows its figures.
+std::string Sig4(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4g", v);
+  return buf;
+}
+
+TEST_F(NoiseWindowsTest, DensityCursorsAreOffUntilCAndStepOneBinWithTheArrows) {
+  Sweep();
+  b_.w().mnuNoiseDensity.Click();
+  ui::frmDensity& w = density();
+  ASSERT_TRUE(w.result().has_value());
+  const analysis::PsdResult& r = *w.result();
+  const size_t plain_ops = w.pic1.ops().size();
+  EXPECT_FALSE(w.lblCursors.visible());
+  w.pic1.KeyDown(ui::kNoiseCursorKey, 0);
+  ASSERT_TRUE(w.lblCursors.visible());
+  EXPECT_EQ(w.pic1.ops().size(), plain_ops + 4) << "two vertical and two horizontal lines";
+  const int32_t a = w.cursor_pad().cursors.a;
+  w.pic1.KeyDown(ui::kKeyRight, 0);
+  ASSERT_EQ(w.cursor_pad().cursors.a, a + 1);
+  // Point i of the plot is bin i + 1 (DC is not drawn), in the unit the plot shows.
+  const double u = ui::NoiseUnitsOf(w.input().channel ? &*w.input().channel : nullptr).density;
+  const auto bin = static_cast<size_t>(a + 2);
+  const auto bin_b = static_cast<size_t>(w.cursor_pad().cursors.b + 1);
+  const std::string text = w.lblCursors.caption();
+  EXPECT_NE(text.find("A f " + Sig4(r.freq_hz[bin]) + " Hz: " + Sig4(r.asd[bin] * u)),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("B f " + Sig4(r.freq_hz[bin_b]) + " Hz: " + Sig4(r.asd[bin_b] * u)),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("B/A " + Sig4(r.asd[bin_b] / r.asd[bin])), std::string::npos) << text;
+  w.pic1.KeyDown(ui::kNoiseCursorKey, 0);
+  EXPECT_FALSE(w.lblCursors.visible());
+  EXPECT_EQ(w.pic1.ops().size(), plain_ops) << "off, the plot is drawn as before";
+}
+
+TEST_F(NoiseWindowsTest, AllanCursorsReadTheWhiteNoiseSlope) {
+  Sweep();
+  b_.w().mnuAllan.Click();
+  ui::frmAllan& w = allan();
+  w.ToggleCursors();
+  ASSERT_TRUE(w.lblCursors.visible());
+  const ui::NoiseCursorPad& pad = w.cursor_pad();
+  const std::vector<analysis::AllanPoint>& pts = w.result().points;
+  ASSERT_EQ(pad.xs.size(), pts.size());
+  // B dragged to the sixth octave, A to the first and stepped one on with the arrow key.
+  auto drag = [&](int32_t from, size_t to) {
+    w.pic1.MouseDown(tk::kLeftButton, 0, pad.frame.X(pad.xs[static_cast<size_t>(from)]), 10);
+    w.pic1.MouseUp(tk::kLeftButton, 0, pad.frame.X(pts[to].tau_s), 10);
+  };
+  drag(pad.cursors.b, 5);
+  ASSERT_EQ(pad.cursors.b, 5);
+  drag(pad.cursors.a, 0);
+  ASSERT_EQ(pad.cursors.a, 0);
+  w.pic1.KeyDown(ui::kKeyRight, 0);
+  ASSERT_EQ(pad.cursors.a, 1);
+  const plots::NoiseCursorReadout r = pad.Read();
+  const double slope = std::log(pts[static_cast<size_t>(pad.cursors.b)].adev / pts[1].adev) /
+                       std::log(pts[static_cast<size_t>(pad.cursors.b)].tau_s / pts[1].tau_s);
+  EXPECT_NEAR(r.slope, slope, 1e-9);
+  EXPECT_NEAR(r.slope, -0.5, 0.08);
+  EXPECT_NE(w.lblCursors.caption().find("slope " + Sig4(slope)), std::string::npos)
+      << w.lblCursors.caption();
 }
 
 TEST_F(NoiseWindowsTest, WithoutARunTheCommandsSaySoAndOpenNothing) {
