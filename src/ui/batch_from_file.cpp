@@ -13,6 +13,7 @@
 #include "core/format.h"
 #include "datafiles/data_file.h"
 #include "ui/batch_noise.h"
+#include "ui/json_text.h"
 
 namespace ui {
 
@@ -26,34 +27,6 @@ constexpr int kBadOptions = 2;
 constexpr std::string_view kWithFrom[] = {
     "--from",  "--sample-period", "--input", "--plot",        "--spectrum", "--json",
     "--quiet", "--noise-density", "--allan", "--psd-segment", "--band"};
-
-// A double's JSON text: the shortest that reads back the same; null for what JSON cannot hold.
-std::string JsonDouble(double v) {
-  if (!std::isfinite(v)) return "null";
-  char buf[40];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  if (ec != std::errc()) return "null";
-  return std::string(buf, end);
-}
-
-std::string JsonText(std::string_view s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "analysis/allan.h"
 #include "analysis/psd.h"
 #include "core/channels.h"
+#include "ui/json_text.h"
 
 namespace ui {
 
@@ -65,14 +66,6 @@ const ChannelInfo* NoiseChannelOfUnit(std::string_view unit, ChannelInfo& c) {
 
 namespace {
 
-std::string Num(double v) {
-  if (!std::isfinite(v)) return "null";
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  if (ec != std::errc()) return "null";
-  return std::string(buf, end);
-}
-
 // Four significant digits for the text report.
 std::string Shown(double v) {
   char buf[32];
@@ -88,12 +81,12 @@ class Members {
     text_ += ",\"" + std::string(key) + "\":" + json;
   }
   void Figure(std::string_view key, std::optional<double> v, std::string_view unit) {
-    Raw(key, v ? Num(*v) : "null");
+    Raw(key, v ? JsonDouble(*v) : "null");
     Raw(std::string(key) + "_unit", Quoted(unit));
   }
   void Array(std::string_view key, const std::vector<double>& v, std::string_view unit) {
     std::string a = "[";
-    for (size_t i = 0; i < v.size(); ++i) a += (i ? "," : "") + Num(v[i]);
+    for (size_t i = 0; i < v.size(); ++i) a += (i ? "," : "") + JsonDouble(v[i]);
     Raw(key, a + "]");
     Raw(std::string(key) + "_unit", Quoted(unit));
   }
@@ -122,7 +115,7 @@ void Density(std::span<const T> values, double period_s, const NoiseReportOption
   const bool band = r && r->band_bins > 0;
   j.Figure("asd_band_mean", band ? std::optional(r->band_mean * u.density) : std::nullopt,
            u.density_unit);
-  j.Raw("asd_band_hz", "[" + Num(o.band_lo_hz) + "," + Num(o.band_hi_hz) + "]");
+  j.Raw("asd_band_hz", "[" + JsonDouble(o.band_lo_hz) + "," + JsonDouble(o.band_hi_hz) + "]");
   j.Raw("asd_band_hz_unit", Quoted("Hz"));
   j.Figure("asd_floor", r ? std::optional(r->floor * u.density) : std::nullopt, u.density_unit);
   j.Raw("psd_window", Quoted("hann"));

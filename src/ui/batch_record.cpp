@@ -14,6 +14,7 @@
 #include "devices/recording.h"
 #include "devices/runs.h"
 #include "platform/plain_files.h"
+#include "ui/json_text.h"
 #include "ui/version.h"
 
 namespace ui {
@@ -24,32 +25,6 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 // How many names the next free one is looked for in.
 constexpr int kMostNamesTried = 100000;
-
-std::string Json(double v) {
-  if (!std::isfinite(v)) return "null";
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, end) : "null";
-}
-
-std::string Json(std::string_view s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 std::string SignalName(int signal_number) {
   switch (signal_number) {
@@ -78,22 +53,22 @@ void Report(const ProgramState& s, const BatchOptions& o, BatchStreams& io, cons
             const RecordingResult& r) {
   const RecordingStatus& st = r.status;
   if (o.json) {
-    std::string j = "{\"device\":" + Json(s.DeviceModel);
-    j += ",\"interface\":" + Json(InterfaceText(s));
-    j += ",\"file\":" + Json(path);
+    std::string j = "{\"device\":" + JsonText(s.DeviceModel);
+    j += ",\"interface\":" + JsonText(InterfaceText(s));
+    j += ",\"file\":" + JsonText(path);
     j += ",\"rows\":" + std::to_string(st.rows);
     j += ",\"rows_kept\":" + std::to_string(r.rows_kept);
     j += ",\"late_samples\":" + std::to_string(st.late_samples);
-    j += ",\"rate_asked_hz\":" + (o.record_rate_hz > 0 ? Json(o.record_rate_hz) : "null");
-    j += ",\"rate_measured_hz\":" + Json(st.measured_hz);
-    j += ",\"duration_s\":" + Json(st.elapsed_s);
+    j += ",\"rate_asked_hz\":" + (o.record_rate_hz > 0 ? JsonDouble(o.record_rate_hz) : "null");
+    j += ",\"rate_measured_hz\":" + JsonDouble(st.measured_hz);
+    j += ",\"duration_s\":" + JsonDouble(st.elapsed_s);
     j += ",\"file_bytes\":" + std::to_string(st.file_bytes);
-    j += ",\"ended\":" + Json(r.ended);
+    j += ",\"ended\":" + JsonText(r.ended);
     j += ",\"columns\":{";
     for (size_t c = 0; c < r.columns.size(); ++c) {
       if (c > 0) j += ",";
-      j += Json(r.columns[c].key) + ":{\"average\":" + Json(r.mean[c]) +
-           ",\"min\":" + Json(r.min[c]) + ",\"max\":" + Json(r.max[c]) + "}";
+      j += JsonText(r.columns[c].key) + ":{\"average\":" + JsonDouble(r.mean[c]) +
+           ",\"min\":" + JsonDouble(r.min[c]) + ",\"max\":" + JsonDouble(r.max[c]) + "}";
     }
     j += "}}";
     io.out << j << "\n";
@@ -106,14 +81,14 @@ void Report(const ProgramState& s, const BatchOptions& o, BatchStreams& io, cons
   };
   io.out << s.DeviceModel << " on " << InterfaceText(s) << ", recording of " << st.rows
          << " rows\n";
-  line("Rate (Hz)", (o.record_rate_hz > 0 ? Json(o.record_rate_hz) : std::string("fastest")) +
-                        " asked, " + Json(st.measured_hz) + " measured");
+  line("Rate (Hz)", (o.record_rate_hz > 0 ? JsonDouble(o.record_rate_hz) : std::string("fastest")) +
+                        " asked, " + JsonDouble(st.measured_hz) + " measured");
   line("Late", std::to_string(st.late_samples));
-  line("Time (s)", Json(st.elapsed_s));
+  line("Time (s)", JsonDouble(st.elapsed_s));
   line("Ended", r.ended);
   for (size_t c = 0; c < r.columns.size(); ++c) {
-    line(r.columns[c].key,
-         "average " + Json(r.mean[c]) + ", min " + Json(r.min[c]) + ", max " + Json(r.max[c]));
+    line(r.columns[c].key, "average " + JsonDouble(r.mean[c]) + ", min " + JsonDouble(r.min[c]) +
+                               ", max " + JsonDouble(r.max[c]));
   }
   line("File", path);
   io.out.flush();

@@ -1,5 +1,7 @@
 #include "ui/json_text.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -56,6 +58,13 @@ std::string JsonText(std::string_view s) {
     }
   }
   return out + "\"";
+}
+
+std::string JsonDouble(double v) {
+  if (!std::isfinite(v)) return "null";
+  char buf[40];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, end) : "null";
 }
 
 }  // namespace ui

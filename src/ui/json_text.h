@@ -11,4 +11,8 @@ namespace ui {
 // replacement character, so that every JSON reader takes the line.
 std::string JsonText(std::string_view s);
 
+// `v` as a JSON number: the shortest text that reads back as the same double; null for what
+// JSON cannot hold (NaN, infinities).
+std::string JsonDouble(double v);
+
 }  // namespace ui
