@@ -81,13 +81,15 @@ void CalibrateDelay(Program& p, bool fine_pass) {
 
 namespace {
 
-// A loop timed against the clock should last this long: well above the clock's resolution and a
-// scheduler's tick, well below what anyone waits for at start.
-constexpr double kTimedLoopS = 0.002;
+// A loop timed against the clock should last this long: a quarter of a millisecond is some
+// 250000 ticks of the monotonic clock, so its resolution is lost in the rounding, and short
+// enough that the whole calibration stays under 2 ms on the way to the first window.
+constexpr double kTimedLoopS = 0.00025;
 // Doublings of the loop before giving up on a clock that does not move; the count stops at the
 // 32-bit end.
 constexpr int kMaxDoublings = 24;
-constexpr int kTimings = 3;
+// A short loop is more often cut by the scheduler; of five timings at least one runs whole.
+constexpr int kTimings = 5;
 
 }  // namespace
 

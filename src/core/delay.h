@@ -10,8 +10,8 @@ void WaitMs(Program& p, float ms);
 // command-line batch mode, which shows no start-up window to wait behind).
 void CalibrateDelay(Program& p, bool fine_pass = true);
 
-// The same two results straight from the clock, in a few milliseconds: the passes of one empty
-// loop long enough to time (about 2 ms), the fastest of three timings, scaled to 10
-// microseconds. What uses them is unchanged: WaitMs's shortest-wait rule and its 40-pass loop.
-// The waits themselves are on the monotonic clock, so no 800 ms or 3 s pass is needed for them.
+// The same two results straight from the clock, in under 2 ms: the passes of one empty loop
+// long enough to time (about 0.25 ms), the fastest of five timings, scaled to 10 microseconds. What
+// uses them is unchanged: WaitMs's shortest-wait rule and its 40-pass loop. The waits themselves
+// are on the monotonic clock, so no 800 ms or 3 s pass is needed for them.
 void CalibrateDelayFromClock(Program& p);

@@ -218,8 +218,9 @@ TEST_P(CalibrateFromClockTest, FindsTheCountInMilliseconds) {
   EXPECT_NEAR(p.state.DelayLoops, c.loops, c.loops * 1e-6 + 1);
   EXPECT_FLOAT_EQ(p.state.MinDelayMs, static_cast<float>(40.0 / p.state.DelayLoops * 0.01));
   EXPECT_EQ(clock.wait_calls, 0) << "counted loops only";
-  // Three timed loops of about 2 ms and the shorter ones that found their length.
-  if (c.seconds_per_iteration < 1e-6) EXPECT_LT(clock.MonotonicSeconds() - t0, 0.02);
+  // Five timed loops of about 0.25 ms and the shorter ones that found their length: the whole
+  // calibration fits in the 2 ms that start-up gives it.
+  if (c.seconds_per_iteration < 1e-6) EXPECT_LT(clock.MonotonicSeconds() - t0, 0.002);
   ExpectWaitsLastWhatIsAsked(p, clock);
 }
 
@@ -228,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(QuickCase{"1 ns per pass", 1e-9, 10000},
                     QuickCase{"0.3 ns per pass", 3e-10, 33333},
                     // The loop stops at the 32-bit end, about 21 us: scaled from there.
-                    QuickCase{"too fast to reach 2 ms", 1e-14, 1000000000},
+                    QuickCase{"too fast to reach 0.25 ms", 1e-14, 1000000000},
                     // The first loop of 1000 passes is far longer than needed.
                     QuickCase{"one pass a millisecond", 1e-3, 1},
                     // Every timing 0 s: the count at its 32-bit end, still finite.
