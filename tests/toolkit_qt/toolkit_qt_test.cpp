@@ -557,6 +557,34 @@ TEST_F(QtBinderTest, PictureDisplayListReachesTheBackingImage) {
   EXPECT_EQ(image->pixelColor(99, 49), red);
 }
 
+// A relayout resizes a shown picture several times before it draws: the image is painted once
+// at the last size, and a paint that comes before the frame timer shows the picture at that size.
+TEST_F(QtBinderTest, ResizedPictureIsPaintedAtItsNewSize) {
+  tk::Picture& pic = plot_.pic1;
+  const QColor red(255, 0, 0);
+  pic.DrawLine(0, 250, 1000, 250, tk::RGB(255, 0, 0));
+  app().FlushPainting();
+  const QImage* image = app().PictureImage(pic);
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->size(), QSize(198, 98));
+  ASSERT_TRUE(W(pic)->isVisible());
+
+  pic.Move(pic.left(), pic.top(), 3000, 3000);  // 200 x 200 px
+  pic.Move(pic.left(), pic.top(), 6000, 3000);  // 400 x 200 px
+  EXPECT_EQ(image->size(), QSize(198, 98)) << "painted at each step of the relayout";
+
+  const QImage shown = W(pic)->grab().toImage();
+  EXPECT_EQ(image->size(), QSize(398, 198));
+  ASSERT_EQ(shown.size(), QSize(400, 200));
+  // y = 250 of 500: row 99 of 198 inside the one-pixel border, across the whole new width.
+  for (int x : {2, 200, 397}) {
+    bool red_near = false;
+    for (int y = 98; y <= 102; ++y) red_near |= shown.pixelColor(x, y) == red;
+    EXPECT_TRUE(red_near) << "x = " << x;
+  }
+  EXPECT_NE(shown.pixelColor(200, 20), red);
+}
+
 // What Print copies into a picture's background stays as it was drawn when the picture is given
 // another size or scale: the same pixels at the top-left corner, cut off where the picture ends
 // or where the image ended.

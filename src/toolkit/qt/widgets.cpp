@@ -565,6 +565,7 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     PaintAll(painter, sx, sy, WantedSize(), devicePixelRatioF());
     return;
   }
+  if (dirty_ && image_.size() != WantedSize()) Flush();  // resized since the last flush
   if (image_.isNull()) {
     painter.fillRect(inner, back);
     return;
@@ -580,8 +581,9 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
 
 void PictureWidget::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
-  full_ = true;
-  Flush();
+  // A relayout moves the picture several times in a row (height, then width, then its drawing):
+  // paint the image once, when the widget is next painted or the frame timer runs.
+  MarkFullRepaint();
 }
 
 void IconButton::paintEvent(QPaintEvent* event) {
