@@ -752,6 +752,15 @@ void FormBinding::Show(bool modal) {
   }
 }
 
+void FormBinding::MapEarly() {
+  if (top_ == nullptr || form_ == nullptr || !IsTopLevel() || top_->isVisible()) return;
+  if (form_->window_state() != WindowState::kNormal) return;
+  mapped_early_ = true;
+  applying_ = true;
+  top_->show();
+  applying_ = false;
+}
+
 void FormBinding::Hide() {
   if (top_ != nullptr) {
     applying_ = true;

@@ -48,6 +48,11 @@ class FormBinding : public QObject, public View {
   void Update(Prop what) override;
 
   void Show(bool modal);
+  // Maps a top-level window in its normal state before the model shows it, so that the window
+  // manager frames it while the program is still filling it; Show then shows it as any other.
+  void MapEarly();
+  // Mapped by MapEarly and not yet shown by the model.
+  bool mapped_early() const { return mapped_early_ && !shown_; }
   void Hide();
   // Shows the form modally and returns when the model hides or unloads it.
   void RunModal();
@@ -113,6 +118,7 @@ class FormBinding : public QObject, public View {
   QPoint applied_margin_;     // the frame's left and top margins it was moved with
   bool applying_ = false;
   bool shown_ = false;
+  bool mapped_early_ = false;
   QEventLoop* modal_loop_ = nullptr;
 };
 

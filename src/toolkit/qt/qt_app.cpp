@@ -720,7 +720,7 @@ void QtApp::ShowModal(Form& form) {
   // up first, the messages held so far over it, then the dialog over it, and what the dialog
   // says is shown at once.
   if (d.holding_messages && form.kind() == FormKind::kDialog && main != nullptr &&
-      main->top() != nullptr && !main->top()->isVisible()) {
+      main->top() != nullptr && (!main->top()->isVisible() || main->mapped_early())) {
     main->Show(false);
     HoldMessages(false);
     d.Bind(form).RunModal();
@@ -736,7 +736,16 @@ void QtApp::HideForm(Form& form) {
 
 void QtApp::FormUnloaded(Form& form) { impl_->Dispose(form, true); }
 
-void QtApp::FormGeometryChanged(Form& form) { impl_->Bind(form).ApplyGeometry(); }
+void QtApp::FormGeometryChanged(Form& form) {
+  Impl& d = *impl_;
+  const bool first = d.Find(form) == nullptr;
+  FormBinding& binding = d.Bind(form);
+  binding.ApplyGeometry();
+  // The start-up's main window, placed by the first step of its load: mapped at once, so the
+  // window manager frames it while the load step fills it. It is painted at the next yield, which
+  // is normally the end of start-up.
+  if (first && d.holding_messages && form.kind() == FormKind::kMdiParent) binding.MapEarly();
+}
 
 Menu* QtApp::PopupMenu(Form& form, Menu& menu) { return PopupMenus(form, {&menu}); }
 
