@@ -7,9 +7,13 @@
 // The parent takes the monotonic clock just before posix_spawn and hands it to the child in
 // ZE_BENCH_T0. The child is this same binary: "program" starts as `zephrin-eval --simulate` does
 // (QtApp from argv, the bench's parallel port at 378, a saved QV7730 so no message stops it, the
-// calibration from the clock) and prints, since exec, when each step of the start ended; the
-// first paint of a widget inside the main window ends the child. "minimal" is QApplication, a
-// QLabel, show, first paint.
+// calibration from the clock) and prints, since exec, when each step of the start ended. The
+// child ends once its main window's first paint is done: the paint event of the first widget
+// inside it marks "first_paint_begin", and a zero timer, which runs when the event loop is back
+// from painting and flushing that whole window, marks "first_paint". Ending at the paint event
+// itself would stop the minimal program before its label draws its text, so it would never load
+// a font while the program pays for its own. "minimal" is QApplication, a QLabel, show, first
+// paint.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,6 +23,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -65,9 +70,16 @@ class FirstPaint final : public QObject {
     if (w == nullptr) return false;
     const QString name = w->window()->objectName();
     if (e->type() == QEvent::Paint && name == top_name) {
-      Mark("first_paint");
-      std::fflush(stdout);
-      std::_Exit(0);  // the teardown is not part of the start
+      if (!painting_) {
+        painting_ = true;
+        Mark("first_paint_begin");
+        QTimer::singleShot(0, [] {
+          Mark("first_paint");
+          std::fflush(stdout);
+          std::_Exit(0);  // the teardown is not part of the start
+        });
+      }
+      return false;
     }
     const std::string mark = (e->type() == QEvent::Paint ? "paint_" : "show_") + name.toStdString();
     if ((e->type() == QEvent::Paint || w->isWindow()) &&
@@ -80,6 +92,7 @@ class FirstPaint final : public QObject {
 
  private:
   std::vector<std::string> seen_;
+  bool painting_ = false;
 };
 
 int Minimal(int argc, char** argv) {
@@ -101,6 +114,7 @@ int ProgramStart(int argc, char** argv) {
     std::ofstream cfg("ZephrinEval.cfg", std::ios::binary);
     cfg << "Device = QV7730\r\nInterface = 1\r\nPlot Samples = 2048\r\nPort Address = 888\r\n";
   }
+  Mark("cfg_written");
   tk::qt::QtApp app(argc, argv);
   Mark("qt_init");
   FirstPaint paint;
@@ -208,8 +222,22 @@ int main(int argc, char** argv) {
     return Median(v);
   };
   const double mm = last(minimal), pm = last(program);
-  std::printf("median of %d, exec to first paint: minimal %.4f s, program %.4f s, ratio %.2f\n",
-              runs, mm, pm, pm / mm);
+  std::printf(
+      "median of %d, exec to first paint done: minimal %.4f s, program %.4f s, ratio %.2f\n", runs,
+      mm, pm, pm / mm);
+  auto step = [](const std::vector<Run>& rs, const std::string& name) {
+    std::vector<double> v;
+    for (const Run& r : rs) {
+      for (const auto& [n, t] : r.steps) {
+        if (n == name) v.push_back(t);
+      }
+    }
+    return Median(v);
+  };
+  const double mb = step(minimal, "first_paint_begin"), pb = step(program, "first_paint_begin");
+  std::printf(
+      "median of %d, exec to first paint event: minimal %.4f s, program %.4f s, ratio %.2f\n", runs,
+      mb, pb, pb / mb);
   for (const auto& [name, rs] : {std::pair{"minimal", &minimal}, std::pair{"program", &program}}) {
     std::printf("%s, median time since exec at each step (first seen, in the order of run 0):\n",
                 name);
