@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -95,7 +96,9 @@ class FirstPaint final : public QObject {
   bool painting_ = false;
 };
 
-int Minimal(int argc, char** argv) {
+// `main_window_size`: the label takes the size the main window's load step gives it (the screen
+// less 100 by 500 twips), since a first paint touches every pixel of the window's backing store.
+int Minimal(int argc, char** argv, bool main_window_size) {
   QApplication app(argc, argv);
   Mark("qt_init");
   FirstPaint paint;
@@ -104,6 +107,11 @@ int Minimal(int argc, char** argv) {
   QLabel label(QStringLiteral("Minimal Qt Widgets window"));
   label.setObjectName(paint.top_name);
   label.resize(640, 480);
+  if (QScreen* screen = QGuiApplication::primaryScreen(); main_window_size && screen) {
+    const double px_per_twip = screen->logicalDotsPerInch() / 1440.0;
+    label.resize(screen->size() -
+                 QSize(static_cast<int>(100 * px_per_twip), static_cast<int>(500 * px_per_twip)));
+  }
   label.show();
   Mark("shown");
   return app.exec();
@@ -196,7 +204,8 @@ int main(int argc, char** argv) {
   if (const char* t0 = std::getenv("ZE_BENCH_T0"); t0 != nullptr && argc > 1) {
     g_t0 = std::atof(t0);
     Mark("main_entered");
-    if (std::string(argv[1]) == "minimal") return Minimal(argc, argv);
+    if (std::string(argv[1]) == "minimal") return Minimal(argc, argv, false);
+    if (std::string(argv[1]) == "minimal_large") return Minimal(argc, argv, true);
     if (std::string(argv[1]) == "program") return ProgramStart(argc, argv);
     return 2;
   }
@@ -205,16 +214,18 @@ int main(int argc, char** argv) {
   const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
   if (len <= 0) return 2;
   self[len] = '\0';
-  std::vector<Run> minimal, program;
+  std::vector<Run> minimal, program, large;
   for (int i = 0; i < runs; ++i) {
     minimal.push_back(SpawnChild(self, "minimal"));
     program.push_back(SpawnChild(self, "program"));
-    if (minimal.back().Last() < 0 || program.back().Last() < 0) {
+    large.push_back(SpawnChild(self, "minimal_large"));
+    if (minimal.back().Last() < 0 || program.back().Last() < 0 || large.back().Last() < 0) {
       std::fprintf(stderr, "run %d: a child did not paint (is there a display?)\n", i);
       return 1;
     }
-    std::printf("run %2d: minimal %.4f s, program %.4f s\n", i, minimal.back().Last(),
-                program.back().Last());
+    std::printf(
+        "run %2d: minimal %.4f s, program %.4f s, minimal at the main window's size %.4f s\n", i,
+        minimal.back().Last(), program.back().Last(), large.back().Last());
   }
   auto last = [](const std::vector<Run>& rs) {
     std::vector<double> v;
@@ -238,6 +249,11 @@ int main(int argc, char** argv) {
   std::printf(
       "median of %d, exec to first paint event: minimal %.4f s, program %.4f s, ratio %.2f\n", runs,
       mb, pb, pb / mb);
+  const double lm = last(large);
+  std::printf(
+      "median of %d, exec to first paint done, minimal at the main window's size: %.4f s, "
+      "ratio %.2f\n",
+      runs, lm, pm / lm);
   for (const auto& [name, rs] : {std::pair{"minimal", &minimal}, std::pair{"program", &program}}) {
     std::printf("%s, median time since exec at each step (first seen, in the order of run 0):\n",
                 name);
