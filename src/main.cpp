@@ -294,13 +294,12 @@ int main(int argc, char** argv) {
   const std::unique_ptr<Program> program = MakeProgram(app, options, simulate, backends);
   Program& p = *program;
 
-  Main(p);
-  // The load step has given the caption its revision; the bench's note goes after it. The
-  // unload step compares the other windows' captions with this one as it then stands.
-  if (options.simulate && p.windows->IsLoaded("mdiAnalyzer")) {
-    ui::mdiAnalyzer& w = ui::Handlers(forms::WindowsOf(p).mdiAnalyzer());
-    w.SetCaption(w.caption() + kSimulatedCaption);
-  }
+  // The load step gives the caption its revision; the bench's note goes after it, before the
+  // first message comes over the window. The unload step compares the other windows' captions
+  // with this one as it then stands.
+  StartOptions start;
+  if (options.simulate) start.caption_note = kSimulatedCaption;
+  Main(p, start);
   // zephrin-eval FILE: the file in a window of its own.
   if (p.windows->IsLoaded("mdiAnalyzer")) ui::OpenCommandLineFile(p);
   app.CloseOnSignals();

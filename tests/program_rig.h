@@ -27,11 +27,11 @@ inline std::unique_ptr<Program> MakeProgram(tk::App& app, platform::Services os)
 // in `slot` before the sequence runs, so hooks that the sequence calls can already reach it; an
 // earlier program in the slot goes first.
 inline Program& StartProgram(std::unique_ptr<Program>& slot, tk::App& app, platform::Services os,
-                             const std::string& command_line = "") {
+                             const std::string& command_line = "", const StartOptions& start = {}) {
   slot.reset();
   slot = MakeProgram(app, std::move(os));
   slot->command_line = command_line;
-  Main(*slot);
+  Main(*slot, start);
   return *slot;
 }
 

@@ -49,5 +49,9 @@ void Main(Program& p, const StartOptions& start) {
     p.plot_view.remembered = true;
     ui::RestorePlotLayout(p);
   }
+  if (!start.caption_note.empty() && p.windows->IsLoaded("mdiAnalyzer")) {
+    ui::mdiAnalyzer& w = ui::Handlers(forms::WindowsOf(p).mdiAnalyzer());
+    w.SetCaption(w.caption() + start.caption_note);
+  }
   p.app.HoldMessages(false);
 }

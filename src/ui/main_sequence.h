@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 struct Program;
 struct ProgramState;
@@ -20,6 +21,9 @@ struct StartOptions {
   // The plot windows' layout file (ui/plot_layout.h) is read after the load step and written at
   // exit; the batch mode, which shows no window, leaves it alone.
   bool plot_layout = true;
+  // Goes after the caption the load step gave the main window (the simulated bench says so
+  // there), before any message held during start-up comes over it.
+  std::string caption_note;
 };
 
 // The start-up sequence: shows the message window while the busy-wait is calibrated, gives the

@@ -31,6 +31,7 @@ struct SeenBox {
   bool main_window_shown = false;  // the main window on the screen behind it
   bool time_plot_shown = false;    // the load step had run to its end
   bool over_main_window = false;   // its parent is the main window
+  std::string caption;             // the main window's caption behind it
 };
 
 class FirstStartQtTest : public testing::Test {
@@ -51,14 +52,14 @@ class FirstStartQtTest : public testing::Test {
 
   // Starts the program. Each message box, up to the fixture's end, is noted and closed as it
   // comes up.
-  void Start() {
+  void Start(const StartOptions& start = {}) {
     closer_.setInterval(5);
     QObject::connect(&closer_, &QTimer::timeout, [this] { NoteAndClose(); });
     closer_.start();
     platform::Services os;
     os.clock = &clock_;
     os.sysinfo = &sysinfo_;
-    test::StartProgram(p_, TestApp(), os);
+    test::StartProgram(p_, TestApp(), os, "", start);
     Pump();
   }
 
@@ -86,6 +87,7 @@ class FirstStartQtTest : public testing::Test {
                               box->parentWidget()->window() == main;
       seen.time_plot_shown =
           p_->windows->IsLoaded("frmData") && forms::WindowsOf(*p_).frmData().visible();
+      seen.caption = forms::WindowsOf(*p_).mdiAnalyzer().caption();
     }
     boxes_.push_back(seen);
     box->done(QMessageBox::Ok);
@@ -103,7 +105,9 @@ class FirstStartQtTest : public testing::Test {
 // No settings file: the one message says where the interface is chosen, and comes over the
 // whole main window, not alone before it.
 TEST_F(FirstStartQtTest, NoInterfaceMessageSitsOverTheMainWindow) {
-  Start();
+  StartOptions start;
+  start.caption_note = " [simulated bench]";
+  Start(start);
   ASSERT_EQ(boxes_.size(), 1u);
   const SeenBox& box = boxes_[0];
   EXPECT_EQ(box.text, "Please select an interface before taking data");
@@ -112,6 +116,9 @@ TEST_F(FirstStartQtTest, NoInterfaceMessageSitsOverTheMainWindow) {
   EXPECT_TRUE(box.main_window_shown);
   EXPECT_TRUE(box.over_main_window);
   EXPECT_TRUE(box.time_plot_shown) << "the main window is complete behind the message";
+  // The caption behind the box already names the bench.
+  EXPECT_NE(box.caption.find(" Rev_"), std::string::npos) << box.caption;
+  EXPECT_TRUE(box.caption.ends_with(" [simulated bench]")) << box.caption;
 }
 
 // Messages of the earlier steps (a settings file that is a folder) wait for the main window

@@ -247,6 +247,9 @@ void QtApp::HoldMessages(bool hold) {
   if (hold) return;
   std::vector<Impl::HeldMessage> held;
   held.swap(impl_->held_messages);
+  // The main window has just been shown: its layout is settled before a box comes over it, so
+  // it is not seen half laid out behind the box.
+  if (!held.empty()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   for (const Impl::HeldMessage& m : held) MsgBoxWithHint(m.text, m.hint, m.title);
 }
 
