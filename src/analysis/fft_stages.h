@@ -34,4 +34,33 @@ void SegmentPowerGeneric(const SegmentPlan& p, const double* seg, double* acc);
 void SegmentPowerAvx2(const SegmentPlan& p, const float* seg, double* acc);
 void SegmentPowerAvx2(const SegmentPlan& p, const double* seg, double* acc);
 
+// Two Welch segments of n = rows x cols samples as one complex transform, the first segment's
+// windowed, mean-removed samples as the real parts and the second's as the imaginary. Run in
+// two steps so each sub-transform sits in the level-1 cache: sample m = cols r + c is at
+// (row r, column c) of the work rows (stride `stride`); each column's rows-point transform is
+// done four columns at a time, times exp(-2 pi i c k1 / n) (col_tw_*, in the order read: per
+// block of four columns, per row, per column); then each row's cols-point transform, whose
+// squared magnitudes are added to power[row * cols + position]. Bin k1 + rows k2 ends in row
+// rev_rows(k1) at position rev_cols(k2).
+struct PairPlan {
+  size_t rows = 0;
+  size_t cols = 0;
+  size_t stride = 0;
+  const double* tw_re = nullptr;  // as SegmentPlan's, of at least cols points
+  const double* tw_im = nullptr;
+  const double* col_tw_re = nullptr;
+  const double* col_tw_im = nullptr;
+  const double* window = nullptr;  // n points
+  double* yr = nullptr;            // rows x stride
+  double* yi = nullptr;
+  double* br = nullptr;  // rows x 4: one block of columns
+  double* bi = nullptr;
+  double* power = nullptr;  // rows x cols
+};
+
+void SegmentPairPowerGeneric(const PairPlan& p, const float* a, const float* b);
+void SegmentPairPowerGeneric(const PairPlan& p, const double* a, const double* b);
+void SegmentPairPowerAvx2(const PairPlan& p, const float* a, const float* b);
+void SegmentPairPowerAvx2(const PairPlan& p, const double* a, const double* b);
+
 }  // namespace analysis::detail

@@ -199,6 +199,144 @@ void SegmentPower(const SegmentPlan& p, const T* __restrict__ seg, double* __res
   }
 }
 
+// Four doubles, one per column of a block: the columns' transforms run side by side in one
+// vector (two SSE2 registers in the generic build). Loaded and stored unaligned.
+#pragma GCC diagnostic ignored "-Wpsabi"  // the vector helpers are inline, never across an ABI
+typedef double Vec4 __attribute__((vector_size(32), aligned(8)));
+
+inline Vec4 Load4(const double* p) { return *reinterpret_cast<const Vec4*>(p); }
+inline void Store4(double* p, Vec4 v) { *reinterpret_cast<Vec4*>(p) = v; }
+
+// Four columns' butterflies at once: a = x[j], b = x[j + half] of each, one twiddle for the four.
+inline void ColumnButterflies(double* ar, double* ai, double* br, double* bi, const double* wr,
+                              const double* wi, size_t half) {
+  for (size_t j = 0; j < half; ++j) {
+    const Vec4 tr = {wr[j], wr[j], wr[j], wr[j]};
+    const Vec4 ti = {wi[j], wi[j], wi[j], wi[j]};
+    const size_t u = 4 * j;
+    const Vec4 xr = Load4(ar + u), xi = Load4(ai + u), yr = Load4(br + u), yi = Load4(bi + u);
+    const Vec4 dr = xr - yr;
+    const Vec4 di = xi - yi;
+    Store4(ar + u, xr + yr);
+    Store4(ai + u, xi + yi);
+    Store4(br + u, dr * tr - di * ti);
+    Store4(bi + u, dr * ti + di * tr);
+  }
+}
+
+// Two stages over four columns in one pass, as Butterflies4 does for one: the quarters x0..x3 at
+// distance q (in rows), the first stage's twiddles u (x0, x2) and v (x1, x3), the second's t.
+inline void ColumnButterflies4(double* xr, double* xi, size_t q, const double* ur, const double* ui,
+                               const double* vr, const double* vi, const double* tr,
+                               const double* ti) {
+  const size_t d = 4 * q;
+  for (size_t j = 0; j < q; ++j) {
+    const size_t a = 4 * j;
+    const Vec4 x0r = Load4(xr + a), x0i = Load4(xi + a);
+    const Vec4 x1r = Load4(xr + a + d), x1i = Load4(xi + a + d);
+    const Vec4 x2r = Load4(xr + a + 2 * d), x2i = Load4(xi + a + 2 * d);
+    const Vec4 x3r = Load4(xr + a + 3 * d), x3i = Load4(xi + a + 3 * d);
+    const Vec4 wur = {ur[j], ur[j], ur[j], ur[j]}, wui = {ui[j], ui[j], ui[j], ui[j]};
+    const Vec4 wvr = {vr[j], vr[j], vr[j], vr[j]}, wvi = {vi[j], vi[j], vi[j], vi[j]};
+    const Vec4 wtr = {tr[j], tr[j], tr[j], tr[j]}, wti = {ti[j], ti[j], ti[j], ti[j]};
+    const Vec4 b0r = x0r + x2r, b0i = x0i + x2i;
+    const Vec4 d2r = x0r - x2r, d2i = x0i - x2i;
+    const Vec4 b1r = x1r + x3r, b1i = x1i + x3i;
+    const Vec4 d3r = x1r - x3r, d3i = x1i - x3i;
+    const Vec4 b2r = d2r * wur - d2i * wui, b2i = d2r * wui + d2i * wur;
+    const Vec4 b3r = d3r * wvr - d3i * wvi, b3i = d3r * wvi + d3i * wvr;
+    const Vec4 e1r = b0r - b1r, e1i = b0i - b1i;
+    const Vec4 e3r = b2r - b3r, e3i = b2i - b3i;
+    Store4(xr + a, b0r + b1r);
+    Store4(xi + a, b0i + b1i);
+    Store4(xr + a + d, e1r * wtr - e1i * wti);
+    Store4(xi + a + d, e1r * wti + e1i * wtr);
+    Store4(xr + a + 2 * d, b2r + b3r);
+    Store4(xi + a + 2 * d, b2i + b3i);
+    Store4(xr + a + 3 * d, e3r * wtr - e3i * wti);
+    Store4(xi + a + 3 * d, e3r * wti + e3i * wtr);
+  }
+}
+
+// The rows-point transform of four columns held as rows x 4 (decimation in frequency, in
+// place, bin k at the bit reversal of k), two stages per pass while four or more are left.
+inline void ColumnStages(double* xr, double* xi, size_t rows, const double* tw_re,
+                         const double* tw_im) {
+  size_t s = rows;
+  for (; s >= 4; s /= 4) {
+    const size_t q = s / 4;
+    for (size_t b = 0; b < rows; b += s) {
+      ColumnButterflies4(xr + 4 * b, xi + 4 * b, q, tw_re + 2 * q, tw_im + 2 * q, tw_re + 3 * q,
+                         tw_im + 3 * q, tw_re + q, tw_im + q);
+    }
+  }
+  if (s == 2) {
+    for (size_t b = 0; b < rows; b += 2) {
+      ColumnButterflies(xr + 4 * b, xi + 4 * b, xr + 4 * (b + 1), xi + 4 * (b + 1), tw_re + 1,
+                        tw_im + 1, 1);
+    }
+  }
+}
+
+template <typename T>
+double SegmentMean(const T* __restrict__ seg, size_t n) {
+  // Four running sums (n is a multiple of four) so the loop vectorises in a fixed order.
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  for (size_t i = 0; i < n; i += 4) {
+    s0 += static_cast<double>(seg[i]);
+    s1 += static_cast<double>(seg[i + 1]);
+    s2 += static_cast<double>(seg[i + 2]);
+    s3 += static_cast<double>(seg[i + 3]);
+  }
+  return ((s0 + s1) + (s2 + s3)) / static_cast<double>(n);
+}
+
+template <typename T>
+void SegmentPairPower(const PairPlan& p, const T* __restrict__ a, const T* __restrict__ b) {
+  const size_t rows = p.rows;
+  const size_t cols = p.cols;
+  const size_t stride = p.stride;
+  const double ma = SegmentMean(a, rows * cols);
+  const double mb = SegmentMean(b, rows * cols);
+  double* __restrict__ yr = p.yr;
+  double* __restrict__ yi = p.yi;
+  const double* __restrict__ w = p.window;
+  for (size_t r = 0; r < rows; ++r) {
+    const size_t m = r * cols;
+    for (size_t c = 0; c < cols; ++c) {
+      yr[r * stride + c] = (static_cast<double>(a[m + c]) - ma) * w[m + c];
+      yi[r * stride + c] = (static_cast<double>(b[m + c]) - mb) * w[m + c];
+    }
+  }
+  double* __restrict__ br = p.br;
+  double* __restrict__ bi = p.bi;
+  const double* __restrict__ cr = p.col_tw_re;
+  const double* __restrict__ ci = p.col_tw_im;
+  for (size_t c0 = 0; c0 < cols; c0 += 4) {
+    for (size_t r = 0; r < rows; ++r) {
+      Store4(br + 4 * r, Load4(yr + r * stride + c0));
+      Store4(bi + 4 * r, Load4(yi + r * stride + c0));
+    }
+    ColumnStages(br, bi, rows, p.tw_re, p.tw_im);
+    const double* __restrict__ tr = cr + c0 * rows;
+    const double* __restrict__ ti = ci + c0 * rows;
+    for (size_t r = 0; r < rows; ++r) {
+      const size_t u = 4 * r;
+      const Vec4 xr = Load4(br + u), xi = Load4(bi + u), wr = Load4(tr + u), wi = Load4(ti + u);
+      Store4(yr + r * stride + c0, xr * wr - xi * wi);
+      Store4(yi + r * stride + c0, xr * wi + xi * wr);
+    }
+  }
+  double* __restrict__ pw = p.power;
+  for (size_t r = 0; r < rows; ++r) {
+    double* __restrict__ xr = yr + r * stride;
+    double* __restrict__ xi = yi + r * stride;
+    Stages(xr, xi, cols, p.tw_re, p.tw_im);
+    double* __restrict__ q = pw + r * cols;
+    for (size_t c = 0; c < cols; ++c) q[c] += xr[c] * xr[c] + xi[c] * xi[c];
+  }
+}
+
 }  // namespace
 
 }  // namespace analysis::detail
