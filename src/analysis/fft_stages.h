@@ -34,14 +34,15 @@ void SegmentPowerGeneric(const SegmentPlan& p, const double* seg, double* acc);
 void SegmentPowerAvx2(const SegmentPlan& p, const float* seg, double* acc);
 void SegmentPowerAvx2(const SegmentPlan& p, const double* seg, double* acc);
 
-// Two Welch segments of n = rows x cols samples as one complex transform, the first segment's
-// windowed, mean-removed samples as the real parts and the second's as the imaginary. Run in
-// two steps so each sub-transform sits in the level-1 cache: sample m = cols r + c is at
-// (row r, column c) of the work rows (stride `stride`); each column's rows-point transform is
-// done four columns at a time, times exp(-2 pi i c k1 / n) (col_tw_*, in the order read: per
-// block of four columns, per row, per column); then each row's cols-point transform, whose
-// squared magnitudes are added to power[row * cols + position]. Bin k1 + rows k2 ends in row
-// rev_rows(k1) at position rev_cols(k2).
+// Two Welch segments of n = rows x cols samples (both powers of two, at least 4) as one complex
+// transform, the first segment's windowed, mean-removed samples as the real parts and the
+// second's as the imaginary. Run in two steps so each sub-transform sits in the level-1 cache,
+// four at a time side by side in one vector: sample m = cols r + c is (row r, column c); each
+// column's rows-point transform, times exp(-2 pi i c k1 / n) (col_tw_*, in the order read: per
+// block of four columns, per row, per column), is stored turned, each group of four rows as
+// cols x 4 at yr/yi + group * stride; then each row's cols-point transform there, whose squared
+// magnitudes are added to power[group * 4 cols + 4 position + row % 4]. Bin k1 + rows k2 ends
+// in row rev_rows(k1) at position rev_cols(k2).
 struct PairPlan {
   size_t rows = 0;
   size_t cols = 0;
@@ -51,7 +52,7 @@ struct PairPlan {
   const double* col_tw_re = nullptr;
   const double* col_tw_im = nullptr;
   const double* window = nullptr;  // n points
-  double* yr = nullptr;            // rows x stride
+  double* yr = nullptr;            // rows / 4 x stride
   double* yi = nullptr;
   double* br = nullptr;  // rows x 4: one block of columns
   double* bi = nullptr;

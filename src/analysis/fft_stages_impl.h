@@ -291,6 +291,18 @@ double SegmentMean(const T* __restrict__ seg, size_t n) {
   return ((s0 + s1) + (s2 + s3)) / static_cast<double>(n);
 }
 
+// The 4 x 4 block of rows x0..x3 as its columns.
+inline void Transpose4(Vec4& x0, Vec4& x1, Vec4& x2, Vec4& x3) {
+  const Vec4 t0 = __builtin_shufflevector(x0, x1, 0, 4, 2, 6);
+  const Vec4 t1 = __builtin_shufflevector(x0, x1, 1, 5, 3, 7);
+  const Vec4 t2 = __builtin_shufflevector(x2, x3, 0, 4, 2, 6);
+  const Vec4 t3 = __builtin_shufflevector(x2, x3, 1, 5, 3, 7);
+  x0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  x1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  x2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  x3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
 template <typename T>
 void SegmentPairPower(const PairPlan& p, const T* __restrict__ a, const T* __restrict__ b) {
   const size_t rows = p.rows;
@@ -301,39 +313,52 @@ void SegmentPairPower(const PairPlan& p, const T* __restrict__ a, const T* __res
   double* __restrict__ yr = p.yr;
   double* __restrict__ yi = p.yi;
   const double* __restrict__ w = p.window;
-  for (size_t r = 0; r < rows; ++r) {
-    const size_t m = r * cols;
-    for (size_t c = 0; c < cols; ++c) {
-      yr[r * stride + c] = (static_cast<double>(a[m + c]) - ma) * w[m + c];
-      yi[r * stride + c] = (static_cast<double>(b[m + c]) - mb) * w[m + c];
-    }
-  }
   double* __restrict__ br = p.br;
   double* __restrict__ bi = p.bi;
   const double* __restrict__ cr = p.col_tw_re;
   const double* __restrict__ ci = p.col_tw_im;
   for (size_t c0 = 0; c0 < cols; c0 += 4) {
+    // The block's four columns straight from the segments, less their means, windowed.
     for (size_t r = 0; r < rows; ++r) {
-      Store4(br + 4 * r, Load4(yr + r * stride + c0));
-      Store4(bi + 4 * r, Load4(yi + r * stride + c0));
+      const size_t m = r * cols + c0;
+      const Vec4 xa = {static_cast<double>(a[m]), static_cast<double>(a[m + 1]),
+                       static_cast<double>(a[m + 2]), static_cast<double>(a[m + 3])};
+      const Vec4 xb = {static_cast<double>(b[m]), static_cast<double>(b[m + 1]),
+                       static_cast<double>(b[m + 2]), static_cast<double>(b[m + 3])};
+      const Vec4 wv = Load4(w + m);
+      Store4(br + 4 * r, (xa - ma) * wv);
+      Store4(bi + 4 * r, (xb - mb) * wv);
     }
     ColumnStages(br, bi, rows, p.tw_re, p.tw_im);
+    // Twiddled and turned, four rows at a time, so that each group of four rows lies as
+    // cols x 4 for the second step.
     const double* __restrict__ tr = cr + c0 * rows;
     const double* __restrict__ ti = ci + c0 * rows;
-    for (size_t r = 0; r < rows; ++r) {
-      const size_t u = 4 * r;
-      const Vec4 xr = Load4(br + u), xi = Load4(bi + u), wr = Load4(tr + u), wi = Load4(ti + u);
-      Store4(yr + r * stride + c0, xr * wr - xi * wi);
-      Store4(yi + r * stride + c0, xr * wi + xi * wr);
+    for (size_t r = 0; r < rows; r += 4) {
+      Vec4 xr[4], xi[4];
+      for (size_t i = 0; i < 4; ++i) {
+        const size_t u = 4 * (r + i);
+        const Vec4 zr = Load4(br + u), zi = Load4(bi + u), wr = Load4(tr + u), wi = Load4(ti + u);
+        xr[i] = zr * wr - zi * wi;
+        xi[i] = zr * wi + zi * wr;
+      }
+      Transpose4(xr[0], xr[1], xr[2], xr[3]);
+      Transpose4(xi[0], xi[1], xi[2], xi[3]);
+      double* __restrict__ qr = yr + (r / 4) * stride + 4 * c0;
+      double* __restrict__ qi = yi + (r / 4) * stride + 4 * c0;
+      for (size_t v = 0; v < 4; ++v) {
+        Store4(qr + 4 * v, xr[v]);
+        Store4(qi + 4 * v, xi[v]);
+      }
     }
   }
   double* __restrict__ pw = p.power;
-  for (size_t r = 0; r < rows; ++r) {
-    double* __restrict__ xr = yr + r * stride;
-    double* __restrict__ xi = yi + r * stride;
-    Stages(xr, xi, cols, p.tw_re, p.tw_im);
+  for (size_t r = 0; r < rows; r += 4) {
+    double* __restrict__ xr = yr + (r / 4) * stride;
+    double* __restrict__ xi = yi + (r / 4) * stride;
+    ColumnStages(xr, xi, cols, p.tw_re, p.tw_im);
     double* __restrict__ q = pw + r * cols;
-    for (size_t c = 0; c < cols; ++c) q[c] += xr[c] * xr[c] + xi[c] * xi[c];
+    for (size_t u = 0; u < 4 * cols; ++u) q[u] += xr[u] * xr[u] + xi[u] * xi[u];
   }
 }
 

@@ -249,8 +249,9 @@ void RealFft::PreparePairs() {
   size_t rows = 1;
   while (rows * rows * 4 <= n) rows *= 2;
   const size_t cols = n / rows;
-  // A row and a cache line more: rows at power-of-two distances would share the cache's sets.
-  const size_t stride = cols + 8;
+  // Four rows and a cache line more: groups at power-of-two distances would share the cache's
+  // sets.
+  const size_t stride = 4 * cols + 8;
   const std::vector<uint32_t> rev_rows = BitReversal(rows);
   const std::vector<uint32_t> rev_cols = BitReversal(cols);
   col_tw_re_.resize(n);
@@ -265,14 +266,15 @@ void RealFft::PreparePairs() {
       }
     }
   }
-  yr_.assign(rows * stride, 0.0);
-  yi_.assign(rows * stride, 0.0);
+  yr_.assign(rows / 4 * stride, 0.0);
+  yi_.assign(rows / 4 * stride, 0.0);
   br_.assign(rows * 4, 0.0);
   bi_.assign(rows * 4, 0.0);
   pair_power_.assign(n, 0.0);
   pair_pos_.resize(n);
   for (size_t k = 0; k < n; ++k) {
-    pair_pos_[k] = static_cast<uint32_t>(rev_rows[k % rows] * cols + rev_cols[k / rows]);
+    const size_t row = rev_rows[k % rows];
+    pair_pos_[k] = static_cast<uint32_t>((row / 4) * 4 * cols + 4 * rev_cols[k / rows] + row % 4);
   }
   rows_ = rows;
   cols_ = cols;
