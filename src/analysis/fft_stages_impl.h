@@ -332,13 +332,18 @@ void SegmentPairPower(const PairPlan& p, const T* __restrict__ a, const T* __res
     ColumnStages(br, bi, rows, p.tw_re, p.tw_im);
     // Twiddled and turned, four rows at a time, so that each group of four rows lies as
     // cols x 4 for the second step.
-    const double* __restrict__ tr = cr + c0 * rows;
-    const double* __restrict__ ti = ci + c0 * rows;
+    const double* __restrict__ tr = cr + c0 / 4 * rows;
+    const double* __restrict__ ti = ci + c0 / 4 * rows;
     for (size_t r = 0; r < rows; r += 4) {
       Vec4 xr[4], xi[4];
       for (size_t i = 0; i < 4; ++i) {
         const size_t u = 4 * (r + i);
-        const Vec4 zr = Load4(br + u), zi = Load4(bi + u), wr = Load4(tr + u), wi = Load4(ti + u);
+        // exp(-2 pi i (c0 + v) k1 / n) as the block's first column's times the step's.
+        const Vec4 sr = Load4(p.step_tw_re + u), si = Load4(p.step_tw_im + u);
+        const Vec4 fr = {tr[r + i], tr[r + i], tr[r + i], tr[r + i]};
+        const Vec4 fi = {ti[r + i], ti[r + i], ti[r + i], ti[r + i]};
+        const Vec4 wr = fr * sr - fi * si, wi = fr * si + fi * sr;
+        const Vec4 zr = Load4(br + u), zi = Load4(bi + u);
         xr[i] = zr * wr - zi * wi;
         xi[i] = zr * wi + zi * wr;
       }

@@ -254,17 +254,24 @@ void RealFft::PreparePairs() {
   const size_t stride = 4 * cols + 8;
   const std::vector<uint32_t> rev_rows = BitReversal(rows);
   const std::vector<uint32_t> rev_cols = BitReversal(cols);
-  col_tw_re_.resize(n);
-  col_tw_im_.resize(n);
+  // Row r holds the bin k1 = rev_rows[r] after the first step.
+  const auto root = [n](size_t m, double& re, double& im) {
+    const double a = -2.0 * kPi * static_cast<double>(m % n) / static_cast<double>(n);
+    re = std::cos(a);
+    im = std::sin(a);
+  };
+  col_tw_re_.resize(n / 4);
+  col_tw_im_.resize(n / 4);
   for (size_t c0 = 0; c0 < cols; c0 += 4) {
     for (size_t r = 0; r < rows; ++r) {
-      for (size_t v = 0; v < 4; ++v) {
-        const size_t m = (c0 + v) * rev_rows[r] % n;
-        const double a = -2.0 * kPi * static_cast<double>(m) / static_cast<double>(n);
-        col_tw_re_[c0 * rows + 4 * r + v] = std::cos(a);
-        col_tw_im_[c0 * rows + 4 * r + v] = std::sin(a);
-      }
+      root(c0 * rev_rows[r], col_tw_re_[c0 / 4 * rows + r], col_tw_im_[c0 / 4 * rows + r]);
     }
+  }
+  step_tw_re_.resize(rows * 4);
+  step_tw_im_.resize(rows * 4);
+  for (size_t r = 0; r < rows; ++r) {
+    for (size_t v = 0; v < 4; ++v)
+      root(v * rev_rows[r], step_tw_re_[4 * r + v], step_tw_im_[4 * r + v]);
   }
   yr_.assign(rows / 4 * stride, 0.0);
   yi_.assign(rows / 4 * stride, 0.0);
@@ -295,6 +302,8 @@ void RealFft::AddPairPower(std::span<const T> a, std::span<const T> b,
   p.tw_im = tw_im_.data();
   p.col_tw_re = col_tw_re_.data();
   p.col_tw_im = col_tw_im_.data();
+  p.step_tw_re = step_tw_re_.data();
+  p.step_tw_im = step_tw_im_.data();
   p.window = window.data();
   p.yr = yr_.data();
   p.yi = yi_.data();

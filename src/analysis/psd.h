@@ -107,7 +107,7 @@ class RealFft {
 
   // The pair transform's tables and work space (fft_stages.h PairPlan), made when first used.
   size_t rows_ = 0, cols_ = 0, stride_ = 0;
-  std::vector<double> col_tw_re_, col_tw_im_;
+  std::vector<double> col_tw_re_, col_tw_im_, step_tw_re_, step_tw_im_;
   std::vector<double> yr_, yi_, br_, bi_;
   std::vector<double> pair_power_;
   std::vector<uint32_t> pair_pos_;  // where bin k's power lies in pair_power_, k = 0..n-1
