@@ -207,23 +207,6 @@ typedef double Vec4 __attribute__((vector_size(32), aligned(8)));
 inline Vec4 Load4(const double* p) { return *reinterpret_cast<const Vec4*>(p); }
 inline void Store4(double* p, Vec4 v) { *reinterpret_cast<Vec4*>(p) = v; }
 
-// Four columns' butterflies at once: a = x[j], b = x[j + half] of each, one twiddle for the four.
-inline void ColumnButterflies(double* ar, double* ai, double* br, double* bi, const double* wr,
-                              const double* wi, size_t half) {
-  for (size_t j = 0; j < half; ++j) {
-    const Vec4 tr = {wr[j], wr[j], wr[j], wr[j]};
-    const Vec4 ti = {wi[j], wi[j], wi[j], wi[j]};
-    const size_t u = 4 * j;
-    const Vec4 xr = Load4(ar + u), xi = Load4(ai + u), yr = Load4(br + u), yi = Load4(bi + u);
-    const Vec4 dr = xr - yr;
-    const Vec4 di = xi - yi;
-    Store4(ar + u, xr + yr);
-    Store4(ai + u, xi + yi);
-    Store4(br + u, dr * tr - di * ti);
-    Store4(bi + u, dr * ti + di * tr);
-  }
-}
-
 // Two stages over four columns in one pass, as Butterflies4 does for one: the quarters x0..x3 at
 // distance q (in rows), the first stage's twiddles u (x0, x2) and v (x1, x3), the second's t.
 inline void ColumnButterflies4(double* xr, double* xi, size_t q, const double* ur, const double* ui,
@@ -258,23 +241,61 @@ inline void ColumnButterflies4(double* xr, double* xi, size_t q, const double* u
   }
 }
 
-// The rows-point transform of four columns held as rows x 4 (decimation in frequency, in
-// place, bin k at the bit reversal of k), two stages per pass while four or more are left.
-inline void ColumnStages(double* xr, double* xi, size_t rows, const double* tw_re,
-                         const double* tw_im) {
-  size_t s = rows;
-  for (; s >= 4; s /= 4) {
+// The last pass over four columns of len points (s = 4 or 2), whose twiddles are 1 and -i,
+// taken exactly. kPower: each output's squared magnitude is added to pw at its place instead of
+// stored.
+template <bool kPower>
+inline void ColumnLast(double* xr, double* xi, size_t len, size_t s, double* pw) {
+  const auto put = [&](size_t at, Vec4 r, Vec4 i) {
+    if constexpr (kPower) {
+      Store4(pw + at, Load4(pw + at) + r * r + i * i);
+    } else {
+      Store4(xr + at, r);
+      Store4(xi + at, i);
+    }
+  };
+  if (s == 2) {
+    for (size_t a = 0; a < 4 * len; a += 8) {
+      const Vec4 x0r = Load4(xr + a), x0i = Load4(xi + a);
+      const Vec4 x1r = Load4(xr + a + 4), x1i = Load4(xi + a + 4);
+      put(a, x0r + x1r, x0i + x1i);
+      put(a + 4, x0r - x1r, x0i - x1i);
+    }
+    return;
+  }
+  for (size_t a = 0; a < 4 * len; a += 16) {
+    const Vec4 x0r = Load4(xr + a), x0i = Load4(xi + a);
+    const Vec4 x1r = Load4(xr + a + 4), x1i = Load4(xi + a + 4);
+    const Vec4 x2r = Load4(xr + a + 8), x2i = Load4(xi + a + 8);
+    const Vec4 x3r = Load4(xr + a + 12), x3i = Load4(xi + a + 12);
+    const Vec4 b0r = x0r + x2r, b0i = x0i + x2i;
+    const Vec4 b2r = x0r - x2r, b2i = x0i - x2i;
+    const Vec4 b1r = x1r + x3r, b1i = x1i + x3i;
+    const Vec4 b3r = x1i - x3i, b3i = x3r - x1r;  // (x1 - x3)(-i)
+    put(a, b0r + b1r, b0i + b1i);
+    put(a + 4, b0r - b1r, b0i - b1i);
+    put(a + 8, b2r + b3r, b2i + b3i);
+    put(a + 12, b2r - b3r, b2i - b3i);
+  }
+}
+
+// The len-point transform of four columns held as len x 4 (decimation in frequency, in place,
+// bin k at the bit reversal of k), two stages per pass, the last pass exact. With pw, the
+// squared magnitudes are added there (len x 4) and the data is left half done.
+inline void ColumnStages(double* xr, double* xi, size_t len, const double* tw_re,
+                         const double* tw_im, double* pw = nullptr) {
+  size_t s = len;
+  for (; s > 4; s /= 4) {
     const size_t q = s / 4;
-    for (size_t b = 0; b < rows; b += s) {
+    for (size_t b = 0; b < len; b += s) {
       ColumnButterflies4(xr + 4 * b, xi + 4 * b, q, tw_re + 2 * q, tw_im + 2 * q, tw_re + 3 * q,
                          tw_im + 3 * q, tw_re + q, tw_im + q);
     }
   }
-  if (s == 2) {
-    for (size_t b = 0; b < rows; b += 2) {
-      ColumnButterflies(xr + 4 * b, xi + 4 * b, xr + 4 * (b + 1), xi + 4 * (b + 1), tw_re + 1,
-                        tw_im + 1, 1);
-    }
+  if (pw != nullptr) {
+    ColumnLast<true>(xr, xi, len, s, pw);
+  } else {
+    ColumnLast<false>(xr, xi, len, s, nullptr);
   }
 }
 
@@ -361,9 +382,7 @@ void SegmentPairPower(const PairPlan& p, const T* __restrict__ a, const T* __res
   for (size_t r = 0; r < rows; r += 4) {
     double* __restrict__ xr = yr + (r / 4) * stride;
     double* __restrict__ xi = yi + (r / 4) * stride;
-    ColumnStages(xr, xi, cols, p.tw_re, p.tw_im);
-    double* __restrict__ q = pw + r * cols;
-    for (size_t u = 0; u < 4 * cols; ++u) q[u] += xr[u] * xr[u] + xi[u] * xi[u];
+    ColumnStages(xr, xi, cols, p.tw_re, p.tw_im, pw + r * cols);
   }
 }
 
