@@ -123,7 +123,11 @@ bool Usable(Program& p, const NoiseInput& input) {
 void WireNoiseCursors(forms::NoisePlotDesign& w, NoiseCursorPad& pad,
                       std::function<void()> redraw) {
   w.pic1.SetToolTip("C: cursors on or off; right-click or the menu key: the plot's menu");
-  w.pic1.on_mouse_down = [&pad](int16_t b, int16_t, float x, float y) {
+  w.pic1.on_mouse_down = [&w, &pad](int16_t b, int16_t, float x, float y) {
+    if (b == tk::kRightButton) {
+      w.pic1.ContextMenu();  // the plot's menu, as the menu key gives it
+      return;
+    }
     if (b != tk::kLeftButton) return;
     pad.dragging = plots::PickNoiseCursor(pad.frame, pad.xs, pad.cursors, x, y);
     if (pad.dragging == 'a' || pad.dragging == 'b') pad.last = pad.dragging;

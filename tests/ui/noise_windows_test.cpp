@@ -333,7 +333,8 @@ TEST(NoiseWindowsRrwTest, AllanWindowReadsKWhereTheCurveRises) {
   EXPECT_NEAR(Number(k), 0.05 * 3600.0 * 60.0, 0.25 * 0.05 * 3600.0 * 60.0) << k;
 }
 
-// The plot's context menu: Cursors turns them on and off and shows their state checked; the
+// The plot's context menu (a right click, or the menu key): Cursors turns them on and off and
+// shows their state checked; the
 // density's Band and Segment is there too, the Allan deviation's menu has only Cursors.
 TEST_F(NoiseWindowsTest, ContextMenuTurnsTheCursorsOnAndOff) {
   Sweep();
@@ -352,7 +353,7 @@ TEST_F(NoiseWindowsTest, ContextMenuTurnsTheCursorsOnAndOff) {
   for (forms::NoisePlotDesign* w : std::vector<forms::NoisePlotDesign*>{&density(), &allan()}) {
     checked.clear();
     EXPECT_FALSE(w->lblCursors.visible());
-    w->pic1.ContextMenu();
+    w->pic1.MouseDown(tk::kRightButton, 0, w->pic1.width() / 2, w->pic1.height() / 2);
     EXPECT_TRUE(w->lblCursors.visible()) << w->name();
     w->pic1.ContextMenu();
     EXPECT_FALSE(w->lblCursors.visible()) << w->name();
