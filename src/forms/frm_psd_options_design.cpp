@@ -20,7 +20,7 @@ frmPsdOptionsDesign::frmPsdOptionsDesign(tk::App& app)
   lblBandUnit.Move(4680, 300, 600, 255);
   lblSegment.SetCaption("Segment");
   lblSegment.Move(180, 720, 1500, 255);
-  cboSegment.Move(1740, 675, 2880, 285);
+  cboSegment.Move(1740, 675, 3900, 285);
   cboSegment.SetAccessibleName("Segment length, samples");
   lblLimits.Move(180, 1110, 5640, 255);
   cmdOK.SetCaption("OK");

@@ -1,6 +1,7 @@
 #include "ui/frm_psd_options.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/format.h"
 #include "core/program.h"
@@ -66,7 +67,9 @@ frmPsdOptions::frmPsdOptions(tk::App& app, const analysis::PsdOptions& now, int6
   const int64_t shown = now.segment == 0 ? default_segment_ : now.segment;
   for (size_t i = 0; i < segments_.size(); ++i) {
     const int64_t len = segments_[i];
-    std::string item = std::to_string(len) + " samples, " + General(rate_hz_ / len) + " Hz bins";
+    char bin[32];
+    std::snprintf(bin, sizeof bin, "%.3g", rate_hz_ / static_cast<double>(len));
+    std::string item = std::to_string(len) + " samples: " + bin + " Hz bins";
     if (len == default_segment_) item += " (default)";
     items.push_back(std::move(item));
     if (len == shown) current = static_cast<int>(i);
