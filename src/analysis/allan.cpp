@@ -21,6 +21,13 @@ constexpr double kUpperP = 0.8413447460685429;
 constexpr double kBiasLeastEdf = 50.0;
 // A log-log slope into the last such octave steeper than this is a curve still falling.
 constexpr double kStillFalling = -0.25;
+// K is read only off octaves where the curve rises at +1/2 within this: at +0.3 a white part
+// still holds a fifth of the variance. The slope at an octave is taken over its two neighbours,
+// each of them estimated with at least kRrwLeastEdf (white-noise figure), and at least
+// kRrwLeastOctaves such octaves in a row make a slope: the last octaves alone scatter by more.
+constexpr double kRrwSlopeTolerance = 0.2;
+constexpr double kRrwLeastEdf = 4.0;
+constexpr size_t kRrwLeastOctaves = 2;
 
 enum class NoiseKind { kWhitePhase, kWhiteFrequency, kFlickerFrequency, kRandomWalkFrequency };
 
@@ -168,6 +175,57 @@ AllanReadout SlopeReadout(const AllanResult& allan, double tau, double slope, No
   return o;
 }
 
+// K: the +1/2 line sigma = K sqrt(tau / 3) fitted (least squares in log sigma, each octave
+// weighted by its random-walk degrees of freedom) through the longest run of octaves where the
+// curve rises at that slope, read at 3 s. Its bounds take the edf of the run's middle octave:
+// the octaves overlap, so their edf do not add, and the first of them still carry some white
+// noise, whose scatter the random-walk edf leaves out.
+AllanReadout RateRandomWalkReadout(const AllanResult& allan) {
+  AllanReadout o;
+  o.tau_s = 3.0;
+  const std::vector<AllanPoint>& pts = allan.points;
+  const size_t count = pts.size();
+  std::vector<bool> rising(count, false);
+  for (size_t j = 1; j + 1 < count; ++j) {
+    const AllanPoint& a = pts[j - 1];
+    const AllanPoint& b = pts[j + 1];
+    if (!(a.adev > 0) || !(b.adev > 0) || b.edf < kRrwLeastEdf) continue;
+    const double slope = std::log(b.adev / a.adev) / std::log(b.tau_s / a.tau_s);
+    rising[j] = std::fabs(slope - 0.5) <= kRrwSlopeTolerance;
+  }
+  // The longest run; of two as long, the later, where a random walk shows more.
+  size_t first = 0;
+  size_t end = 0;
+  for (size_t i = 0; i < count;) {
+    if (!rising[i]) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < count && rising[j]) ++j;
+    if (j - i >= end - first) {
+      first = i;
+      end = j;
+    }
+    i = j;
+  }
+  if (end - first < kRrwLeastOctaves) return o;
+  const auto n = static_cast<double>(allan.samples);
+  double sum_w = 0.0;
+  double sum = 0.0;
+  for (size_t i = first; i < end; ++i) {
+    const double w = EdfFor(NoiseKind::kRandomWalkFrequency, n, static_cast<double>(pts[i].m));
+    sum_w += w;
+    sum += w * std::log(pts[i].adev * std::sqrt(3.0 / pts[i].tau_s));
+  }
+  o.reached = true;
+  o.value = std::exp(sum / sum_w);
+  const size_t middle = first + (end - first) / 2;
+  Bounds(o.value, EdfFor(NoiseKind::kRandomWalkFrequency, n, static_cast<double>(pts[middle].m)),
+         o.lo, o.hi);
+  return o;
+}
+
 }  // namespace
 
 double ChiSquaredQuantile(double p, double nu) {
@@ -213,10 +271,10 @@ AllanResult AllanDeviation(std::span<const double> values, double tau0_s, AllanK
 AllanReadouts ReadAllan(const AllanResult& allan) {
   AllanReadouts out;
   const std::vector<AllanPoint>& pts = allan.points;
-  // Each is sigma where its slope line is read: N / sqrt(tau) at 1 s, K sqrt(tau / 3) at 3 s,
-  // sqrt(3) Q / tau at sqrt(3) s.
+  // Each is sigma where its slope line is read: N / sqrt(tau) at 1 s, sqrt(3) Q / tau at
+  // sqrt(3) s; K sqrt(tau / 3) at 3 s where the curve rises at +1/2.
   out.arw = SlopeReadout(allan, 1.0, -0.5, NoiseKind::kWhiteFrequency);
-  out.rrw = SlopeReadout(allan, 3.0, 0.5, NoiseKind::kRandomWalkFrequency);
+  out.rrw = RateRandomWalkReadout(allan);
   out.quantization = SlopeReadout(allan, std::sqrt(3.0), -1.0, NoiseKind::kWhitePhase);
 
   // The minimum over the octaves estimated well enough to tell a floor from scatter.

@@ -73,11 +73,19 @@ struct AllanReadout {
 //                                floor's factor sqrt(2 ln 2 / pi); not reached when that minimum
 //                                is the last such octave and the curve falls into it at a slope
 //                                steeper than -1/4;
-//   rate random walk K (u/sqrt(s)): the +1/2 slope line at tau = 3 s, K = sigma(3 s);
+//   rate random walk K (u/sqrt(s)): the +1/2 slope line sigma = K sqrt(tau / 3), fitted by
+//                                least squares in log sigma (weighted by each octave's
+//                                random-walk edf) through the longest run of at least two
+//                                octaves where the curve rises at a slope within 0.2 of +1/2
+//                                (taken over each octave's two neighbours, both with a
+//                                white-noise edf of at least 4), read at tau = 3 s; not reached
+//                                where no such run is in the record (white noise or a floor
+//                                to its end), whether or not the curve reaches 3 s; its bounds
+//                                take the edf of the run's middle octave;
 //   quantisation Q (u s):        the -1 slope line at tau = sqrt(3) s, Q = sigma(sqrt(3) s).
-// sigma(tau) between two octaves is read on the straight log-log line joining them; a tau
-// below the first octave is read on the slope line through the first point (as when tau0 is
-// 1 s). Past the last octave the figure is not reached.
+// For N and Q, sigma(tau) between two octaves is read on the straight log-log line joining
+// them; a tau below the first octave is read on the slope line through the first point (as
+// when tau0 is 1 s). Past the last octave the figure is not reached.
 struct AllanReadouts {
   AllanReadout arw;
   AllanReadout bias_min;

@@ -34,4 +34,36 @@ void SegmentPowerGeneric(const SegmentPlan& p, const double* seg, double* acc);
 void SegmentPowerAvx2(const SegmentPlan& p, const float* seg, double* acc);
 void SegmentPowerAvx2(const SegmentPlan& p, const double* seg, double* acc);
 
+// Two Welch segments of n = rows x cols samples (both powers of two, at least 4) as one complex
+// transform, the first segment's windowed, mean-removed samples as the real parts and the
+// second's as the imaginary. Run in two steps so each sub-transform sits in the level-1 cache,
+// four at a time side by side in one vector: sample m = cols r + c is (row r, column c); each
+// column's rows-point transform, times exp(-2 pi i c k1 / n) for its column c = c0 + v (c0 a
+// multiple of 4) and the bin k1 in each row, is stored turned, each group of four rows as
+// cols x 4 at yr/yi + group * stride; then each row's cols-point transform there, whose squared
+// magnitudes are added to power[group * 4 cols + 4 position + row % 4]. Bin k1 + rows k2 ends
+// in row rev_rows(k1) at position rev_cols(k2).
+struct PairPlan {
+  size_t rows = 0;
+  size_t cols = 0;
+  size_t stride = 0;
+  const double* tw_re = nullptr;  // as SegmentPlan's, of at least cols points
+  const double* tw_im = nullptr;
+  const double* col_tw_re = nullptr;  // (cols / 4) x rows: exp(-2 pi i c0 k1 / n)
+  const double* col_tw_im = nullptr;
+  const double* step_tw_re = nullptr;  // rows x 4: exp(-2 pi i v k1 / n)
+  const double* step_tw_im = nullptr;
+  const double* window = nullptr;  // n points
+  double* yr = nullptr;            // rows / 4 x stride
+  double* yi = nullptr;
+  double* br = nullptr;  // rows x 4: one block of columns
+  double* bi = nullptr;
+  double* power = nullptr;  // rows x cols
+};
+
+void SegmentPairPowerGeneric(const PairPlan& p, const float* a, const float* b);
+void SegmentPairPowerGeneric(const PairPlan& p, const double* a, const double* b);
+void SegmentPairPowerAvx2(const PairPlan& p, const float* a, const float* b);
+void SegmentPairPowerAvx2(const PairPlan& p, const double* a, const double* b);
+
 }  // namespace analysis::detail

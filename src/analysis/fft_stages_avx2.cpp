@@ -17,4 +17,12 @@ void SegmentPowerAvx2(const SegmentPlan& p, const double* seg, double* acc) {
   SegmentPower(p, seg, acc);
 }
 
+void SegmentPairPowerAvx2(const PairPlan& p, const float* a, const float* b) {
+  SegmentPairPower(p, a, b);
+}
+
+void SegmentPairPowerAvx2(const PairPlan& p, const double* a, const double* b) {
+  SegmentPairPower(p, a, b);
+}
+
 }  // namespace analysis::detail

@@ -16,4 +16,12 @@ void SegmentPowerGeneric(const SegmentPlan& p, const double* seg, double* acc) {
   SegmentPower(p, seg, acc);
 }
 
+void SegmentPairPowerGeneric(const PairPlan& p, const float* a, const float* b) {
+  SegmentPairPower(p, a, b);
+}
+
+void SegmentPairPowerGeneric(const PairPlan& p, const double* a, const double* b) {
+  SegmentPairPower(p, a, b);
+}
+
 }  // namespace analysis::detail

@@ -199,6 +199,193 @@ void SegmentPower(const SegmentPlan& p, const T* __restrict__ seg, double* __res
   }
 }
 
+// Four doubles, one per column of a block: the columns' transforms run side by side in one
+// vector (two SSE2 registers in the generic build). Loaded and stored unaligned.
+#pragma GCC diagnostic ignored "-Wpsabi"  // the vector helpers are inline, never across an ABI
+typedef double Vec4 __attribute__((vector_size(32), aligned(8)));
+
+inline Vec4 Load4(const double* p) { return *reinterpret_cast<const Vec4*>(p); }
+inline void Store4(double* p, Vec4 v) { *reinterpret_cast<Vec4*>(p) = v; }
+
+// Two stages over four columns in one pass, as Butterflies4 does for one: the quarters x0..x3 at
+// distance q (in rows), the first stage's twiddles u (x0, x2) and v (x1, x3), the second's t.
+inline void ColumnButterflies4(double* xr, double* xi, size_t q, const double* ur, const double* ui,
+                               const double* vr, const double* vi, const double* tr,
+                               const double* ti) {
+  const size_t d = 4 * q;
+  for (size_t j = 0; j < q; ++j) {
+    const size_t a = 4 * j;
+    const Vec4 x0r = Load4(xr + a), x0i = Load4(xi + a);
+    const Vec4 x1r = Load4(xr + a + d), x1i = Load4(xi + a + d);
+    const Vec4 x2r = Load4(xr + a + 2 * d), x2i = Load4(xi + a + 2 * d);
+    const Vec4 x3r = Load4(xr + a + 3 * d), x3i = Load4(xi + a + 3 * d);
+    const Vec4 wur = {ur[j], ur[j], ur[j], ur[j]}, wui = {ui[j], ui[j], ui[j], ui[j]};
+    const Vec4 wvr = {vr[j], vr[j], vr[j], vr[j]}, wvi = {vi[j], vi[j], vi[j], vi[j]};
+    const Vec4 wtr = {tr[j], tr[j], tr[j], tr[j]}, wti = {ti[j], ti[j], ti[j], ti[j]};
+    const Vec4 b0r = x0r + x2r, b0i = x0i + x2i;
+    const Vec4 d2r = x0r - x2r, d2i = x0i - x2i;
+    const Vec4 b1r = x1r + x3r, b1i = x1i + x3i;
+    const Vec4 d3r = x1r - x3r, d3i = x1i - x3i;
+    const Vec4 b2r = d2r * wur - d2i * wui, b2i = d2r * wui + d2i * wur;
+    const Vec4 b3r = d3r * wvr - d3i * wvi, b3i = d3r * wvi + d3i * wvr;
+    const Vec4 e1r = b0r - b1r, e1i = b0i - b1i;
+    const Vec4 e3r = b2r - b3r, e3i = b2i - b3i;
+    Store4(xr + a, b0r + b1r);
+    Store4(xi + a, b0i + b1i);
+    Store4(xr + a + d, e1r * wtr - e1i * wti);
+    Store4(xi + a + d, e1r * wti + e1i * wtr);
+    Store4(xr + a + 2 * d, b2r + b3r);
+    Store4(xi + a + 2 * d, b2i + b3i);
+    Store4(xr + a + 3 * d, e3r * wtr - e3i * wti);
+    Store4(xi + a + 3 * d, e3r * wti + e3i * wtr);
+  }
+}
+
+// The last pass over four columns of len points (s = 4 or 2), whose twiddles are 1 and -i,
+// taken exactly. kPower: each output's squared magnitude is added to pw at its place instead of
+// stored.
+template <bool kPower>
+inline void ColumnLast(double* xr, double* xi, size_t len, size_t s, double* pw) {
+  const auto put = [&](size_t at, Vec4 r, Vec4 i) {
+    if constexpr (kPower) {
+      Store4(pw + at, Load4(pw + at) + r * r + i * i);
+    } else {
+      Store4(xr + at, r);
+      Store4(xi + at, i);
+    }
+  };
+  if (s == 2) {
+    for (size_t a = 0; a < 4 * len; a += 8) {
+      const Vec4 x0r = Load4(xr + a), x0i = Load4(xi + a);
+      const Vec4 x1r = Load4(xr + a + 4), x1i = Load4(xi + a + 4);
+      put(a, x0r + x1r, x0i + x1i);
+      put(a + 4, x0r - x1r, x0i - x1i);
+    }
+    return;
+  }
+  for (size_t a = 0; a < 4 * len; a += 16) {
+    const Vec4 x0r = Load4(xr + a), x0i = Load4(xi + a);
+    const Vec4 x1r = Load4(xr + a + 4), x1i = Load4(xi + a + 4);
+    const Vec4 x2r = Load4(xr + a + 8), x2i = Load4(xi + a + 8);
+    const Vec4 x3r = Load4(xr + a + 12), x3i = Load4(xi + a + 12);
+    const Vec4 b0r = x0r + x2r, b0i = x0i + x2i;
+    const Vec4 b2r = x0r - x2r, b2i = x0i - x2i;
+    const Vec4 b1r = x1r + x3r, b1i = x1i + x3i;
+    const Vec4 b3r = x1i - x3i, b3i = x3r - x1r;  // (x1 - x3)(-i)
+    put(a, b0r + b1r, b0i + b1i);
+    put(a + 4, b0r - b1r, b0i - b1i);
+    put(a + 8, b2r + b3r, b2i + b3i);
+    put(a + 12, b2r - b3r, b2i - b3i);
+  }
+}
+
+// The len-point transform of four columns held as len x 4 (decimation in frequency, in place,
+// bin k at the bit reversal of k), two stages per pass, the last pass exact. With pw, the
+// squared magnitudes are added there (len x 4) and the data is left half done.
+inline void ColumnStages(double* xr, double* xi, size_t len, const double* tw_re,
+                         const double* tw_im, double* pw = nullptr) {
+  size_t s = len;
+  for (; s > 4; s /= 4) {
+    const size_t q = s / 4;
+    for (size_t b = 0; b < len; b += s) {
+      ColumnButterflies4(xr + 4 * b, xi + 4 * b, q, tw_re + 2 * q, tw_im + 2 * q, tw_re + 3 * q,
+                         tw_im + 3 * q, tw_re + q, tw_im + q);
+    }
+  }
+  if (pw != nullptr) {
+    ColumnLast<true>(xr, xi, len, s, pw);
+  } else {
+    ColumnLast<false>(xr, xi, len, s, nullptr);
+  }
+}
+
+template <typename T>
+double SegmentMean(const T* __restrict__ seg, size_t n) {
+  // Four running sums (n is a multiple of four) so the loop vectorises in a fixed order.
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  for (size_t i = 0; i < n; i += 4) {
+    s0 += static_cast<double>(seg[i]);
+    s1 += static_cast<double>(seg[i + 1]);
+    s2 += static_cast<double>(seg[i + 2]);
+    s3 += static_cast<double>(seg[i + 3]);
+  }
+  return ((s0 + s1) + (s2 + s3)) / static_cast<double>(n);
+}
+
+// The 4 x 4 block of rows x0..x3 as its columns.
+inline void Transpose4(Vec4& x0, Vec4& x1, Vec4& x2, Vec4& x3) {
+  const Vec4 t0 = __builtin_shufflevector(x0, x1, 0, 4, 2, 6);
+  const Vec4 t1 = __builtin_shufflevector(x0, x1, 1, 5, 3, 7);
+  const Vec4 t2 = __builtin_shufflevector(x2, x3, 0, 4, 2, 6);
+  const Vec4 t3 = __builtin_shufflevector(x2, x3, 1, 5, 3, 7);
+  x0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  x1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  x2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  x3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+template <typename T>
+void SegmentPairPower(const PairPlan& p, const T* __restrict__ a, const T* __restrict__ b) {
+  const size_t rows = p.rows;
+  const size_t cols = p.cols;
+  const size_t stride = p.stride;
+  const double ma = SegmentMean(a, rows * cols);
+  const double mb = SegmentMean(b, rows * cols);
+  double* __restrict__ yr = p.yr;
+  double* __restrict__ yi = p.yi;
+  const double* __restrict__ w = p.window;
+  double* __restrict__ br = p.br;
+  double* __restrict__ bi = p.bi;
+  const double* __restrict__ cr = p.col_tw_re;
+  const double* __restrict__ ci = p.col_tw_im;
+  for (size_t c0 = 0; c0 < cols; c0 += 4) {
+    // The block's four columns straight from the segments, less their means, windowed.
+    for (size_t r = 0; r < rows; ++r) {
+      const size_t m = r * cols + c0;
+      const Vec4 xa = {static_cast<double>(a[m]), static_cast<double>(a[m + 1]),
+                       static_cast<double>(a[m + 2]), static_cast<double>(a[m + 3])};
+      const Vec4 xb = {static_cast<double>(b[m]), static_cast<double>(b[m + 1]),
+                       static_cast<double>(b[m + 2]), static_cast<double>(b[m + 3])};
+      const Vec4 wv = Load4(w + m);
+      Store4(br + 4 * r, (xa - ma) * wv);
+      Store4(bi + 4 * r, (xb - mb) * wv);
+    }
+    ColumnStages(br, bi, rows, p.tw_re, p.tw_im);
+    // Twiddled and turned, four rows at a time, so that each group of four rows lies as
+    // cols x 4 for the second step.
+    const double* __restrict__ tr = cr + c0 / 4 * rows;
+    const double* __restrict__ ti = ci + c0 / 4 * rows;
+    for (size_t r = 0; r < rows; r += 4) {
+      Vec4 xr[4], xi[4];
+      for (size_t i = 0; i < 4; ++i) {
+        const size_t u = 4 * (r + i);
+        // exp(-2 pi i (c0 + v) k1 / n) as the block's first column's times the step's.
+        const Vec4 sr = Load4(p.step_tw_re + u), si = Load4(p.step_tw_im + u);
+        const Vec4 fr = {tr[r + i], tr[r + i], tr[r + i], tr[r + i]};
+        const Vec4 fi = {ti[r + i], ti[r + i], ti[r + i], ti[r + i]};
+        const Vec4 wr = fr * sr - fi * si, wi = fr * si + fi * sr;
+        const Vec4 zr = Load4(br + u), zi = Load4(bi + u);
+        xr[i] = zr * wr - zi * wi;
+        xi[i] = zr * wi + zi * wr;
+      }
+      Transpose4(xr[0], xr[1], xr[2], xr[3]);
+      Transpose4(xi[0], xi[1], xi[2], xi[3]);
+      double* __restrict__ qr = yr + (r / 4) * stride + 4 * c0;
+      double* __restrict__ qi = yi + (r / 4) * stride + 4 * c0;
+      for (size_t v = 0; v < 4; ++v) {
+        Store4(qr + 4 * v, xr[v]);
+        Store4(qi + 4 * v, xi[v]);
+      }
+    }
+  }
+  double* __restrict__ pw = p.power;
+  for (size_t r = 0; r < rows; r += 4) {
+    double* __restrict__ xr = yr + (r / 4) * stride;
+    double* __restrict__ xi = yi + (r / 4) * stride;
+    ColumnStages(xr, xi, cols, p.tw_re, p.tw_im, pw + r * cols);
+  }
+}
+
 }  // namespace
 
 }  // namespace analysis::detail

@@ -44,9 +44,14 @@ std::optional<PsdResult> Welch(std::span<const T> x, double fs, const PsdOptions
 
   RealFft fft(len);
   std::vector<double> acc(static_cast<size_t>(half + 1), 0.0);
-  for (int64_t k = 0; k < r.segments; ++k) {
-    fft.AddSegmentPower(x.subspan(static_cast<size_t>(k * step), static_cast<size_t>(len)), w, acc);
-  }
+  const auto segment = [&](int64_t k) {
+    return x.subspan(static_cast<size_t>(k * step), static_cast<size_t>(len));
+  };
+  // Two segments per complex transform; an odd one out alone.
+  int64_t k = 0;
+  for (; k + 1 < r.segments; k += 2) fft.AddSegmentPairPower(segment(k), segment(k + 1), w);
+  fft.TakePairPower(acc);
+  if (k < r.segments) fft.AddSegmentPower(segment(k), w, acc);
 
   const double scale = 1.0 / (fs * s2 * static_cast<double>(r.segments));
   r.freq_hz.resize(static_cast<size_t>(half + 1));
@@ -219,6 +224,117 @@ void RealFft::AddSegmentPower(std::span<const float> seg, std::span<const double
 void RealFft::AddSegmentPower(std::span<const double> seg, std::span<const double> window,
                               std::span<double> acc) {
   AddPower(seg, window, acc);
+}
+
+namespace {
+
+std::vector<uint32_t> BitReversal(size_t len) {
+  std::vector<uint32_t> rev(len, 0);
+  int bits = 0;
+  while ((size_t{1} << bits) < len) ++bits;
+  for (size_t k = 0; k < len; ++k) {
+    uint32_t r = 0;
+    for (int b = 0; b < bits; ++b) r |= static_cast<uint32_t>((k >> b) & 1U) << (bits - 1 - b);
+    rev[k] = r;
+  }
+  return rev;
+}
+
+}  // namespace
+
+void RealFft::PreparePairs() {
+  const auto n = static_cast<size_t>(n_);
+  if (rows_ != 0 || n < 16) return;
+  // rows <= cols, both powers of two: 256 x 256 for a 65536-point segment.
+  size_t rows = 1;
+  while (rows * rows * 4 <= n) rows *= 2;
+  const size_t cols = n / rows;
+  // Four rows and a cache line more: groups at power-of-two distances would share the cache's
+  // sets.
+  const size_t stride = 4 * cols + 8;
+  const std::vector<uint32_t> rev_rows = BitReversal(rows);
+  const std::vector<uint32_t> rev_cols = BitReversal(cols);
+  // Row r holds the bin k1 = rev_rows[r] after the first step.
+  const auto root = [n](size_t m, double& re, double& im) {
+    const double a = -2.0 * kPi * static_cast<double>(m % n) / static_cast<double>(n);
+    re = std::cos(a);
+    im = std::sin(a);
+  };
+  col_tw_re_.resize(n / 4);
+  col_tw_im_.resize(n / 4);
+  for (size_t c0 = 0; c0 < cols; c0 += 4) {
+    for (size_t r = 0; r < rows; ++r) {
+      root(c0 * rev_rows[r], col_tw_re_[c0 / 4 * rows + r], col_tw_im_[c0 / 4 * rows + r]);
+    }
+  }
+  step_tw_re_.resize(rows * 4);
+  step_tw_im_.resize(rows * 4);
+  for (size_t r = 0; r < rows; ++r) {
+    for (size_t v = 0; v < 4; ++v)
+      root(v * rev_rows[r], step_tw_re_[4 * r + v], step_tw_im_[4 * r + v]);
+  }
+  yr_.assign(rows / 4 * stride, 0.0);
+  yi_.assign(rows / 4 * stride, 0.0);
+  br_.assign(rows * 4, 0.0);
+  bi_.assign(rows * 4, 0.0);
+  pair_power_.assign(n, 0.0);
+  pair_pos_.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    const size_t row = rev_rows[k % rows];
+    pair_pos_[k] = static_cast<uint32_t>((row / 4) * 4 * cols + 4 * rev_cols[k / rows] + row % 4);
+  }
+  rows_ = rows;
+  cols_ = cols;
+  stride_ = stride;
+}
+
+template <typename T>
+void RealFft::AddPairPower(std::span<const T> a, std::span<const T> b,
+                           std::span<const double> window) {
+  const auto n = static_cast<size_t>(n_);
+  if (n < 16 || a.size() < n || b.size() < n || window.size() < n) return;
+  PreparePairs();
+  detail::PairPlan p;
+  p.rows = rows_;
+  p.cols = cols_;
+  p.stride = stride_;
+  p.tw_re = tw_re_.data();
+  p.tw_im = tw_im_.data();
+  p.col_tw_re = col_tw_re_.data();
+  p.col_tw_im = col_tw_im_.data();
+  p.step_tw_re = step_tw_re_.data();
+  p.step_tw_im = step_tw_im_.data();
+  p.window = window.data();
+  p.yr = yr_.data();
+  p.yi = yi_.data();
+  p.br = br_.data();
+  p.bi = bi_.data();
+  p.power = pair_power_.data();
+  if (avx2_) {
+    detail::SegmentPairPowerAvx2(p, a.data(), b.data());
+  } else {
+    detail::SegmentPairPowerGeneric(p, a.data(), b.data());
+  }
+}
+
+void RealFft::AddSegmentPairPower(std::span<const float> a, std::span<const float> b,
+                                  std::span<const double> window) {
+  AddPairPower(a, b, window);
+}
+
+void RealFft::AddSegmentPairPower(std::span<const double> a, std::span<const double> b,
+                                  std::span<const double> window) {
+  AddPairPower(a, b, window);
+}
+
+void RealFft::TakePairPower(std::span<double> acc) {
+  const auto n = static_cast<size_t>(n_);
+  if (rows_ == 0 || acc.size() < n / 2 + 1) return;
+  // With z = a + i b: |A[k]|^2 + |B[k]|^2 = (|Z[k]|^2 + |Z[n-k]|^2) / 2.
+  for (size_t k = 0; k <= n / 2; ++k) {
+    acc[k] += 0.5 * (pair_power_[pair_pos_[k]] + pair_power_[pair_pos_[(n - k) & (n - 1)]]);
+  }
+  std::fill(pair_power_.begin(), pair_power_.end(), 0.0);
 }
 
 }  // namespace analysis

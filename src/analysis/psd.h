@@ -85,6 +85,14 @@ class RealFft {
                        std::span<double> acc);
   void AddSegmentPower(std::span<const double> seg, std::span<const double> window,
                        std::span<double> acc);
+  // Two Welch segments (n >= 16 samples each) in one complex transform: their powers, as
+  // AddSegmentPower would add them, are held here until TakePairPower adds them to acc
+  // (n/2 + 1 bins) and starts afresh. Nothing when a span is short or n < 16.
+  void AddSegmentPairPower(std::span<const float> a, std::span<const float> b,
+                           std::span<const double> window);
+  void AddSegmentPairPower(std::span<const double> a, std::span<const double> b,
+                           std::span<const double> window);
+  void TakePairPower(std::span<double> acc);
 
  private:
   int64_t n_;
@@ -97,6 +105,16 @@ class RealFft {
   std::vector<double> zr_, zi_;  // the transform's data, in place
   std::vector<uint32_t> rev_;    // where the stages leave each bin: k's bit reversal
 
+  // The pair transform's tables and work space (fft_stages.h PairPlan), made when first used.
+  size_t rows_ = 0, cols_ = 0, stride_ = 0;
+  std::vector<double> col_tw_re_, col_tw_im_, step_tw_re_, step_tw_im_;
+  std::vector<double> yr_, yi_, br_, bi_;
+  std::vector<double> pair_power_;
+  std::vector<uint32_t> pair_pos_;  // where bin k's power lies in pair_power_, k = 0..n-1
+
+  void PreparePairs();
+  template <typename T>
+  void AddPairPower(std::span<const T> a, std::span<const T> b, std::span<const double> window);
   template <typename T>
   void AddPower(std::span<const T> seg, std::span<const double> window, std::span<double> acc);
 };

@@ -85,6 +85,9 @@ frmDensityDesign::frmDensityDesign(tk::App& app) : NoisePlotDesign(app, "frmDens
   SetCaption("Noise Density");
   SetHelpContext(23);  // F1: how to read the noise density
   lblXUnit.SetCaption("Frequency (Hz)");
+  pic1.SetAccessibleName("Noise density plot");
+  mnuNoiseCursors.SetHelpContext(23);
+  mnuBandSegment.SetHelpContext(23);
 }
 
 frmDensityDesign::~frmDensityDesign() = default;
@@ -93,6 +96,8 @@ frmAllanDesign::frmAllanDesign(tk::App& app) : NoisePlotDesign(app, "frmAllan") 
   SetCaption("Allan Deviation");
   SetHelpContext(24);  // F1: how to read the Allan deviation
   lblXUnit.SetCaption("Averaging time tau (s)");
+  pic1.SetAccessibleName("Allan deviation plot");
+  mnuNoiseCursors.SetHelpContext(24);
 }
 
 frmAllanDesign::~frmAllanDesign() = default;

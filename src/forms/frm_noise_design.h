@@ -3,6 +3,7 @@
 #include "toolkit/app.h"
 #include "toolkit/control.h"
 #include "toolkit/form.h"
+#include "toolkit/menu.h"
 #include "toolkit/picture.h"
 
 namespace forms {
@@ -33,6 +34,10 @@ class NoisePlotDesign : public tk::Form {
   tk::ControlArray<tk::Label> lblValue{frameReadouts, "lblValue", 0, kReadoutRows - 1};
   tk::Label lblCursors{*this, "lblCursors"};  // the cursors' readout, hidden until they are on
 
+  // The plot's context menu (the window has no menu bar of its own): the cursors on or off.
+  tk::Menu mnuNoisePlot{*this, "mnuNoisePlot", "Plot"};
+  tk::Menu mnuNoiseCursors{mnuNoisePlot, "mnuNoiseCursors", "&Cursors"};
+
   // The smallest window the layout works in, in twips.
   static constexpr float kMinWidth = 8400;
   static constexpr float kMinHeight = 4200;
@@ -53,6 +58,8 @@ class NoisePlotDesign : public tk::Form {
 class frmDensityDesign : public NoisePlotDesign {
  public:
   ~frmDensityDesign() override;
+
+  tk::Menu mnuBandSegment{mnuNoisePlot, "mnuBandSegment", "&Band and Segment..."};
 
  protected:
   explicit frmDensityDesign(tk::App& app);

@@ -14,6 +14,7 @@
 #include "forms/windows.h"
 #include "toolkit/app.h"
 #include "ui/batch_noise.h"
+#include "ui/frm_psd_options.h"
 #include "ui/mdi_analyzer.h"
 #include "ui/plot_export.h"
 #include "ui/version.h"
@@ -121,8 +122,12 @@ bool Usable(Program& p, const NoiseInput& input) {
 // The mouse and keys of the plot reach the cursors; `redraw` draws the plot and them again.
 void WireNoiseCursors(forms::NoisePlotDesign& w, NoiseCursorPad& pad,
                       std::function<void()> redraw) {
-  w.pic1.SetToolTip("C: cursors on or off");
-  w.pic1.on_mouse_down = [&pad](int16_t b, int16_t, float x, float y) {
+  w.pic1.SetToolTip("C: cursors on or off; right-click or the menu key: the plot's menu");
+  w.pic1.on_mouse_down = [&w, &pad](int16_t b, int16_t, float x, float y) {
+    if (b == tk::kRightButton) {
+      w.pic1.ContextMenu();  // the plot's menu, as the menu key gives it
+      return;
+    }
     if (b != tk::kLeftButton) return;
     pad.dragging = plots::PickNoiseCursor(pad.frame, pad.xs, pad.cursors, x, y);
     if (pad.dragging == 'a' || pad.dragging == 'b') pad.last = pad.dragging;
@@ -144,6 +149,15 @@ void WireNoiseCursors(forms::NoisePlotDesign& w, NoiseCursorPad& pad,
     } else if (plots::StepNoiseCursor(pad.frame, pad.xs, pad.cursors, pad.last, key)) {
       redraw();
     }
+  };
+}
+
+// The plot's context menu, with the cursors' item checked as they are.
+void WireNoiseMenu(forms::NoisePlotDesign& w, NoiseCursorPad& pad, std::function<void()> toggle) {
+  w.mnuNoiseCursors.on_click = std::move(toggle);
+  w.pic1.on_context_menu = [&w, &pad] {
+    w.mnuNoiseCursors.SetChecked(pad.cursors.on);
+    w.PopupMenu(w.mnuNoisePlot);
   };
 }
 
@@ -190,6 +204,8 @@ NoiseInput LastRunNoiseInput(const Program& p) {
 frmDensity::frmDensity(Program& p) : forms::frmDensityDesign(p.app), p_(p) {
   AddShortcut('S', false, [this] { SavePlotWindow(p_, PlotKind::kDensity); });
   WireNoiseCursors(*this, pad_, [this] { Redraw(); });
+  WireNoiseMenu(*this, pad_, [this] { ToggleCursors(); });
+  mnuBandSegment.on_click = [this] { AskPsdOptions(p_, *this); };
 }
 
 void frmDensity::ToggleCursors() {
@@ -205,8 +221,19 @@ void frmDensity::Form_Resize() {
 
 void frmDensity::ShowInput(NoiseInput input) {
   input_ = std::move(input);
+  // A segment chosen for another record that this one cannot hold gives way to the default.
+  if (options_.segment > static_cast<int64_t>(input_.values.size())) options_.segment = 0;
+  Estimate();
+}
+
+void frmDensity::SetPsdOptions(const analysis::PsdOptions& options) {
+  options_ = options;
+  Estimate();
+}
+
+void frmDensity::Estimate() {
   const double rate = input_.period_s > 0 ? 1.0 / input_.period_s : 0.0;
-  psd_ = analysis::WelchPsd(std::span<const float>(input_.values), rate);
+  psd_ = analysis::WelchPsd(std::span<const float>(input_.values), rate, options_);
   pad_.cursors.a = pad_.cursors.b = -1;  // placed afresh on the new points
   Redraw();
 }
@@ -264,6 +291,7 @@ void frmDensity::Redraw() {
 frmAllan::frmAllan(Program& p) : forms::frmAllanDesign(p.app), p_(p) {
   AddShortcut('S', false, [this] { SavePlotWindow(p_, PlotKind::kAllan); });
   WireNoiseCursors(*this, pad_, [this] { Redraw(); });
+  WireNoiseMenu(*this, pad_, [this] { ToggleCursors(); });
 }
 
 void frmAllan::ToggleCursors() {

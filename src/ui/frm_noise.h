@@ -31,8 +31,9 @@ struct NoiseInput {
 // sample period, of the selected input.
 NoiseInput LastRunNoiseInput(const Program& p);
 
-// The cursors of a noise window: off until the C key on the plot (or ToggleCursors) turns them
-// on; a left drag near one moves it, the arrow keys step the last vertical one dragged.
+// The cursors of a noise window: off until the C key on the plot, the plot's context menu
+// (Cursors) or ToggleCursors turns them on; a left drag near one moves it, the arrow keys step the
+// last vertical one dragged.
 struct NoiseCursorPad {
   plots::NoiseCursors cursors;
   char dragging = 0;  // the cursor a left drag holds
@@ -55,6 +56,10 @@ class frmDensity final : public forms::frmDensityDesign {
   void Form_Resize() override;
 
   void ShowInput(NoiseInput input);
+  // The band and segment the estimate takes (segment 0: the default for the input), as the
+  // Band and Segment dialog sets them; the input is estimated again with them.
+  void SetPsdOptions(const analysis::PsdOptions& options);
+  const analysis::PsdOptions& psd_options() const { return options_; }
   // The estimate shown; none when the input is too short for a segment.
   const std::optional<analysis::PsdResult>& result() const { return psd_; }
   const NoiseInput& input() const { return input_; }
@@ -65,8 +70,11 @@ class frmDensity final : public forms::frmDensityDesign {
   void Redraw();
   NoiseCursorPad pad_;
 
+  void Estimate();
+
   Program& p_;
   NoiseInput input_;
+  analysis::PsdOptions options_;
   std::optional<analysis::PsdResult> psd_;
   float laid_out_width_ = 0, laid_out_height_ = 0;
 };

@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                       QuantileCase{0.5, 2000, 1999.333}));
 
 // White noise of one-sided density D: sigma(tau) = D / sqrt(2 tau), so N = D / sqrt(2), inside
-// its bounds; the curve falls to the end, so the bias instability is not reached.
+// its bounds; the curve falls to the end, so neither the bias instability nor the rate random
+// walk (no +1/2 slope anywhere) is reached.
 TEST(ReadAllan, WhiteNoiseRandomWalk) {
   const double fs = 100.0;
   const double d = 0.02;
@@ -152,7 +153,7 @@ TEST(ReadAllan, WhiteNoiseRandomWalk) {
   EXPECT_GT(o.arw.hi, d / std::sqrt(2.0));
   EXPECT_NEAR(o.arw.value, d / std::sqrt(2.0), 0.02 * d);
   EXPECT_DOUBLE_EQ(o.arw.tau_s, 1.0);
-  EXPECT_TRUE(o.rrw.reached);
+  EXPECT_FALSE(o.rrw.reached);
   EXPECT_TRUE(o.quantization.reached);
   EXPECT_FALSE(o.bias_instability.reached);
   EXPECT_FALSE(o.bias_min.reached);

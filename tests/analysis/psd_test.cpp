@@ -151,11 +151,59 @@ TEST_P(RealFftTest, SegmentPowerMatchesFftw) {
   }
 }
 
+// Two segments in one transform: their powers, held until taken, added to what the bins held,
+// against FFTW on each mean-removed, windowed segment. The second segment is far smaller than
+// the first (both share the transform's rounding) and a second take starts afresh.
+TEST_P(RealFftTest, SegmentPairPowerMatchesFftw) {
+  const int64_t n = std::get<0>(GetParam());
+  if (n < 16) GTEST_SKIP() << "pairs start at 16 points";
+  const auto un = static_cast<size_t>(n);
+  const std::vector<double> ga = Gaussian(un, 1.0, 40.0, 14);
+  const std::vector<double> gb = Gaussian(un, 1e-3, -7.0, 15);
+  const std::vector<float> a(ga.begin(), ga.end());
+  const std::vector<float> b(gb.begin(), gb.end());
+  const std::vector<double> w = Gaussian(un, 0.3, 1.0, 16);
+  const auto power = [&](const std::vector<float>& seg) {
+    long double sum = 0;
+    for (const float v : seg) sum += v;
+    const double mean = static_cast<double>(sum / static_cast<long double>(n));
+    std::vector<double> in(un);
+    for (size_t i = 0; i < un; ++i) in[i] = (static_cast<double>(seg[i]) - mean) * w[i];
+    std::vector<std::complex<double>> out(un / 2 + 1);
+    fftw_plan plan = fftw_plan_dft_r2c_1d(
+        static_cast<int>(n), in.data(), reinterpret_cast<fftw_complex*>(out.data()), FFTW_ESTIMATE);
+    fftw_execute(plan);
+    fftw_destroy_plan(plan);
+    std::vector<double> p(out.size());
+    for (size_t j = 0; j < out.size(); ++j) p[j] = std::norm(out[j]);
+    return p;
+  };
+  const std::vector<double> pa = power(a);
+  const std::vector<double> pb = power(b);
+  analysis::RealFft fft(n, std::get<1>(GetParam()));
+  for (int take = 0; take < 2; ++take) {
+    std::vector<double> acc(un / 2 + 1);
+    for (size_t j = 0; j < acc.size(); ++j) acc[j] = static_cast<double>(j);
+    // The first take holds the pair twice, the second once.
+    if (take == 0) fft.AddSegmentPairPower(a, b, w);
+    fft.AddSegmentPairPower(b, a, w);
+    fft.TakePairPower(acc);
+    double energy = 0;
+    for (const double v : pa) energy += v;
+    const double scale = energy / static_cast<double>(pa.size());
+    const double times = take == 0 ? 2.0 : 1.0;
+    for (size_t j = 0; j < acc.size(); ++j) {
+      EXPECT_NEAR(acc[j] - static_cast<double>(j), times * (pa[j] + pb[j]), 1e-11 * scale)
+          << "take " << take << " bin " << j;
+    }
+  }
+}
+
 // Each length with the build the processor runs and with the generic one; 2048 and 4096 are the
 // first lengths whose stages run past one cache block.
 INSTANTIATE_TEST_SUITE_P(Lengths, RealFftTest,
-                         ::testing::Combine(::testing::Values(4, 8, 16, 32, 1024, 2048, 4096,
-                                                              65536),
+                         ::testing::Combine(::testing::Values(4, 8, 16, 32, 64, 1024, 2048, 4096,
+                                                              32768, 65536),
                                             ::testing::Bool()));
 
 // White noise of one-sided density D sampled at fs has the variance D^2 fs / 2; its Welch

@@ -105,6 +105,52 @@ TEST(BatchNoiseTest, AllanOfATold0p01) {
   EXPECT_DOUBLE_EQ(adev[0], plain[0]);
 }
 
+// The bench as the oracle of K: told a rate random walk over its white noise, the run's curve
+// rises at +1/2 and K is read there (in degrees/h/sqrt(h), 3600 x 60 per degree/s/sqrt(s));
+// told none, or one too small to show in the record, white noise rules to the end and K is not
+// reached. A 68 % bound holds the told K about two times in three: over three seeds, at least
+// two inside it and every one within twice it.
+struct RrwCase {
+  double told;  // degrees/s/sqrt(s)
+  bool reached;
+};
+
+class BatchRrwTest : public ::testing::TestWithParam<RrwCase> {};
+
+TEST_P(BatchRrwTest, ReadWhereTheCurveRises) {
+  const RrwCase& c = GetParam();
+  const double k = c.told * 3600.0 * 60.0;
+  int inside = 0;
+  for (int seed = 1; seed <= 3; ++seed) {
+    const std::string bench = std::string(kToldWhite) +
+                              ",rate_random_walk=" + std::to_string(c.told) +
+                              ",seed=" + std::to_string(seed);
+    std::vector<std::string> args = kGyroRun;
+    args.push_back("--allan");
+    std::map<std::string, std::string> j = RunJson(bench.c_str(), args);
+    EXPECT_EQ(j["rrw_unit"], "°/h/√h");
+    if (!c.reached) {
+      EXPECT_EQ(j["rrw"], "null") << "seed " << seed;
+      EXPECT_EQ(j["rrw_lo"], "null");
+      EXPECT_EQ(j["rrw_hi"], "null");
+      continue;
+    }
+    ASSERT_NE(j["rrw"], "null") << "seed " << seed;
+    const double got = std::stod(j["rrw"]);
+    const double lo = std::stod(j["rrw_lo"]);
+    const double hi = std::stod(j["rrw_hi"]);
+    EXPECT_LT(lo, got);
+    EXPECT_GT(hi, got);
+    if (lo <= k && k <= hi) ++inside;
+    EXPECT_LT(std::fabs(got - k), 2.0 * (hi - lo) / 2.0) << "seed " << seed << " K " << got;
+  }
+  if (c.reached) EXPECT_GE(inside, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Told, BatchRrwTest,
+                         ::testing::Values(RrwCase{0.05, true}, RrwCase{0.02, true},
+                                           RrwCase{0.0, false}, RrwCase{0.0005, false}));
+
 // An accelerometer's figures in its units; a short run reaches none of the slopes.
 TEST(BatchNoiseTest, AccelerometerUnitsAndNotReached) {
   std::map<std::string, std::string> j =

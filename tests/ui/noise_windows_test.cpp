@@ -21,6 +21,7 @@
 #include "ui/batch_noise.h"
 #include "ui/frm_file.h"
 #include "ui/frm_noise.h"
+#include "ui/frm_psd_options.h"
 #include "ui/mdi_analyzer.h"
 #include "ui/plot_export.h"
 #include "ui/plot_view_commands.h"
@@ -122,12 +123,12 @@ TEST_F(NoiseWindowsTest, AllanDeviationOfTheLastRunReadsNAndSaysNotReached) {
   EXPECT_NEAR(Number(n), 0.424, 0.06) << n;
   EXPECT_NE(n.find("°/√h"), std::string::npos) << n;
   EXPECT_NE(w.lblValue(0).tooltip().find("68 %"), std::string::npos);
-  // White noise falls to the end of the record: no floor yet.
+  // White noise falls to the end of the record: no floor yet, and nowhere the rise of a rate
+  // random walk (its unit: AllanWindowReadsKWhereTheCurveRises).
   EXPECT_EQ(Readout(w, "B"), "Not reached");
   EXPECT_EQ(Readout(w, "B min"), "Not reached");
   EXPECT_EQ(Readout(w, "B at tau"), "Not reached");
-  const std::string k = Readout(w, "K");
-  EXPECT_NE(k.find("°/h/√h"), std::string::npos) << k;
+  EXPECT_EQ(Readout(w, "K"), "Not reached");
   EXPECT_NE(Readout(w, "Q").find("°"), std::string::npos);
   EXPECT_EQ(Readout(w, "Octaves"), "13");
   EXPECT_EQ(w.lblYUnit.caption(), "Allan deviation (°/h)");
@@ -311,5 +312,183 @@ TEST_F(NoiseWindowsTest, SavedWithTheirDataAndReadouts) {
   b_.w().mnuPrint.Click();
   EXPECT_EQ(b_.app.printed, (std::vector<std::string>{"frmData", "frmDensity", "frmAllan"}));
 }
+
+// Told a rate random walk of 0.05 degrees/s/sqrt(s) over the white noise, the window reads K
+// off the curve's rise, in degrees/h/sqrt(h) (3600 x 60 per degree/s/sqrt(s)), with its bounds.
+TEST(NoiseWindowsRrwTest, AllanWindowReadsKWhereTheCurveRises) {
+  TempWorkingDir dir("ze_noise_windows");
+  devtest::DeviceBench b("white_density=0.01,noise=0,rate_amp=0,seed=3,rate_random_walk=0.05");
+  b.Start("QV7720", 1);
+  b.p.state.PlotSamples = 16384;
+  SetupTimeXAxis(b.p);
+  b.w().txtLoopDelay.SetText("10");
+  b.w().cmdSingleSweep.Click();
+  ASSERT_EQ(b.p.state.SampleCount, 16384);
+  b.w().mnuAllan.Click();
+  ui::frmAllan& w = ui::Handlers(forms::WindowsOf(b.p).frmAllan());
+  ASSERT_TRUE(w.readouts().rrw.reached);
+  const std::string k = Readout(w, "K");
+  EXPECT_NE(k.find("°/h/√h"), std::string::npos) << k;
+  EXPECT_NEAR(Number(k), w.readouts().rrw.value * 3600.0 * 60.0, 1e-3 * Number(k));
+  EXPECT_NEAR(Number(k), 0.05 * 3600.0 * 60.0, 0.25 * 0.05 * 3600.0 * 60.0) << k;
+}
+
+// The plot's context menu (a right click, or the menu key): Cursors turns them on and off and
+// shows their state checked; the
+// density's Band and Segment is there too, the Allan deviation's menu has only Cursors.
+TEST_F(NoiseWindowsTest, ContextMenuTurnsTheCursorsOnAndOff) {
+  Sweep();
+  b_.w().mnuNoiseDensity.Click();
+  b_.w().mnuAllan.Click();
+  std::vector<bool> checked;
+  b_.app.on_popup = [&](tk::Form&, tk::Menu& m) -> tk::Menu* {
+    for (tk::Menu* item : m.items()) {
+      if (item->name() == "mnuNoiseCursors") {
+        checked.push_back(item->checked());
+        return item;
+      }
+    }
+    return nullptr;
+  };
+  for (forms::NoisePlotDesign* w : std::vector<forms::NoisePlotDesign*>{&density(), &allan()}) {
+    checked.clear();
+    EXPECT_FALSE(w->lblCursors.visible());
+    w->pic1.MouseDown(tk::kRightButton, 0, w->pic1.width() / 2, w->pic1.height() / 2);
+    EXPECT_TRUE(w->lblCursors.visible()) << w->name();
+    w->pic1.ContextMenu();
+    EXPECT_FALSE(w->lblCursors.visible()) << w->name();
+    EXPECT_EQ(checked, (std::vector<bool>{false, true})) << w->name();
+  }
+  EXPECT_EQ(b_.app.popups, (std::vector<std::string>(4, "mnuNoisePlot")));
+  EXPECT_EQ(density().mnuNoisePlot.items().size(), 2u);
+  EXPECT_EQ(density().mnuNoisePlot.items()[1]->name(), "mnuBandSegment");
+  EXPECT_EQ(allan().mnuNoisePlot.items().size(), 1u);
+}
+
+// Band and Segment from the context menu: the dialog opens on the band and segment shown, every
+// entry named for a screen reader; OK estimates again with what was typed and chosen, and the
+// readouts, the method line and the band mean follow. Escape leaves them as they were; a record
+// too short for the chosen segment takes the default.
+TEST_F(NoiseWindowsTest, BandAndSegmentReachTheEstimate) {
+  Sweep();
+  b_.w().mnuNoiseDensity.Click();
+  ui::frmDensity& w = density();
+  ASSERT_TRUE(w.result());
+  const int64_t first_segment = w.result()->segment;
+  b_.app.on_popup = [&](tk::Form&, tk::Menu&) -> tk::Menu* { return &w.mnuBandSegment; };
+  int asked = 0;
+  b_.app.on_modal = [&](tk::Form& f) {
+    ++asked;
+    auto& d = static_cast<ui::frmPsdOptions&>(f);
+    EXPECT_EQ(d.caption(), "Band and Segment");
+    EXPECT_EQ(d.txtBandLow.text(), "1");
+    EXPECT_EQ(d.txtBandHigh.text(), "10");
+    ASSERT_GE(d.cboSegment.list_index(), 0);
+    EXPECT_EQ(d.segments()[static_cast<size_t>(d.cboSegment.list_index())], first_segment);
+    EXPECT_NE(
+        d.cboSegment.items()[static_cast<size_t>(d.cboSegment.list_index())].find("(default)"),
+        std::string::npos);
+    EXPECT_EQ(d.segments().front(), 16);
+    EXPECT_EQ(d.segments().back(), 16384);
+    for (const tk::Control* c :
+         std::vector<const tk::Control*>{&d.txtBandLow, &d.txtBandHigh, &d.cboSegment}) {
+      EXPECT_FALSE(c->accessible_name().empty()) << c->name();
+    }
+    d.txtBandLow.SetTextFromUser("2");
+    d.txtBandHigh.SetTextFromUser("20");
+    const auto at = std::find(d.segments().begin(), d.segments().end(), 512);
+    ASSERT_NE(at, d.segments().end());
+    d.cboSegment.Choose(static_cast<int>(at - d.segments().begin()));
+    d.cmdOK.Click();
+    EXPECT_FALSE(d.visible());
+  };
+  w.pic1.ContextMenu();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(b_.Messages().empty());
+  ASSERT_TRUE(w.result());
+  const analysis::PsdResult& r = *w.result();
+  EXPECT_EQ(w.psd_options().segment, 512);
+  EXPECT_EQ(r.segment, 512);
+  EXPECT_DOUBLE_EQ(r.band_lo_hz, 2.0);
+  EXPECT_DOUBLE_EQ(r.band_hi_hz, 20.0);
+  EXPECT_EQ(Readout(w, "Band"), "2 to 20 Hz");
+  EXPECT_NE(w.lblMethod.caption().find("512-sample segments"), std::string::npos)
+      << w.lblMethod.caption();
+  // The band mean is that of the bins from 2 to 20 Hz of the 512-sample estimate.
+  double sum = 0;
+  int bins = 0;
+  for (size_t j = 1; j < r.psd.size(); ++j) {
+    if (r.freq_hz[j] < 2.0 || r.freq_hz[j] > 20.0) continue;
+    sum += r.psd[j];
+    ++bins;
+  }
+  ASSERT_GT(bins, 0);
+  EXPECT_EQ(r.band_bins, bins);
+  EXPECT_NEAR(r.band_mean, std::sqrt(sum / bins), 1e-12 * r.band_mean);
+  EXPECT_NEAR(Number(Readout(w, "Band mean")), r.band_mean, 1e-3 * r.band_mean);
+
+  // Escape: nothing changes.
+  b_.app.on_modal = [&](tk::Form& f) {
+    auto& d = static_cast<ui::frmPsdOptions&>(f);
+    EXPECT_EQ(d.txtBandLow.text(), "2");
+    d.txtBandLow.SetTextFromUser("5");
+    d.UserEscape();
+  };
+  w.pic1.ContextMenu();
+  EXPECT_DOUBLE_EQ(w.result()->band_lo_hz, 2.0);
+  EXPECT_EQ(w.result()->segment, 512);
+
+  // A record of 300 samples holds no 512-sample segment: the default for it, the band kept.
+  ui::NoiseInput shorter = w.input();
+  shorter.values.resize(300);
+  w.ShowInput(shorter);
+  ASSERT_TRUE(w.result());
+  EXPECT_EQ(w.psd_options().segment, 0);
+  EXPECT_EQ(w.result()->segment, analysis::DefaultPsdSegment(300, 1.0 / shorter.period_s));
+  EXPECT_DOUBLE_EQ(w.result()->band_lo_hz, 2.0);
+}
+
+// Bad entries are refused with a message that says what is wrong, the dialog stays open, and
+// closing it leaves the estimate as it was.
+struct BadBand {
+  const char* low;
+  const char* high;
+  const char* says;
+};
+
+class BandRefusedTest : public NoiseWindowsTest, public testing::WithParamInterface<BadBand> {};
+
+TEST_P(BandRefusedTest, SaysWhyAndKeepsTheEstimate) {
+  Sweep();
+  b_.w().mnuNoiseDensity.Click();
+  ui::frmDensity& w = density();
+  const int64_t segment = w.result()->segment;
+  b_.app.on_popup = [&](tk::Form&, tk::Menu&) -> tk::Menu* { return &w.mnuBandSegment; };
+  bool stayed = false;
+  b_.app.on_modal = [&](tk::Form& f) {
+    auto& d = static_cast<ui::frmPsdOptions&>(f);
+    d.txtBandLow.SetTextFromUser(GetParam().low);
+    d.txtBandHigh.SetTextFromUser(GetParam().high);
+    d.cboSegment.Choose(0);
+    d.cmdOK.Click();
+    stayed = d.visible();
+  };
+  w.pic1.ContextMenu();
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(b_.Messages().size(), 1u);
+  EXPECT_NE(b_.Messages()[0].find(GetParam().says), std::string::npos) << b_.Messages()[0];
+  EXPECT_EQ(Readout(w, "Band"), "1 to 10 Hz");
+  EXPECT_EQ(w.result()->segment, segment);
+  EXPECT_EQ(w.psd_options().segment, 0);
+}
+
+// The sweep's samples are about 10 ms apart: Nyquist near 50 Hz.
+INSTANTIATE_TEST_SUITE_P(Cases, BandRefusedTest,
+                         testing::Values(BadBand{"10", "1", "must be below its high edge"},
+                                         BadBand{"5", "5", "must be below its high edge"},
+                                         BadBand{"1", "80", "Nyquist frequency"},
+                                         BadBand{"-1", "5", "Nyquist frequency"},
+                                         BadBand{"one", "5", "must be numbers"},
+                                         BadBand{"1", "", "must be numbers"}));
 
 }  // namespace
