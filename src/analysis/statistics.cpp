@@ -72,7 +72,7 @@ float SquaresLoop(const int32_t* code, size_t begin, size_t end, const ChannelIn
   return sum;
 }
 
-// That loop is one chain of dependent additions and conversions, about ten cycles a term, and
+// That loop is one chain of dependent additions and conversions, several cycles a term, and
 // the panel runs it over the whole run at every refresh. While the sum stays below the next
 // power of two 2^(e+1) above it, every float it can take is a whole multiple of its unit
 // u = 2^(e - 23) (for sums below 2^-125, the smallest unit 2^-149), so each step adds a whole
