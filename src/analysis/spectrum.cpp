@@ -468,34 +468,67 @@ ZE_ALWAYS_INLINE void BlockPass(const double* xr, const double* xi, double* yr, 
   }
 }
 
+// The twiddles of a stage l > kBlockStages in the order the column pass reads them: for each
+// group of kColumns columns from c0, for each row q below LE2 / kBlock, U_(c0 + kBlock q + c)
+// for c = 0..kColumns - 1, then their imaginary parts. The same numbers as StageTwiddles, made
+// once per stage; a group's twiddles of a stage are then one run of memory, which the hardware
+// streams, rather than a line or four every kBlock doubles.
+const double* ColumnTwiddles(int64_t l) {
+  static std::array<std::once_flag, kMaxStages + 1> once;
+  static std::array<std::vector<double>, kMaxStages + 1> table;
+  const auto at = static_cast<size_t>(l);
+  std::call_once(once[at], [&] {
+    const Twiddles w = StageTwiddles(l);
+    const int64_t rows = (int64_t{1} << (l - 1)) / kBlock;
+    std::vector<double>& t = table[at];
+    t.resize(static_cast<size_t>(2 * rows * kBlock));
+    double* to = t.data();
+    for (int64_t c0 = 0; c0 < kBlock; c0 += kColumns) {
+      for (int64_t q = 0; q < rows; ++q) {
+        std::copy_n(w.re + c0 + kBlock * q, kColumns, to);
+        std::copy_n(w.im + c0 + kBlock * q, kColumns, to + kColumns);
+        to += 2 * kColumns;
+      }
+    }
+  });
+  return table[at].data();
+}
+
+// The twiddles of row q of column group g for a stage of `rows` rows per group, in ColumnTwiddles.
+inline const double* GroupTwiddles(const double* table, int64_t rows, int64_t g, int64_t q) {
+  return table + 2 * kColumns * (g * rows + q);
+}
+
 // Stage l over a column tile: LE2 = h rows; the twiddle of row q of a group is U_(c + kBlock q)
-// for column c.
-ZE_ALWAYS_INLINE void ColumnStage(ColumnTile& tile, int64_t rows, int64_t h, const double* wr,
-                                  const double* wi) {
+// for column c (w from ColumnTwiddles, g the group).
+ZE_ALWAYS_INLINE void ColumnStage(ColumnTile& tile, int64_t rows, int64_t h, const double* w,
+                                  int64_t g) {
   for (int64_t r0 = 0; r0 < rows; r0 += 2 * h) {
     for (int64_t q = 0; q < h; ++q) {
       double* ar = tile.re[r0 + q].v;
       double* ai = tile.im[r0 + q].v;
       double* br = tile.re[r0 + q + h].v;
       double* bi = tile.im[r0 + q + h].v;
-      Butterflies(ar, ai, br, bi, wr + kBlock * q, wi + kBlock * q, kColumns);
+      const double* u = GroupTwiddles(w, h, g, q);
+      Butterflies(ar, ai, br, bi, u, u + kColumns, kColumns);
     }
   }
 }
 
 // Stages l (LE2 = h rows) and l + 1 (2h rows) over a column tile in one pass, as
 // TwoStageButterflies does for neighbouring points.
-ZE_ALWAYS_INLINE void ColumnTwoStages(ColumnTile& tile, int64_t rows, int64_t h, Twiddles w1,
-                                      Twiddles w2, int64_t c0) {
+ZE_ALWAYS_INLINE void ColumnTwoStages(ColumnTile& tile, int64_t rows, int64_t h, const double* w1,
+                                      const double* w2, int64_t g) {
   for (int64_t r0 = 0; r0 < rows; r0 += 4 * h) {
     for (int64_t q = 0; q < h; ++q) {
       const int64_t a = r0 + q;
-      const int64_t off = c0 + kBlock * q;
-      const int64_t off3 = c0 + kBlock * (q + h);
+      const double* u1 = GroupTwiddles(w1, h, g, q);
+      const double* u2 = GroupTwiddles(w2, 2 * h, g, q);
+      const double* u3 = GroupTwiddles(w2, 2 * h, g, q + h);
       TwoStageButterflies(tile.re[a].v, tile.im[a].v, tile.re[a + h].v, tile.im[a + h].v,
                           tile.re[a + 2 * h].v, tile.im[a + 2 * h].v, tile.re[a + 3 * h].v,
-                          tile.im[a + 3 * h].v, w1.re + off, w1.im + off, w2.re + off, w2.im + off,
-                          w2.re + off3, w2.im + off3, kColumns);
+                          tile.im[a + 3 * h].v, u1, u1 + kColumns, u2, u2 + kColumns, u3,
+                          u3 + kColumns, kColumns);
     }
   }
 }
@@ -511,14 +544,14 @@ ZE_ALWAYS_INLINE void ColumnPass(const double* xr, const double* xi, double* yr,
       std::copy_n(xr + c0 + kBlock * r, kColumns, tile.re[r].v);
       std::copy_n(xi + c0 + kBlock * r, kColumns, tile.im[r].v);
     }
+    const int64_t g = c0 / kColumns;
     int64_t l = kBlockStages + 1;
     for (; l + 1 <= stages; l += 2) {
-      ColumnTwoStages(tile, rows, int64_t{1} << (l - 1 - kBlockStages), StageTwiddles(l),
-                      StageTwiddles(l + 1), c0);
+      ColumnTwoStages(tile, rows, int64_t{1} << (l - 1 - kBlockStages), ColumnTwiddles(l),
+                      ColumnTwiddles(l + 1), g);
     }
     if (l == stages) {
-      const Twiddles w = StageTwiddles(l);
-      ColumnStage(tile, rows, int64_t{1} << (l - 1 - kBlockStages), w.re + c0, w.im + c0);
+      ColumnStage(tile, rows, int64_t{1} << (l - 1 - kBlockStages), ColumnTwiddles(l), g);
     }
     for (int64_t r = 0; r < rows; ++r) {
       std::copy_n(tile.re[r].v, kColumns, yr + c0 + kBlock * r);

@@ -54,7 +54,14 @@ bool ExtendStatistics(RunningStatistics& running, std::span<const float> values,
 // figures of the same buffers, unchanged since): the same result, bit for bit. The RMS about the
 // average is taken over all n samples again: each of its terms is a deviation from the average of
 // all n, rounded to float, and its float sum rounds after every term, so no part of it carries
-// over from a smaller count.
+// over from a smaller count. That sum is added in whole units of the float sum, many terms at
+// once (statistics.cpp says why that gives the same float), so a refresh over a long run costs a
+// fraction of a nanosecond a sample.
 StatisticsResult ComputeStatistics(std::span<const float> values, std::span<const int32_t> codes,
                                    int32_t n, const ChannelInfo* channel, RmsRule rule,
                                    const RunningStatistics& from);
+
+// The sum of squares about the average is taken in AVX2 lanes where the processor has them, in
+// plain vector code otherwise; both give the loop's bits. Makes it take AVX2 (true) or the plain
+// code from now on, for the tests to compare them; false, changing nothing, without AVX2.
+bool UseVectorSquares(bool avx2);

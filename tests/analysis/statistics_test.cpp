@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -322,5 +324,101 @@ TEST(StatisticsOfArrays, CodesShorterThanTheCountAreRefused) {
   const StatisticsResult none = ComputeStatistics({}, {}, 0, &channel, RmsRule::kAboutAverage);
   EXPECT_EQ(none.average, 0.0f);
 }
+
+// The RMS about the average over codes that drive its float sum through every case the vector
+// sums must get right: sums crossing a power of two, squares exactly half a unit of the sum (the
+// rounding tie, where only the sum's parity decides), sums among the smallest floats, terms that
+// overflow, and lengths that end inside a block. Each against the loop term by term.
+struct SquaresCase {
+  std::string name;
+  float scale;
+  int32_t offset;
+  int32_t n;
+  std::function<int32_t(int32_t, std::mt19937&)> code;  // sample k from 1
+  friend void PrintTo(const SquaresCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SumOfSquares : public testing::TestWithParam<SquaresCase> {};
+
+TEST_P(SumOfSquares, IsTheLoopsBitForBit) {
+  const SquaresCase& c = GetParam();
+  std::mt19937 rng(12345);
+  const ChannelInfo channel{c.scale, c.offset, "", ""};
+  std::vector<float> values(static_cast<size_t>(c.n));
+  std::vector<int32_t> codes(static_cast<size_t>(c.n) + 1, 0);
+  for (int32_t k = 1; k <= c.n; ++k) {
+    codes[static_cast<size_t>(k)] = c.code(k, rng);
+    values[static_cast<size_t>(k - 1)] = CodeToUnits(codes[static_cast<size_t>(k)], channel);
+  }
+  // Every length up to n in steps that end on, before and after the blocks of 256, 64 and 8
+  // terms, on the AVX2 lanes where the processor has them and on the plain code.
+  for (const bool avx2 : {true, false}) {
+    if (!UseVectorSquares(avx2)) continue;
+    for (int32_t n = 1; n <= c.n; n += (n < 300 ? 1 : 997)) {
+      const StatisticsResult r =
+          ComputeStatistics(values, codes, n, &channel, RmsRule::kAboutAverage);
+      float sum = 0.0f;
+      for (int32_t i = 1; i <= n; ++i) {
+        const float v = static_cast<float>(
+            static_cast<double>(static_cast<int64_t>(codes[static_cast<size_t>(i)]) - c.offset) *
+            c.scale);
+        const float d = v - r.average;
+        sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(d) * d);
+      }
+      const float mean_square = static_cast<float>(static_cast<double>(sum) / n);
+      const float rms = static_cast<float>(std::sqrt(static_cast<double>(mean_square)));
+      ASSERT_EQ(std::bit_cast<uint32_t>(r.sum_squares), std::bit_cast<uint32_t>(sum))
+          << n << (avx2 ? " avx2" : " plain");
+      ASSERT_EQ(std::bit_cast<uint32_t>(r.ac_rms), std::bit_cast<uint32_t>(rms)) << n;
+    }
+  }
+  UseVectorSquares(true);
+}
+
+// Codes about 2048 with a normal spread of `sd`.
+std::function<int32_t(int32_t, std::mt19937&)> Noise(double sd) {
+  return [sd](int32_t, std::mt19937& rng) {
+    return 2048 + static_cast<int32_t>(std::lround(std::normal_distribution<double>(0, sd)(rng)));
+  };
+}
+
+// Pairs of codes about `center` (the average stays there exactly over whole pairs): `spikes`
+// codes `spike` from it take the sum past 2^24, where its unit is 2; then pairs `step` from it,
+// and every `tie_every`-th pair `tie_step` from it, whose square is an odd number of half units:
+// a tie, which only the sum's parity decides. With a scale of 1, squares of 1 are ties and
+// squares of 4 keep the parity; with a scale of 0.75, squares of 3 are ties, squares of 1.5 are
+// about one unit and turn the parity, and 1023-code spikes keep the codes few enough for a table.
+std::function<int32_t(int32_t, std::mt19937&)> Ties(int32_t center, int32_t spike, int32_t spikes,
+                                                    int32_t step, int32_t tie_step,
+                                                    int32_t tie_every) {
+  return [=](int32_t k, std::mt19937&) {
+    const int32_t away = k <= spikes ? spike : ((k + 1) / 2 % tie_every == 0 ? tie_step : step);
+    return k % 2 == 1 ? center + away : center - away;
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, SumOfSquares,
+    testing::Values(
+        SquaresCase{"Noise", 1.0f / 820.0f, 2048, 65540, Noise(37.0)},
+        SquaresCase{"WideNoiseWholeUnits", 1.0f, 0, 20000, Noise(900.0)},
+        SquaresCase{"TiesNowAndThen", 1.0f, 0, 20000, Ties(1000, 2897, 2, 2, 1, 7)},
+        SquaresCase{"EveryTermATie", 1.0f, 0, 3000, Ties(1000, 2897, 2, 2, 1, 1)},
+        SquaresCase{"TiesAmongFewCodes", 0.75f, 0, 30000, Ties(0, 1023, 30, 2, 4, 7)},
+        SquaresCase{"RareTiesAmongFewCodes", 0.75f, 0, 30000, Ties(0, 1023, 30, 2, 4, 400)},
+        SquaresCase{"SmallestFloats", 1e-22f, 2048, 9000, Noise(300.0)},
+        SquaresCase{"BelowTheSmallestFloat", 1e-30f, 2048, 3000, Noise(300.0)},
+        SquaresCase{"SquaresOverflow", 3e18f, 2048, 3000, Noise(300.0)},
+        SquaresCase{"ValuesOverflow", 1e38f, 0, 3000,
+                    [](int32_t k, std::mt19937&) { return k % 100 == 0 ? 2000000000 : 5; }},
+        SquaresCase{"HugeCodes", 1.0f, -7, 6000,
+                    [](int32_t k, std::mt19937& rng) {
+                      return k % 500 == 0 ? 2147483647
+                                          : std::uniform_int_distribution<int32_t>(-9, 9)(rng);
+                    }},
+        SquaresCase{"Constant", 0.37f, 12, 5000, [](int32_t, std::mt19937&) { return 777; }},
+        SquaresCase{"SpikeAfterQuiet", 0.01f, 2048, 20000,
+                    [](int32_t k, std::mt19937&) { return k == 15000 ? 4095 : 2048 + k % 2; }}),
+    [](const testing::TestParamInfo<SquaresCase>& p) { return p.param.name; });
 
 }  // namespace
