@@ -69,4 +69,8 @@ struct PlotView {
 
   // The layout file was read at start (a window session), so it is written at exit.
   bool remembered = false;
+  // Cursor places read from the layout file: the next drawing over a trace or spectrum clamps
+  // them into its samples or bins (and levels into the plot) instead of placing them afresh.
+  bool time_restored = false;
+  bool spectrum_restored = false;
 };
