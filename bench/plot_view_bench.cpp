@@ -128,9 +128,14 @@ struct Rig {
 
   void Paint() {
     if (qt == nullptr) return;
+    const Steady::time_point t0 = Steady::now();
     qt->FlushPainting();
+    const Steady::time_point t1 = Steady::now();
     if (QWidget* w = qt->ControlWidget(pic())) w->repaint();
+    flush_ms.push_back(Seconds(t1 - t0) * 1000);
+    screen_ms.push_back(Seconds(Steady::now() - t1) * 1000);
   }
+  std::vector<double> flush_ms, screen_ms;
 
   bench::NoWaitClock clock;
   platform::UnameSysInfo sysinfo;
@@ -168,18 +173,22 @@ int Run(Rig& rig, const char* backend, int runs) {
   ui::ToggleTimeCursors(rig.p);
   rig.Paint();
   const float w = rig.pic().scale_width(), h = rig.pic().scale_height();
-  std::vector<double> drag_ms, zoom_ms;
+  std::vector<double> drag_ms, zoom_ms, drag_list_ms, zoom_list_ms;
   for (int i = 0; i < 20; ++i) {
     const Steady::time_point t0 = Steady::now();
     ui::DragTimeCursor(rig.p, 'a', w * (0.1f + 0.04f * static_cast<float>(i)), h / 2);
+    const Steady::time_point t1 = Steady::now();
     rig.Paint();
     drag_ms.push_back(Seconds(Steady::now() - t0) * 1000);
+    drag_list_ms.push_back(Seconds(t1 - t0) * 1000);
   }
   for (int i = 0; i < 20; ++i) {
     const Steady::time_point t0 = Steady::now();
     ui::ZoomTimeAt(rig.p, static_cast<int16_t>(i % 2 == 0 ? 1 : -1), w / 2);
+    const Steady::time_point t1 = Steady::now();
     rig.Paint();
     zoom_ms.push_back(Seconds(Steady::now() - t0) * 1000);
+    zoom_list_ms.push_back(Seconds(t1 - t0) * 1000);
   }
   size_t ops = rig.pic().ops().size();
 
@@ -195,6 +204,10 @@ int Run(Rig& rig, const char* backend, int runs) {
               Median(drag_ms), Worst(drag_ms));
   std::printf("  zoom step                         %8.3f ms median, %.3f worst (goal <= 16)\n",
               Median(zoom_ms), Worst(zoom_ms));
+  std::printf("    of which the display list made    %8.3f ms median (drag), %.3f (zoom)\n",
+              Median(drag_list_ms), Median(zoom_list_ms));
+  std::printf("    flush %8.3f ms median, screen %.3f\n", Median(rig.flush_ms),
+              Median(rig.screen_ms));
   std::printf("  display list after the last step  %zu entries\n", ops);
   return 0;
 }

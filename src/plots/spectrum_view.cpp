@@ -183,6 +183,7 @@ void DrawSpectrumCursors(Program& p, const SpectrumFrame& f) {
     v.amplitude_b = values[static_cast<size_t>(v.bin_b)];
   }
   tk::Picture& pic = window.pic1;
+  pic.MarkOverlay();  // a drag redraws the same spectrum under other cursors
   pic.SetDrawStyle(tk::DrawStyle::kDot);
   const float xa = FrameX(f, v.bin_a * f.bin_hz);
   const float xb = FrameX(f, v.bin_b * f.bin_hz);

@@ -390,6 +390,7 @@ void DrawTimeCursors(Program& p) {
     v.level_a = *lo;
     v.level_b = *hi;
   }
+  pic.MarkOverlay();  // a drag redraws the same traces under other cursors
   pic.SetDrawStyle(tk::DrawStyle::kDot);
   const float xa = SampleX(span, w, v.time_a);
   const float xb = SampleX(span, w, v.time_b);
