@@ -141,13 +141,34 @@ struct Rig {
   }
   std::vector<double> flush_ms, screen_ms;
 
-  // A link that answers at once: every write taken, every read all lines low. The runs then do
-  // the program's own work per sample (frames, waits, yields, plot, statistics, log file) without
-  // the simulated board's bit-level model.
+  // A link that answers at once: every write taken, every read the next bit of a made-up
+  // conversion, a slow triangle over the codes (a board's signal changes, and a line stuck at one
+  // level is reported as no board; noise would make the live plot's drawing cost more than a
+  // board's). The runs then do the program's own work per sample (frames, waits, yields, plot,
+  // statistics, log file) without the simulated board's bit-level model.
   class StubPort final : public platform::PortIo {
    public:
-    void Out(uint16_t, uint8_t) override {}
-    uint8_t Inp(uint16_t) override { return 0; }
+    void Out(uint16_t, uint8_t value) override {
+      // Gyro boards take the select line inverted: bit 0 low is the sensor deselected.
+      if ((value & 1) == 0) {
+        if (selected_) ++frames_;
+        selected_ = false;
+        bit_ = 0;
+      } else {
+        selected_ = true;
+      }
+    }
+    uint8_t Inp(uint16_t) override {
+      const uint32_t t = (frames_ >> 2) & 2047;
+      const uint32_t code = 1024 + (t < 1024 ? t : 2047 - t);
+      const int i = 15 - (bit_++ & 15);  // most significant first; clocks 4 to 15 the code
+      return ((code << 1) >> i & 1) != 0 ? 0 : 0x40;  // the data line is inverted
+    }
+
+   private:
+    uint32_t frames_ = 0;
+    uint32_t bit_ = 0;
+    bool selected_ = false;
   };
   void UseStub(bool on) {
     if (board_port == nullptr) board_port = p.os.port;
