@@ -9,7 +9,10 @@
 //  - host microseconds per sample of a Log Data run with the plot on: one logged input and one
 //    trace; the rate input, both auxiliary inputs and the temperature logged with the plot's
 //    extra inputs off (the reads' own cost) and on (four traces);
-//    goal: four traces <= 1.5 x one trace per sample;
+//    goal: four traces <= 1.5 x one trace per sample; each measured twice: on the simulated
+//    board (the whole host time), and against a link that answers at once (the program's own
+//    part: frames, waits, yields, plot, statistics and log file, without the board's bit-level
+//    model);
 //  - with those four traces of 32768 samples on the plot: one step of a cursor drag and one
 //    zoom step (Ctrl+wheel, in and out in turn), from the call to the display list made (and on
 //    Qt, painted into the backing image and the widget); goal <= 16 ms, one frame.
@@ -32,6 +35,7 @@
 #include "forms/frm_data_design.h"
 #include "forms/windows.h"
 #include "platform/linux/uname_sysinfo.h"
+#include "platform/port_io.h"
 #include "platform/services.h"
 #include "sim/bench.h"
 #include "sim/bench_config.h"
@@ -128,9 +132,50 @@ struct Rig {
 
   void Paint() {
     if (qt == nullptr) return;
+    const Steady::time_point t0 = Steady::now();
     qt->FlushPainting();
+    const Steady::time_point t1 = Steady::now();
     if (QWidget* w = qt->ControlWidget(pic())) w->repaint();
+    flush_ms.push_back(Seconds(t1 - t0) * 1000);
+    screen_ms.push_back(Seconds(Steady::now() - t1) * 1000);
   }
+  std::vector<double> flush_ms, screen_ms;
+
+  // A link that answers at once: every write taken, every read the next bit of a made-up
+  // conversion, a slow triangle over the codes (a board's signal changes, and a line stuck at one
+  // level is reported as no board; noise would make the live plot's drawing cost more than a
+  // board's). The runs then do the program's own work per sample (frames, waits, yields, plot,
+  // statistics, log file) without the simulated board's bit-level model.
+  class StubPort final : public platform::PortIo {
+   public:
+    void Out(uint16_t, uint8_t value) override {
+      // Gyro boards take the select line inverted: bit 0 low is the sensor deselected.
+      if ((value & 1) == 0) {
+        if (selected_) ++frames_;
+        selected_ = false;
+        bit_ = 0;
+      } else {
+        selected_ = true;
+      }
+    }
+    uint8_t Inp(uint16_t) override {
+      const uint32_t t = (frames_ >> 2) & 2047;
+      const uint32_t code = 1024 + (t < 1024 ? t : 2047 - t);
+      const int i = 15 - (bit_++ & 15);  // most significant first; clocks 4 to 15 the code
+      return ((code << 1) >> i & 1) != 0 ? 0 : 0x40;  // the data line is inverted
+    }
+
+   private:
+    uint32_t frames_ = 0;
+    uint32_t bit_ = 0;
+    bool selected_ = false;
+  };
+  void UseStub(bool on) {
+    if (board_port == nullptr) board_port = p.os.port;
+    p.os.port = on ? &stub : board_port;
+  }
+  StubPort stub;
+  platform::PortIo* board_port = nullptr;
 
   bench::NoWaitClock clock;
   platform::UnameSysInfo sysinfo;
@@ -151,50 +196,76 @@ double Worst(const std::vector<double>& v) {
   return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
-int Run(Rig& rig, const char* backend, int runs) {
+struct Sweeps {
   std::vector<double> one, four_reads, four;
-  rig.LogRunUs();  // warm-up
+};
+
+// One input and one trace; three inputs and the temperature with one trace; the same with the
+// four traces: `runs` of each in turn.
+void MeasureSweeps(Rig& rig, int runs, Sweeps& out) {
   for (int r = 0; r < runs; ++r) {
     if (rig.p.plot_view.traces[0]) ui::ToggleTraceInputs(rig.p);
     rig.Configure({0}, false);
-    one.push_back(rig.LogRunUs());
+    out.one.push_back(rig.LogRunUs());
     rig.Configure({0, 2, 3}, true);
-    four_reads.push_back(rig.LogRunUs());
+    out.four_reads.push_back(rig.LogRunUs());
     ui::ToggleTraceInputs(rig.p);
-    four.push_back(rig.LogRunUs());
+    out.four.push_back(rig.LogRunUs());
   }
+}
+
+int Run(Rig& rig, const char* backend, int runs) {
+  rig.LogRunUs();  // warm-up
+  Sweeps board, own;
+  MeasureSweeps(rig, runs, board);
+  rig.UseStub(true);
+  MeasureSweeps(rig, runs, own);
+  rig.UseStub(false);
+  rig.LogRunUs();  // the simulated board's codes on the plot again
 
   // Four traces of 32768 samples on the plot: a cursor dragged across, then zoom steps.
   ui::ToggleTimeCursors(rig.p);
   rig.Paint();
   const float w = rig.pic().scale_width(), h = rig.pic().scale_height();
-  std::vector<double> drag_ms, zoom_ms;
+  std::vector<double> drag_ms, zoom_ms, drag_list_ms, zoom_list_ms;
   for (int i = 0; i < 20; ++i) {
     const Steady::time_point t0 = Steady::now();
     ui::DragTimeCursor(rig.p, 'a', w * (0.1f + 0.04f * static_cast<float>(i)), h / 2);
+    const Steady::time_point t1 = Steady::now();
     rig.Paint();
     drag_ms.push_back(Seconds(Steady::now() - t0) * 1000);
+    drag_list_ms.push_back(Seconds(t1 - t0) * 1000);
   }
   for (int i = 0; i < 20; ++i) {
     const Steady::time_point t0 = Steady::now();
     ui::ZoomTimeAt(rig.p, static_cast<int16_t>(i % 2 == 0 ? 1 : -1), w / 2);
+    const Steady::time_point t1 = Steady::now();
     rig.Paint();
     zoom_ms.push_back(Seconds(Steady::now() - t0) * 1000);
+    zoom_list_ms.push_back(Seconds(t1 - t0) * 1000);
   }
   size_t ops = rig.pic().ops().size();
 
-  const double o = Median(one), fr = Median(four_reads), f = Median(four);
   std::printf("%s backend, %d samples, %d runs (medians)\n", backend, kSamples, runs);
-  std::printf("  log, 1 input, 1 trace             %8.3f us/sample\n", o);
-  std::printf("  log, 3 inputs + temp, 1 trace     %8.3f us/sample\n", fr);
-  std::printf(
-      "  log, 3 inputs + temp, 4 traces    %8.3f us/sample  (%.2f x 1 trace; goal <= 1.5)\n", f,
-      f / o);
-  std::printf("  the extra traces' own cost        %8.3f us/sample\n", f - fr);
+  auto report = [](const char* title, const Sweeps& sw) {
+    const double o = Median(sw.one), fr = Median(sw.four_reads), f = Median(sw.four);
+    std::printf("  %s\n", title);
+    std::printf("    log, 1 input, 1 trace           %8.3f us/sample\n", o);
+    std::printf("    log, 3 inputs + temp, 1 trace   %8.3f us/sample  (%.2f x)\n", fr, fr / o);
+    std::printf("    log, 3 inputs + temp, 4 traces  %8.3f us/sample  (%.2f x; goal <= 1.5)\n", f,
+                f / o);
+    std::printf("    the extra traces' own cost      %8.3f us/sample\n", f - fr);
+  };
+  report("whole host time, simulated board included:", board);
+  report("the program's own part (a link that answers at once, no board model):", own);
   std::printf("  cursor drag step                  %8.3f ms median, %.3f worst (goal <= 16)\n",
               Median(drag_ms), Worst(drag_ms));
   std::printf("  zoom step                         %8.3f ms median, %.3f worst (goal <= 16)\n",
               Median(zoom_ms), Worst(zoom_ms));
+  std::printf("    of which the display list made    %8.3f ms median (drag), %.3f (zoom)\n",
+              Median(drag_list_ms), Median(zoom_list_ms));
+  std::printf("    flush %8.3f ms median, screen %.3f\n", Median(rig.flush_ms),
+              Median(rig.screen_ms));
   std::printf("  display list after the last step  %zu entries\n", ops);
   return 0;
 }

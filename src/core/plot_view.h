@@ -2,7 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "core/state.h"
 
 // What the user chose on the plot windows beyond the plots themselves: the cursors, the time
 // zoom, the spectrum's window, dB, averaging and log axis, typed ranges and the extra inputs on
@@ -17,6 +21,18 @@ struct AxisRange {
   double low = 0.0;
   double high = 0.0;
 };
+
+// A noise window (noise density, Allan deviation) as last shown: its input's values, period,
+// kind and source line, so that the Window menu can bring it back once it was closed.
+struct NoiseWindowMemory {
+  bool listed = false;  // shown this session: the Window menu lists it
+  std::vector<float> values;
+  double period_s = 0.0;
+  std::optional<ChannelInfo> channel;
+  std::string source;
+};
+inline constexpr int kNoiseDensityWindow = 0;
+inline constexpr int kAllanWindow = 1;
 
 // The inputs the log setup lists (LogInputList from 1) plus the temperature: five slots.
 inline constexpr int kTraceSlots = 5;
@@ -69,4 +85,11 @@ struct PlotView {
 
   // The layout file was read at start (a window session), so it is written at exit.
   bool remembered = false;
+  // Cursor places read from the layout file: the next drawing over a trace or spectrum clamps
+  // them into its samples or bins (and levels into the plot) instead of placing them afresh.
+  bool time_restored = false;
+  bool spectrum_restored = false;
+
+  // The noise windows, kNoiseDensityWindow and kAllanWindow.
+  std::array<NoiseWindowMemory, 2> noise_windows;
 };

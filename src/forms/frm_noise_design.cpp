@@ -77,7 +77,12 @@ void NoisePlotDesign::PlaceYLabel(int index, float part) {
 void NoisePlotDesign::PlaceXLabel(int index, float part) {
   if (index < lblX.first() || index > lblX.last()) return;
   const float x = pic1.left() + pic1.width() * std::clamp(part, 0.0f, 1.0f);
-  lblX(index).Move(x - kXLabelWidth / 2, pic1.top() + pic1.height() + kLabelGap, kXLabelWidth,
+  const float top = pic1.top() + pic1.height() + kLabelGap;
+  // A label centred near the plot's right end would reach under the readouts beside the plot
+  // (the cursors' lines among them): it ends at its tick instead.
+  const bool at_end = x + kXLabelWidth / 2 > pic1.left() + pic1.width() + kMargin;
+  lblX(index).SetAlignment(at_end ? tk::Align::kRight : tk::Align::kCenter);
+  lblX(index).Move(at_end ? x - kXLabelWidth + kLabelGap : x - kXLabelWidth / 2, top, kXLabelWidth,
                    kRowHeight);
 }
 

@@ -161,6 +161,17 @@ void DrawSpectrumCursors(Program& p, const SpectrumFrame& f) {
     return;
   }
   const auto last = static_cast<int32_t>(bins - 1);
+  if (v.spectrum_restored) {
+    // Places from the layout file stay where they were, within these bins and the plot's range.
+    v.spectrum_restored = false;
+    v.bin_a = std::clamp(v.bin_a, 0, last);
+    v.bin_b = std::clamp(v.bin_b, 0, last);
+    if (v.bin_a == v.bin_b) v.bin_a = v.bin_b > 0 ? v.bin_b - 1 : 1;
+    if (v.amplitude_a != 0.0f || v.amplitude_b != 0.0f) {
+      v.amplitude_a = static_cast<float>(std::clamp<double>(v.amplitude_a, f.y_low, f.y_high));
+      v.amplitude_b = static_cast<float>(std::clamp<double>(v.amplitude_b, f.y_low, f.y_high));
+    }
+  }
   if (v.bin_a < 0 || v.bin_a > last || v.bin_b < 0 || v.bin_b > last || v.bin_a == v.bin_b) {
     v.bin_a = std::clamp(s.FftPeakBin, 1, last);
     v.bin_b = std::clamp(v.bin_a * 2, 1, last);
@@ -172,6 +183,7 @@ void DrawSpectrumCursors(Program& p, const SpectrumFrame& f) {
     v.amplitude_b = values[static_cast<size_t>(v.bin_b)];
   }
   tk::Picture& pic = window.pic1;
+  pic.MarkOverlay();  // a drag redraws the same spectrum under other cursors
   pic.SetDrawStyle(tk::DrawStyle::kDot);
   const float xa = FrameX(f, v.bin_a * f.bin_hz);
   const float xb = FrameX(f, v.bin_b * f.bin_hz);

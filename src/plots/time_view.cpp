@@ -366,6 +366,18 @@ void DrawTimeCursors(Program& p) {
     v.level_a = v.level_b = 0.0f;
     v.time_placed = true;
   }
+  if (v.time_restored) {
+    // Places from the layout file stay where they were, within this run's samples and levels.
+    v.time_restored = false;
+    v.time_a = std::clamp(v.time_a, 1, last);
+    v.time_b = std::clamp(v.time_b, 1, last);
+    if (v.level_a != 0.0f || v.level_b != 0.0f) {
+      const double bottom = YValue(p, h), top = YValue(p, 0);
+      const double low = std::min(bottom, top), high = std::max(bottom, top);
+      v.level_a = static_cast<float>(std::clamp(static_cast<double>(v.level_a), low, high));
+      v.level_b = static_cast<float>(std::clamp(static_cast<double>(v.level_b), low, high));
+    }
+  }
   if (v.time_a < 1 || v.time_a > last || v.time_b < 1 || v.time_b > last) {
     const int32_t shown = std::min(last, span.first + span.count - 1) - span.first + 1;
     v.time_a = std::clamp(span.first + shown / 4, 1, last);
@@ -378,6 +390,7 @@ void DrawTimeCursors(Program& p) {
     v.level_a = *lo;
     v.level_b = *hi;
   }
+  pic.MarkOverlay();  // a drag redraws the same traces under other cursors
   pic.SetDrawStyle(tk::DrawStyle::kDot);
   const float xa = SampleX(span, w, v.time_a);
   const float xb = SampleX(span, w, v.time_b);

@@ -32,6 +32,7 @@ void Picture::SetBackColor(Rgb c) {
 
 void Picture::Cls() {
   ops_.clear();
+  overlay_from_ = 0;
   ++epoch_;
   Notify(Prop::kDrawing);
 }
@@ -51,6 +52,7 @@ void Picture::CopyImageToBackground() {
   background_parts_.push_back(
       {background_.size(), scale_width(), scale_height(), width(), height()});
   ops_.clear();
+  overlay_from_ = 0;
   ++epoch_;
   Notify(Prop::kDrawing);
 }

@@ -59,6 +59,10 @@ class Picture : public Control {
   void DrawCircle(float x, float y, float radius) { DrawCircle(x, y, radius, fore_color_); }
   // Makes what is drawn now part of the persistent picture, which later clears keep.
   void CopyImageToBackground();
+  // What is drawn from here to the next clear lies on top of the rest (cursors over traces): a
+  // view may keep the image of the entries before it, for a redraw that changes only the top.
+  void MarkOverlay() { overlay_from_ = ops_.size(); }
+  size_t overlay_from() const { return overlay_from_; }
 
   // Drawn since the last clear, in order.
   const std::vector<DrawOp>& ops() const { return ops_; }
@@ -75,6 +79,7 @@ class Picture : public Control {
   Rgb fore_color_ = kBlack;
   Rgb back_color_ = kWhite;
   std::vector<DrawOp> ops_;
+  size_t overlay_from_ = 0;  // 0: no overlay marked
   std::vector<DrawOp> background_;
   std::vector<BackgroundPart> background_parts_;
   uint64_t epoch_ = 0;

@@ -18,6 +18,7 @@
 #include "ui/mdi_analyzer.h"
 #include "ui/plot_export.h"
 #include "ui/version.h"
+#include "ui/window_menu.h"
 
 namespace ui {
 
@@ -447,6 +448,7 @@ void ShowNoiseDensity(Program& p, NoiseInput input) {
   frmDensity& w = Handlers(forms::WindowsOf(p).frmDensity());
   w.Show();
   w.ShowInput(std::move(input));
+  RememberNoiseWindow(p, kNoiseDensityWindow, w.input());
   w.pic1.SetFocus();
 }
 
@@ -455,6 +457,7 @@ void ShowAllanDeviation(Program& p, NoiseInput input) {
   frmAllan& w = Handlers(forms::WindowsOf(p).frmAllan());
   w.Show();
   w.ShowInput(std::move(input));
+  RememberNoiseWindow(p, kAllanWindow, w.input());
   w.pic1.SetFocus();
 }
 

@@ -1,10 +1,14 @@
 #include "ui/plot_layout.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/spectrum_window.h"
@@ -84,6 +88,76 @@ Placement ReadPlacement(const std::string& value, float client_w, float client_h
 
 bool Flag(const std::string& v) { return v == "1"; }
 
+// Ranges and levels beyond this are not a plot's (a damaged or hand-made line).
+constexpr double kLargestValue = 1e12;
+// The last index CodeBuf holds, and the last spectrum bin of the longest run.
+constexpr int32_t kLastSample = 65540;
+constexpr int32_t kLastBin = 32767;
+
+// Shortest text that reads back to the same double.
+std::string Number(double v) {
+  char buf[40];
+  for (int digits = 6; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    if (std::strtod(buf, nullptr) == v) break;
+  }
+  return buf;
+}
+
+// Shortest text that reads back to the same float.
+std::string Number(float v) {
+  char buf[40];
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+  return buf;
+}
+
+// Exactly two finite numbers no larger than kLargestValue, separated by a space; else none.
+std::optional<std::pair<double, double>> TwoNumbers(const std::string& value) {
+  double a = 0, b = 0;
+  const char* at = value.data();
+  const char* end = value.data() + value.size();
+  auto [after_a, ec_a] = std::from_chars(at, end, a);
+  if (ec_a != std::errc() || after_a == end || *after_a != ' ') return std::nullopt;
+  auto [after_b, ec_b] = std::from_chars(after_a + 1, end, b);
+  if (ec_b != std::errc() || after_b != end) return std::nullopt;
+  if (!std::isfinite(a) || !std::isfinite(b)) return std::nullopt;
+  if (std::fabs(a) > kLargestValue || std::fabs(b) > kLargestValue) return std::nullopt;
+  return std::make_pair(a, b);
+}
+
+// "low high" with low below high: a typed range; "none" or anything else: no range.
+AxisRange ReadRange(const std::string& value) {
+  const auto pair = TwoNumbers(value);
+  if (!pair || !(pair->first < pair->second)) return AxisRange{};
+  return AxisRange{true, pair->first, pair->second};
+}
+
+std::string RangeText(const AxisRange& r) {
+  return r.set && r.high > r.low ? Number(r.low) + " " + Number(r.high) : std::string("none");
+}
+
+// Two whole numbers within lo..hi.
+std::optional<std::pair<int32_t, int32_t>> TwoIndices(const std::string& value, int32_t lo,
+                                                      int32_t hi) {
+  const auto pair = TwoNumbers(value);
+  if (!pair) return std::nullopt;
+  const auto [a, b] = *pair;
+  if (a != std::floor(a) || b != std::floor(b) || a < lo || a > hi || b < lo || b > hi) {
+    return std::nullopt;
+  }
+  return std::make_pair(static_cast<int32_t>(a), static_cast<int32_t>(b));
+}
+
+// Two levels a float holds.
+std::optional<std::pair<float, float>> TwoLevels(const std::string& value) {
+  const auto pair = TwoNumbers(value);
+  if (!pair) return std::nullopt;
+  return std::make_pair(static_cast<float>(pair->first), static_cast<float>(pair->second));
+}
+
 void Place(tk::Form& f, const Placement& at) {
   if (!at.placed) return;
   f.Move(at.left, at.top, at.width, at.height);
@@ -112,6 +186,18 @@ std::string LayoutText(Program& p) {
   t += "spectrum.db = " + flag(v.db) + "\n";
   t += "spectrum.average = " + General(v.average) + "\n";
   t += "spectrum.log_frequency = " + flag(v.log_frequency) + "\n";
+  t += "time.range = " + RangeText(v.time_y) + "\n";
+  t += "spectrum.x_range = " + RangeText(v.spectrum_x) + "\n";
+  t += "spectrum.y_range = " + RangeText(v.spectrum_y) + "\n";
+  // Cursor places once they have them on a trace (the levels as floats hold them).
+  if (v.time_placed && v.time_a >= 1 && v.time_b >= 1) {
+    t += "time.cursor_samples = " + General(v.time_a) + " " + General(v.time_b) + "\n";
+    t += "time.cursor_levels = " + Number(v.level_a) + " " + Number(v.level_b) + "\n";
+  }
+  if (v.bin_a != v.bin_b) {
+    t += "spectrum.cursor_bins = " + General(v.bin_a) + " " + General(v.bin_b) + "\n";
+    t += "spectrum.cursor_levels = " + Number(v.amplitude_a) + " " + Number(v.amplitude_b) + "\n";
+  }
   return t;
 }
 
@@ -150,7 +236,43 @@ void ApplyLayout(Program& p, std::string_view text) {
       }
     } else if (key == "spectrum.log_frequency") {
       v.log_frequency = Flag(value);
+    } else if (key == "time.range") {
+      v.time_y = ReadRange(value);
+    } else if (key == "spectrum.x_range") {
+      v.spectrum_x = ReadRange(value);
+    } else if (key == "spectrum.y_range") {
+      v.spectrum_y = ReadRange(value);
+    } else if (key == "time.cursor_samples") {
+      if (const auto ab = TwoIndices(value, 1, kLastSample)) {
+        v.time_a = ab->first;
+        v.time_b = ab->second;
+        v.time_placed = true;
+        v.time_restored = true;
+      }
+    } else if (key == "time.cursor_levels") {
+      if (const auto ab = TwoLevels(value)) {
+        v.level_a = ab->first;
+        v.level_b = ab->second;
+      }
+    } else if (key == "spectrum.cursor_bins") {
+      if (const auto ab = TwoIndices(value, 0, kLastBin); ab && ab->first != ab->second) {
+        v.bin_a = ab->first;
+        v.bin_b = ab->second;
+        v.spectrum_restored = true;
+      }
+    } else if (key == "spectrum.cursor_levels") {
+      if (const auto ab = TwoLevels(value)) {
+        v.amplitude_a = ab->first;
+        v.amplitude_b = ab->second;
+      }
     }
+  }
+  // Levels without their samples are no places: the drawing places both afresh.
+  if (!v.time_restored) {
+    v.level_a = v.level_b = 0.0f;
+  }
+  if (!v.spectrum_restored) {
+    v.amplitude_a = v.amplitude_b = 0.0f;
   }
   const float cw = main.client_width(), ch = main.client_height();
   if (fft_line && ReadPlacement(*fft_line, cw, ch).open && !p.state.FftOn) main.mnuFFTon_Click();
@@ -159,6 +281,8 @@ void ApplyLayout(Program& p, std::string_view text) {
     const Placement fft = ReadPlacement(*fft_line, cw, ch);
     if (fft.open) Place(forms::WindowsOf(p).frmFFT(), fft);
   }
+  // A typed value range or the cursors show on the empty plot from the start.
+  if (v.time_y.set || v.time_cursors) RedrawTimePlot(p);
   UpdatePlotViewChecks(p);
 }
 

@@ -64,6 +64,7 @@ void ToggleTimeCursors(Program& p) {
   v.time_cursors = !v.time_cursors;
   if (v.time_cursors) {
     v.time_placed = false;  // placed afresh in the view
+    v.time_restored = false;
   } else {
     forms::WindowsOf(p).frmData().lblCursors.SetVisible(false);
   }
@@ -199,6 +200,7 @@ void ToggleSpectrumCursors(Program& p) {
   if (v.spectrum_cursors) {
     v.bin_a = v.bin_b = 0;
     v.amplitude_a = v.amplitude_b = 0.0f;
+    v.spectrum_restored = false;
   } else if (SpectrumShown(p)) {
     forms::WindowsOf(p).frmFFT().lblCursors.SetVisible(false);
   }

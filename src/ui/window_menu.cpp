@@ -1,12 +1,15 @@
 #include "ui/window_menu.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "core/plot_view.h"
 #include "core/program.h"
 #include "forms/windows.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
+#include "ui/frm_noise.h"
 #include "ui/mdi_analyzer.h"
 
 namespace ui {
@@ -23,6 +26,25 @@ bool Shown(Program& p, const char* name) {
 
 void Restore(tk::Form& f) {
   if (f.window_state() == tk::WindowState::kMinimized) f.SetWindowState(tk::WindowState::kNormal);
+}
+
+// The noise windows' names in the program's window list and their captions (as under FFT).
+const char* NoiseFormName(int window) { return window == kAllanWindow ? "frmAllan" : "frmDensity"; }
+const char* NoiseCaption(int window) {
+  return window == kAllanWindow ? "Allan Deviation" : "Noise Density";
+}
+
+tk::Form& NoiseForm(Program& p, int window) {
+  if (window == kAllanWindow) return forms::WindowsOf(p).frmAllan();
+  return forms::WindowsOf(p).frmDensity();
+}
+
+bool NoiseShown(Program& p, int window) {
+  return p.windows->IsLoaded(NoiseFormName(window)) && NoiseForm(p, window).visible();
+}
+
+bool ValidNoiseWindow(int window) {
+  return window == kNoiseDensityWindow || window == kAllanWindow;
 }
 
 }  // namespace
@@ -66,6 +88,56 @@ void BringBackSpectrum(Program& p) {
   fft.Show();
   main.MDIForm_Resize();
   fft.pic1.SetFocus();
+}
+
+}  // namespace ui
+
+namespace ui {
+
+void RememberNoiseWindow(Program& p, int window, const NoiseInput& input) {
+  if (!ValidNoiseWindow(window) || !p.windows->IsLoaded("mdiAnalyzer")) return;
+  NoiseWindowMemory& m = p.plot_view.noise_windows[static_cast<size_t>(window)];
+  m.values = input.values;
+  m.period_s = input.period_s;
+  m.channel = input.channel;
+  m.source = input.source;
+  if (m.listed) return;
+  m.listed = true;
+  // After the two plot windows and any noise window listed before it in the fixed order.
+  auto& items = Handlers(forms::WindowsOf(p).mdiAnalyzer()).window_menu().windows;
+  size_t at = std::min<size_t>(items.size(), 2);
+  if (window == kAllanWindow) at = items.size();
+  Program* program = &p;
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(at),
+               {[window] { return std::string(NoiseCaption(window)); },
+                [program, window] { return NoiseShown(*program, window); },
+                [program, window] { BringBackNoiseWindow(*program, window); }});
+}
+
+void BringBackNoiseWindow(Program& p, int window) {
+  if (!ValidNoiseWindow(window)) return;
+  if (!p.windows->IsLoaded(NoiseFormName(window))) {
+    const NoiseWindowMemory& m = p.plot_view.noise_windows[static_cast<size_t>(window)];
+    NoiseInput input;
+    input.values = m.values;
+    input.period_s = m.period_s;
+    input.channel = m.channel;
+    input.source = m.source;
+    if (window == kAllanWindow) {
+      ShowAllanDeviation(p, std::move(input));
+    } else {
+      ShowNoiseDensity(p, std::move(input));
+    }
+    return;
+  }
+  tk::Form& f = NoiseForm(p, window);
+  Restore(f);
+  f.Show();
+  if (window == kAllanWindow) {
+    Handlers(forms::WindowsOf(p).frmAllan()).pic1.SetFocus();
+  } else {
+    Handlers(forms::WindowsOf(p).frmDensity()).pic1.SetFocus();
+  }
 }
 
 }  // namespace ui

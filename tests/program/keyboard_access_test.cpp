@@ -27,6 +27,7 @@
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
 #include "ui/frm_log_setup.h"
+#include "ui/frm_noise.h"
 #include "ui/frm_port.h"
 #include "ui/frm_usb_debug.h"
 #include "ui/frm_usb_select.h"
@@ -280,6 +281,44 @@ TEST_F(KeyboardAccessTest, WindowMenuBringsBackClosedPlotWindows) {
   }
   EXPECT_EQ(offered, (std::set<std::string>{"mnuDataYScale_window", "mnuFFTXscale_window",
                                             "mnuFFTYscale_window"}));
+
+  // Once shown, the noise windows follow, named as under FFT; a closed one comes back shown.
+  ui::NoiseInput input;
+  for (int i = 0; i < 2048; ++i) input.values.push_back(static_cast<float>((i * 37) % 29));
+  input.period_s = 0.01;
+  ui::ShowNoiseDensity(*p_, input);
+  ui::ShowAllanDeviation(*p_, input);
+  Pump();
+  std::vector<QAction*> all = items();
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_TRUE(all[0]->text().contains(QStringLiteral("Time Data")));
+  EXPECT_TRUE(all[1]->text().contains(QStringLiteral("Freq Data")));
+  EXPECT_TRUE(all[2]->text().endsWith(QStringLiteral("Noise Density")));
+  EXPECT_TRUE(all[3]->text().endsWith(QStringLiteral("Allan Deviation")));
+  for (const char* name : {"frmDensity", "frmAllan"}) {
+    SCOPED_TRACE(name);
+    const size_t index = std::string(name) == "frmDensity" ? 2 : 3;
+    auto form = [this, index]() -> tk::Form& {
+      return index == 2 ? static_cast<tk::Form&>(forms::WindowsOf(*p_).frmDensity())
+                        : static_cast<tk::Form&>(forms::WindowsOf(*p_).frmAllan());
+    };
+    EXPECT_TRUE(items()[index]->isChecked());
+    Sub(form())->close();
+    Pump();
+    ASSERT_FALSE(p_->windows->IsLoaded(name));
+    std::vector<QAction*> now = items();
+    ASSERT_EQ(now.size(), 4u);
+    EXPECT_FALSE(now[index]->isChecked());
+    now[index]->trigger();
+    Pump();
+    ASSERT_TRUE(p_->windows->IsLoaded(name));
+    EXPECT_TRUE(Sub(form())->isVisible());
+    EXPECT_TRUE(items()[index]->isChecked());
+  }
+  // The plot windows' items keep their places and marks.
+  all = items();
+  EXPECT_TRUE(all[0]->isChecked());
+  EXPECT_TRUE(all[1]->isChecked());
 }
 
 // What the accessibility tree says of every control a user reaches in each window: a name,

@@ -728,6 +728,82 @@ TEST_F(QtBinderTest, PictureIncrementalPaintMatchesAFullRepaint) {
   EXPECT_EQ(shown.pixelColor(part.right() + 1, part.top()), QColor(Qt::magenta));
 }
 
+// A redraw after a clear starts from the kept image of the part it shares with the list painted
+// before (under a marked overlay, or most of the list); each step shows what a full repaint of
+// the same display list shows, also where the shared part changed under it.
+struct RedrawStep {
+  float trace_shift;  // the traces, moved: nothing shared but the grid
+  float cursor_x;
+  bool mark;   // the overlay marked before the cursor
+  bool print;  // the drawing copied to the persistent picture first
+  tk::Rgb back;
+};
+struct RedrawCase {
+  const char* name;
+  std::vector<RedrawStep> steps;
+};
+void PrintTo(const RedrawCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureRedrawTest : public QtBinderTest, public testing::WithParamInterface<RedrawCase> {};
+
+TEST_P(PictureRedrawTest, SharedStartRedrawMatchesAFullRepaint) {
+  tk::Picture& pic = plot_.pic1;
+  const QImage* image = app().PictureImage(pic);
+  ASSERT_NE(image, nullptr);
+  const tk::Rgb grid = tk::RGB(192, 192, 192), trace = tk::RGB(0, 0, 128);
+  int step = 0;
+  for (const RedrawStep& st : GetParam().steps) {
+    SCOPED_TRACE(step++);
+    if (st.print) pic.CopyImageToBackground();
+    if (pic.back_color() != st.back) pic.SetBackColor(st.back);
+    pic.Cls();
+    pic.SetDrawStyle(tk::DrawStyle::kDot);
+    for (int i = 1; i < 8; ++i) pic.DrawLine(0, 62.5f * i, 1000, 62.5f * i, grid);
+    pic.SetDrawStyle(tk::DrawStyle::kSolid);
+    for (int i = 0; i < 400; ++i) {
+      const float x = 2.5f * static_cast<float>(i);
+      pic.DrawLine(x, 250 + 200 * std::sin(i * 0.3f + st.trace_shift), x + 2.5f,
+                   250 - 200 * std::cos(i * 0.7f + st.trace_shift), trace);
+    }
+    if (st.mark) pic.MarkOverlay();
+    pic.SetDrawStyle(tk::DrawStyle::kDot);
+    pic.DrawLine(st.cursor_x, 0, st.cursor_x, 500, tk::RGB(220, 0, 0));
+    pic.SetDrawStyle(tk::DrawStyle::kSolid);
+    app().FlushPainting();
+    const QImage redrawn = image->copy();
+    pic.SetScaleWidth(1001);
+    app().FlushPainting();
+    pic.SetScaleWidth(1000);
+    app().FlushPainting();  // everything again from the display list
+    EXPECT_TRUE(*image == redrawn);
+  }
+}
+
+constexpr tk::Rgb kWhiteBack = tk::RGB(255, 255, 255);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureRedrawTest,
+    testing::Values(RedrawCase{"CursorDraggedOverMarkedTraces",
+                               {{0, 100, true, false, kWhiteBack},
+                                {0, 300, true, false, kWhiteBack},
+                                {0, 700, true, false, kWhiteBack}}},
+                    RedrawCase{"TracesZoomedUnderTheMark",
+                               {{0, 100, true, false, kWhiteBack},
+                                {0.5f, 100, true, false, kWhiteBack},
+                                {1.0f, 400, true, false, kWhiteBack}}},
+                    RedrawCase{"CursorDraggedWithoutAMark",
+                               {{0, 100, false, false, kWhiteBack},
+                                {0, 300, false, false, kWhiteBack},
+                                {0.5f, 300, false, false, kWhiteBack}}},
+                    RedrawCase{"PrintedBetweenTwoDrags",
+                               {{0, 100, true, false, kWhiteBack},
+                                {0, 300, true, true, kWhiteBack},
+                                {0, 500, true, false, kWhiteBack}}},
+                    RedrawCase{"BackColourChangedBetweenTwoDrags",
+                               {{0, 100, true, false, kWhiteBack},
+                                {0, 300, true, false, tk::RGB(255, 255, 200)},
+                                {0, 500, true, false, tk::RGB(255, 255, 200)}}}),
+    [](const testing::TestParamInfo<RedrawCase>& info) { return std::string(info.param.name); });
+
 TEST_F(QtBinderTest, PictureMouseDownArrivesInScaleUnits) {
   QWidget* w = W(plot_.pic1);
   struct Case {

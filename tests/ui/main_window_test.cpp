@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
 #include "ui/frm_msg.h"
+#include "ui/frm_noise.h"
 #include "ui/main_sequence.h"
 #include "ui/mdi_analyzer.h"
 #include "ui/program_windows.h"
@@ -484,6 +486,64 @@ TEST_F(MainWindowTest, WindowMenuBringsBackClosedPlotWindows) {
   const tk::Form& fft = forms::WindowsOf(p).frmFFT();
   EXPECT_FLOAT_EQ(fft.top(), data.top() + data.height());
   EXPECT_FLOAT_EQ(data.height(), main_window().client_height() / 2);
+
+  // The noise windows are listed once shown, after the plot windows, density before Allan
+  // whichever came first; closed, each comes back over what it showed, laid over the area.
+  ui::NoiseInput input;
+  for (int i = 0; i < 4096; ++i) input.values.push_back(static_cast<float>((i * 7919) % 101) - 50);
+  input.period_s = 0.01;
+  input.source = "Test: a sequence";
+  ui::ShowAllanDeviation(p, input);
+  ASSERT_EQ(menu.windows.size(), 3u);
+  EXPECT_EQ(menu.windows[2].caption(), "Allan Deviation");
+  ui::ShowNoiseDensity(p, input);
+  ASSERT_EQ(menu.windows.size(), 4u);
+  EXPECT_EQ(menu.windows[0].caption().rfind("Time Data", 0), 0u);
+  EXPECT_EQ(menu.windows[1].caption().rfind("Freq Data", 0), 0u);
+  EXPECT_EQ(menu.windows[2].caption(), "Noise Density");
+  EXPECT_EQ(menu.windows[3].caption(), "Allan Deviation");
+  ui::ShowNoiseDensity(p, input);
+  EXPECT_EQ(menu.windows.size(), 4u) << "listed once";
+  struct Noise {
+    size_t item;
+    const char* name;
+    std::function<tk::Form&()> form;
+    std::function<const ui::NoiseInput&()> shown;
+  };
+  const Noise noise[] = {
+      {2, "frmDensity", [&p]() -> tk::Form& { return forms::WindowsOf(p).frmDensity(); },
+       [&p]() -> const ui::NoiseInput& {
+         return ui::Handlers(forms::WindowsOf(p).frmDensity()).input();
+       }},
+      {3, "frmAllan", [&p]() -> tk::Form& { return forms::WindowsOf(p).frmAllan(); },
+       [&p]() -> const ui::NoiseInput& {
+         return ui::Handlers(forms::WindowsOf(p).frmAllan()).input();
+       }},
+  };
+  for (const Noise& n : noise) {
+    SCOPED_TRACE(n.name);
+    EXPECT_TRUE(menu.windows[n.item].shown());
+    n.form().UserClose();
+    ASSERT_FALSE(p.windows->IsLoaded(n.name));
+    EXPECT_FALSE(menu.windows[n.item].shown());
+    EXPECT_EQ(menu.windows.size(), 4u) << "a closed one stays listed";
+    menu.windows[n.item].bring_back();
+    ASSERT_TRUE(p.windows->IsLoaded(n.name));
+    EXPECT_TRUE(menu.windows[n.item].shown());
+    EXPECT_EQ(n.shown().values, input.values);
+    EXPECT_EQ(n.shown().period_s, input.period_s);
+    EXPECT_EQ(n.shown().source, input.source);
+    EXPECT_EQ(n.form().window_state(), tk::WindowState::kMaximized) << "laid over the area";
+    n.form().SetWindowState(tk::WindowState::kMinimized);
+    menu.windows[n.item].bring_back();
+    EXPECT_NE(n.form().window_state(), tk::WindowState::kMinimized);
+    EXPECT_TRUE(n.form().visible());
+  }
+  // The plot windows' items still do what they did.
+  forms::WindowsOf(p).frmData().UserClose();
+  menu.windows[0].bring_back();
+  EXPECT_TRUE(menu.windows[0].shown());
+  EXPECT_EQ(labels(), before);
 }
 
 }  // namespace

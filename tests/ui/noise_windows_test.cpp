@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -490,5 +491,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, BandRefusedTest,
                                          BadBand{"-1", "5", "Nyquist frequency"},
                                          BadBand{"one", "5", "must be numbers"},
                                          BadBand{"1", "", "must be numbers"}));
+
+}  // namespace
+
+namespace {
+
+// No decade label under the axis reaches into the readouts' column (the cursors' readout stands
+// there beside the labels' row), at the smallest layout and a large one; the last one ends at its
+// tick.
+TEST_F(NoiseWindowsTest, DecadeLabelsStayOutOfTheReadoutColumn) {
+  Sweep();
+  b_.w().mnuNoiseDensity.Click();
+  b_.w().mnuAllan.Click();
+  for (forms::NoisePlotDesign* w : std::vector<forms::NoisePlotDesign*>{&density(), &allan()}) {
+    SCOPED_TRACE(w->name());
+    if (w == &density()) {
+      density().ToggleCursors();
+    } else {
+      allan().ToggleCursors();
+    }
+    ASSERT_TRUE(w->lblCursors.visible());
+    for (const float width : {forms::NoisePlotDesign::kMinWidth, 20000.0f}) {
+      w->SetWindowState(tk::WindowState::kNormal);
+      w->Move(0, 0, width, 7000);
+      int shown = 0;
+      float rightmost = 0;
+      for (int i = w->lblX.first(); i <= w->lblX.last(); ++i) {
+        const tk::Label& l = w->lblX(i);
+        if (!l.visible()) continue;
+        ++shown;
+        EXPECT_LE(l.left() + l.width(), w->lblCursors.left()) << l.caption() << " at " << width;
+        rightmost = std::max(rightmost, l.left() + l.width());
+      }
+      EXPECT_GE(shown, 2);
+      EXPECT_GE(rightmost, w->pic1.left() + w->pic1.width()) << "the last label reaches its tick";
+    }
+  }
+}
 
 }  // namespace

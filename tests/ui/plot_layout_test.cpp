@@ -13,8 +13,10 @@
 #include <string>
 
 #include "core/fake_clock.h"
+#include "core/format.h"
 #include "core/program.h"
 #include "core/settings.h"
+#include "devices/time_plot_sink.h"
 #include "forms/windows.h"
 #include "program_rig.h"
 #include "temp_working_dir.h"
@@ -23,6 +25,7 @@
 #include "ui/frm_fft.h"
 #include "ui/main_sequence.h"
 #include "ui/mdi_analyzer.h"
+#include "ui/plot_view_commands.h"
 #include "ui/sysinfo_fake.h"
 
 namespace {
@@ -53,6 +56,20 @@ class PlotLayoutTest : public testing::Test {
     return *p_;
   }
   ui::mdiAnalyzer& main() { return ui::Handlers(forms::WindowsOf(*p_).mdiAnalyzer()); }
+
+  // A run of n samples of a ramp on input 1 (0.1 deg/s a code about 2000), drawn as a sweep
+  // draws it.
+  void PlotRamp(int32_t n) {
+    ProgramState& s = p_->state;
+    s.InputSelect = 1;
+    s.ChannelTable[1].scale = 0.1f;
+    s.ChannelTable[1].offset = 2000;
+    s.PlotX = 0;
+    for (int32_t i = 0; i < n; ++i) PlotSample(*p_, 1500 + (i % 1000));
+    s.SampleCount = n;
+    s.SamplePeriodS = 0.002f;
+    ui::RedrawTimePlot(*p_);
+  }
 
   tk::HeadlessApp app_;
   test::FakeClock clock_;
@@ -98,6 +115,140 @@ TEST_F(PlotLayoutTest, OptionsAndWindowsComeBackAtTheNextStart) {
   EXPECT_EQ(again.width(), 12000);
   EXPECT_EQ(again.height(), 5000);
 }
+
+// Typed ranges and the cursors' places come back; a new run shorter than the places (and a plot
+// whose range no longer holds a level) clamps them instead of placing them afresh.
+TEST_F(PlotLayoutTest, TypedRangesAndCursorPlacesComeBackClampedToTheNewRun) {
+  Program& first = Start();
+  PlotRamp(first.state.PlotSamples);
+  ui::ToggleTimeCursors(first);
+  PlotView& v = first.plot_view;
+  v.time_a = 1700;
+  v.time_b = 1900;
+  v.level_a = 80.0f;
+  v.level_b = -12.25f;
+  ui::SetTimeRange(first, -50, 50.5);
+  main().mnuFFTon.Click();
+  ui::ToggleSpectrumCursors(first);
+  ui::SetSpectrumRanges(first, 1.5, 200, 0, 2.75);
+  v.bin_a = 3;
+  v.bin_b = 900;
+  ui::RedrawTimePlot(first);
+  main().mnuExit.Click();
+  std::string layout = Read(ui::kLayoutFile);
+  for (const char* line : {"time.range = -50 50.5\n", "spectrum.x_range = 1.5 200\n",
+                           "spectrum.y_range = 0 2.75\n", "time.cursor_samples = 1700 1900\n",
+                           "time.cursor_levels = 80 -12.25\n", "spectrum.cursor_bins = 3 900\n"}) {
+    EXPECT_NE(layout.find(line), std::string::npos) << line << layout;
+  }
+  // As a longer run's spectrum leaves it.
+  layout.replace(layout.find("3 900"), 5, "3 5000");
+  std::ofstream(ui::kLayoutFile, std::ios::binary) << layout;
+
+  Program& second = Start();
+  const PlotView& w = second.plot_view;
+  EXPECT_TRUE(w.time_y.set);
+  EXPECT_EQ(w.time_y.low, -50);
+  EXPECT_EQ(w.time_y.high, 50.5);
+  EXPECT_TRUE(w.spectrum_x.set);
+  EXPECT_EQ(w.spectrum_x.low, 1.5);
+  EXPECT_EQ(w.spectrum_x.high, 200);
+  EXPECT_TRUE(w.spectrum_y.set);
+  EXPECT_EQ(w.spectrum_y.high, 2.75);
+  const ui::frmData& data = ui::Handlers(forms::WindowsOf(second).frmData());
+  EXPECT_EQ(data.lblYscale(0).caption(), Format(-50.0, "0.00")) << "typed range on the axis";
+  EXPECT_FALSE(main().mnuScaleFull.checked()) << "no divisor is in force";
+  EXPECT_TRUE(main().mnuFFTRanges.checked());
+  // The spectrum's bins are there at once: the places beyond them clamp to its last bin.
+  const int32_t last_bin = second.state.PlotSamples / 2 - 1;
+  ASSERT_LT(last_bin, 5000);
+  EXPECT_EQ(w.bin_a, 3);
+  EXPECT_EQ(w.bin_b, last_bin);
+  // Before a run the time cursors keep their places; a run of 1000 samples clamps them.
+  EXPECT_EQ(w.time_a, 1700);
+  EXPECT_EQ(w.time_b, 1900);
+  PlotRamp(1000);
+  EXPECT_EQ(w.time_a, 1000);
+  EXPECT_EQ(w.time_b, 1000);
+  EXPECT_FLOAT_EQ(w.level_a, 50.5f) << "into the typed range";
+  EXPECT_FLOAT_EQ(w.level_b, -12.25f);
+  // A cursor placed by the user afterwards is not clamped again.
+  second.plot_view.time_a = 5000;
+  ui::RedrawTimePlot(second);
+  EXPECT_EQ(w.time_a, 1000 / 4 + 1) << "out of the run: placed afresh, as without a layout";
+}
+
+// A file with bad, missing or out-of-range values: each key falls back to its default by itself
+// and the good line after it is read.
+struct BadLayout {
+  const char* name;
+  const char* text;
+  bool time_range, x_range, y_range;
+  int32_t time_a, time_b;
+  float level_a;
+  int32_t bin_a, bin_b;
+};
+void PrintTo(const BadLayout& c, std::ostream* os) { *os << c.name; }
+
+class PlotLayoutBadFileTest : public PlotLayoutTest,
+                              public testing::WithParamInterface<BadLayout> {};
+
+TEST_P(PlotLayoutBadFileTest, FallsBackPerKeyWithoutACrash) {
+  const BadLayout& c = GetParam();
+  std::ofstream(ui::kLayoutFile, std::ios::binary) << c.text << "\nspectrum.log_frequency = 1\n";
+  Program& p = Start();
+  const PlotView& v = p.plot_view;
+  EXPECT_TRUE(v.log_frequency) << "the line after the bad one";
+  EXPECT_EQ(v.time_y.set, c.time_range);
+  EXPECT_EQ(v.spectrum_x.set, c.x_range);
+  EXPECT_EQ(v.spectrum_y.set, c.y_range);
+  EXPECT_EQ(v.time_a, c.time_a);
+  EXPECT_EQ(v.time_b, c.time_b);
+  EXPECT_EQ(v.level_a, c.level_a);
+  EXPECT_EQ(v.bin_a, c.bin_a);
+  EXPECT_EQ(v.bin_b, c.bin_b);
+  if (!c.time_range) {
+    EXPECT_TRUE(main().mnuScaleFull.checked()) << "the plain scale is in force";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlotLayoutBadFileTest,
+    testing::Values(
+        BadLayout{"AllGood",
+                  "time.range = -1 1\nspectrum.x_range = 0 10\nspectrum.y_range = -90 0\n"
+                  "time.cursor_samples = 4 9\ntime.cursor_levels = 0.5 -0.5\n"
+                  "spectrum.cursor_bins = 2 6",
+                  true, true, true, 4, 9, 0.5f, 2, 6},
+        BadLayout{"RangeReversed", "time.range = 5 -5", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"RangeEmpty", "spectrum.x_range = 3 3", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"RangeNan", "spectrum.x_range = nan 10", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"RangeInfinite", "spectrum.y_range = 0 inf", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"RangeHuge", "spectrum.y_range = 0 1e300", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"RangeOverflow", "time.range = 0 1e999", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"RangeOneNumber", "time.range = 4", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"RangeThreeNumbers", "time.range = 1 2 3", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"RangeWords", "time.range = low high", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"RangeMissing", "time.range = ", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"SamplesNegative", "time.cursor_samples = -1 5", false, false, false, 0, 0, 0, 0,
+                  0},
+        BadLayout{"SamplesZero", "time.cursor_samples = 0 5", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"SamplesPastTheBuffer", "time.cursor_samples = 1 65541", false, false, false, 0,
+                  0, 0, 0, 0},
+        BadLayout{"SamplesBeyondInt", "time.cursor_samples = 1 4294967297", false, false, false, 0,
+                  0, 0, 0, 0},
+        BadLayout{"SamplesFraction", "time.cursor_samples = 1.5 5", false, false, false, 0, 0, 0, 0,
+                  0},
+        BadLayout{"LevelsWithoutSamples", "time.cursor_levels = 3 4", false, false, false, 0, 0, 0,
+                  0, 0},
+        BadLayout{"LevelsNotFinite", "time.cursor_samples = 3 4\ntime.cursor_levels = nan 4", false,
+                  false, false, 3, 4, 0, 0, 0},
+        BadLayout{"BinsEqual", "spectrum.cursor_bins = 7 7", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"BinsPastTheLongestRun", "spectrum.cursor_bins = 1 32768", false, false, false, 0,
+                  0, 0, 0, 0},
+        BadLayout{"NotText", "time.range = \x01\xff\xfe 2\n\xff\xfe = \x80", false, false, false, 0,
+                  0, 0, 0, 0}),
+    [](const testing::TestParamInfo<BadLayout>& info) { return std::string(info.param.name); });
 
 TEST_F(PlotLayoutTest, WithoutAFileTheStartIsThePlainOne) {
   Program& p = Start();

@@ -320,6 +320,31 @@ QSizeF PictureWidget::PartDeviceSize(size_t i, QSize want, qreal dpr) {
   return pixels.device * (dpr / pixels.dpr);
 }
 
+namespace {
+
+bool SameOp(const DrawOp& a, const DrawOp& b) {
+  return a.kind == b.kind && a.style == b.style && a.width_px == b.width_px && a.color == b.color &&
+         a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+}
+
+// A shared part worth keeping an image of: most of the list, not the grid before a new trace.
+constexpr size_t kPrefixLeast = 64;
+
+}  // namespace
+
+size_t PictureWidget::SharedPrefix(const std::vector<DrawOp>& ops, QSize want) const {
+  const Picture& pic = *picture_;
+  if (image_.size() != want || pic.scale_width() != painted_scale_w_ ||
+      pic.scale_height() != painted_scale_h_ || pic.back_color() != painted_back_ ||
+      pic.background().size() != prefix_background_) {
+    return 0;
+  }
+  const size_t n = std::min(ops.size(), painted_list_.size());
+  size_t i = 0;
+  while (i < n && SameOp(ops[i], painted_list_[i])) ++i;
+  return i;
+}
+
 void PictureWidget::Flush() {
   dirty_ = false;
   timer_.stop();
@@ -333,17 +358,31 @@ void PictureWidget::Flush() {
     full_ = true;
     return;
   }
-  if (image_.size() != want) {
-    image_ = QImage(want, QImage::Format_RGB32);
-    full_ = true;
-  }
   const Picture& pic = *picture_;
   const auto& ops = pic.ops();
   if (pic.epoch() != painted_epoch_ || pic.scale_width() != painted_scale_w_ ||
       pic.scale_height() != painted_scale_h_ || pic.back_color() != painted_back_ ||
-      ops.size() < painted_ops_) {
+      ops.size() < painted_ops_ || image_.size() != want) {
     full_ = true;
   }
+  // A full repaint of a list that starts as the last one did: from the image of that start
+  // when there is one, else an image of it is kept on the way for the next redraw.
+  size_t keep_at = 0;  // where to keep an image of the list on the way
+  if (full_) {
+    const size_t shared = SharedPrefix(ops, want);
+    if (prefix_ops_ == 0 || prefix_ops_ > shared || prefix_image_.size() != want) {
+      prefix_image_ = QImage();
+      prefix_ops_ = 0;
+      // Under the overlay the program marked; else the part shared with the last list, when
+      // it is most of it (a redraw, not the grid before a new trace).
+      if (pic.overlay_from() > 0 && pic.overlay_from() <= ops.size()) {
+        keep_at = pic.overlay_from();
+      } else if (shared >= kPrefixLeast && 2 * shared >= ops.size()) {
+        keep_at = shared;
+      }
+    }
+  }
+  if (image_.size() != want) image_ = QImage(want, QImage::Format_RGB32);
   // Painted in device pixels, so at a fractional scale every line still covers whole pixels (a
   // one-pixel line at 1.5 would otherwise fall on pixel edges: dotted, or gone).
   const double sx = pic.scale_width() != 0 ? want.width() / pic.scale_width() : 0;
@@ -356,17 +395,43 @@ void PictureWidget::Flush() {
   size_t from = painted_ops_;
   const bool full = full_;
   if (full_) {
-    image_.fill(ToQColor(pic.back_color()));
-    PaintBackground(painter, want, dpr, false);
     from = 0;
+    if (prefix_ops_ > 0) {
+      // The shared start as it was painted: the same pixels, without painting it again.
+      painter.end();
+      image_ = prefix_image_.copy();
+      image_.setDevicePixelRatio(1.0);
+      painter.begin(&image_);
+      painter.translate(0.5, 0.5);
+      from = prefix_ops_;
+    } else {
+      image_.fill(ToQColor(pic.back_color()));
+      PaintBackground(painter, want, dpr, false);
+    }
     full_ = false;
     painted_epoch_ = pic.epoch();
     painted_scale_w_ = pic.scale_width();
     painted_scale_h_ = pic.scale_height();
     painted_back_ = pic.back_color();
+    prefix_background_ = pic.background().size();
+    painted_list_.assign(ops.begin(), ops.begin() + static_cast<std::ptrdiff_t>(from));
+  }
+  size_t i = from;
+  if (keep_at > 0) {
+    {
+      OpPainter op_painter(painter, sx, sy, &image_, &stamps_, dpr);
+      for (; i < keep_at; ++i) op_painter.Paint(ops[i]);
+    }
+    painter.end();
+    prefix_image_ = image_.copy();
+    prefix_ops_ = keep_at;
+    painter.begin(&image_);  // a painter begun again: its pen and transform anew
+    painter.translate(0.5, 0.5);
   }
   OpPainter op_painter(painter, sx, sy, &image_, &stamps_, dpr);
-  for (size_t i = from; i < ops.size(); ++i) op_painter.Paint(ops[i]);
+  for (; i < ops.size(); ++i) op_painter.Paint(ops[i]);
+  painted_list_.insert(painted_list_.end(), ops.begin() + static_cast<std::ptrdiff_t>(from),
+                       ops.end());
   painted_ops_ = ops.size();
   painter.end();
   image_.setDevicePixelRatio(dpr);

@@ -195,9 +195,20 @@ class PictureWidget : public QFrame {
   void PaintBackground(QPainter& painter, QSize want, qreal dpr, bool vector);
   void PaintAll(QPainter& painter, double sx, double sy, QSize want, qreal dpr);
 
+  // After a clear, the entries the new list shares with the one painted before (a redraw that
+  // changed only what lies on top, such as a cursor): how many, when the painting state is the
+  // same; else 0.
+  size_t SharedPrefix(const std::vector<DrawOp>& ops, QSize want) const;
+
   Backend& backend_;
   const Picture* picture_;
   QImage image_;
+  // The entries painted into image_ since its last full paint (kept for SharedPrefix), and the
+  // image as it stood after the first `prefix_ops_` of them, a redraw's shared part.
+  std::vector<DrawOp> painted_list_;
+  QImage prefix_image_;
+  size_t prefix_ops_ = 0;
+  size_t prefix_background_ = 0;  // background entries under it
   CircleStamps stamps_;
   QTimer timer_;
   std::vector<PartPixels> parts_;
