@@ -109,7 +109,8 @@ void frmFile::ShowFile(const std::string& path, datafiles::DataFile file) {
   if (const std::string* device = file_.Header("device")) what += ", " + *device;
   what += file_.axis == datafiles::Axis::kFrequency
               ? ", " + General(file_.sample_period) + " Hz a row"
-              : ", Ts " + General(file_.sample_period * 1000.0) + " mS (" + file_.period_from + ")";
+              : ", Ts " + General(static_cast<float>(file_.sample_period * 1000.0)) + " mS (" +
+                    file_.period_from + ")";
   lblFile.SetCaption(what);
   if (!file_.columns.empty()) cboColumn.Choose(static_cast<int>(file_.preferred_column));
   if (file_.columns.empty()) Redraw();

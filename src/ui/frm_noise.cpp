@@ -105,7 +105,7 @@ const ChannelInfo* ChannelOfInput(const NoiseInput& input) {
 
 std::string SourceLine(const NoiseInput& input) {
   return input.source + " (" + std::to_string(input.values.size()) + " samples, Ts " +
-         General(input.period_s * 1000.0) + " mS)";
+         General(static_cast<float>(input.period_s * 1000.0)) + " mS)";
 }
 
 bool Usable(Program& p, const NoiseInput& input) {
@@ -196,7 +196,12 @@ NoiseInput LastRunNoiseInput(const Program& p) {
   in.values.assign(s.ValueBuf.begin(), s.ValueBuf.begin() + static_cast<std::ptrdiff_t>(n));
   in.period_s = static_cast<double>(s.SamplePeriodS);
   if (const ChannelInfo* c = SelectedChannel(s)) in.channel = *c;
-  in.source = "Last run: " + s.DeviceModel + (s.ChannelTitle.empty() ? "" : " " + s.ChannelTitle);
+  // The channel's title names the model already ("QV7730 Gryo Channel - ..."); it is not said
+  // twice.
+  const bool titled = !s.ChannelTitle.empty() && s.ChannelTitle.starts_with(s.DeviceModel);
+  in.source = "Last run: " +
+              (titled ? s.ChannelTitle
+                      : s.DeviceModel + (s.ChannelTitle.empty() ? "" : " " + s.ChannelTitle));
   return in;
 }
 

@@ -38,8 +38,8 @@ std::optional<analysis::PsdOptions> PsdChoice(const std::string& low, const std:
     return std::nullopt;
   }
   if (*lo < 0 || *hi > nyquist) {
-    error = "The band must lie from 0 Hz to the Nyquist frequency, " + General(nyquist) +
-            " Hz (half the sample rate).";
+    error = "The band must lie from 0 Hz to the Nyquist frequency, " +
+            General(static_cast<float>(nyquist)) + " Hz (half the sample rate).";
     return std::nullopt;
   }
   if (segment_index < 0 || static_cast<size_t>(segment_index) >= segments.size()) {
@@ -76,8 +76,8 @@ frmPsdOptions::frmPsdOptions(tk::App& app, const analysis::PsdOptions& now, int6
   }
   cboSegment.SetItems(std::move(items));
   if (current >= 0) cboSegment.Choose(current);
-  lblLimits.SetCaption("Band within 0 to " + General(rate_hz_ / 2.0) + " Hz (Nyquist); " +
-                       std::to_string(n) + " samples");
+  lblLimits.SetCaption("Band within 0 to " + General(static_cast<float>(rate_hz_ / 2.0)) +
+                       " Hz (Nyquist); " + std::to_string(n) + " samples");
   cmdOK.on_click = [this] {
     std::string error;
     chosen_ = PsdChoice(txtBandLow.text(), txtBandHigh.text(), cboSegment.list_index(), segments_,

@@ -31,6 +31,7 @@
 #include "program_rig.h"
 #include "toolkit_qt/box_closer.h"
 #include "toolkit_qt/qt_test_env.h"
+#include "ui/frm_axis_ranges.h"
 #include "ui/frm_data.h"
 #include "ui/frm_log_setup.h"
 #include "ui/frm_port.h"
@@ -238,6 +239,26 @@ TEST_F(DesktopQtTest, ReturnPressesOkInDataLogSetup) {
   });
   setup.ShowModal();
   EXPECT_FALSE(setup.visible()) << "OK ended it";
+}
+
+// Return in a plain entry field (one with no key handler of its own) presses OK, as the desktop
+// does: the field lets the key go on to the dialog.
+TEST_F(DesktopQtTest, ReturnInAPlainFieldPressesOk) {
+  ui::frmAxisRanges d(p_->app);
+  bool focused = false;
+  Later([&] {
+    QWidget* field = Widget(d.txtXTo);
+    QApplication::setActiveWindow(app().FormWidget(d));
+    field->setFocus();
+    focused = QApplication::focusWidget() == field;
+    QTest::keyClick(field, Qt::Key_Return);
+    Pump();
+    if (d.visible()) d.cmdCancel.Click();  // ends the modal showing either way
+  });
+  d.ShowModal();
+  EXPECT_TRUE(focused);
+  EXPECT_EQ(d.answer(), ui::frmAxisRanges::Answer::kOk);
+  d.Unload();
 }
 
 // Enter in the console's delay field without a usable card (as a card that stopped answering a

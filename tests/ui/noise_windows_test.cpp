@@ -104,6 +104,8 @@ TEST_F(NoiseWindowsTest, NoiseDensityOfTheLastRunReadsTheToldDensity) {
   EXPECT_NE(w.lblMethod.caption().find("(1.5 bins)"), std::string::npos) << w.lblMethod.caption();
   EXPECT_NEAR(r.enbw_hz, 1.5 * r.bin_hz, 1e-12);
   EXPECT_NE(w.lblSource.caption().find("Last run: QV7720"), std::string::npos);
+  EXPECT_EQ(w.lblSource.caption().find("QV7720 QV7720"), std::string::npos)
+      << w.lblSource.caption();
   EXPECT_NE(w.lblSource.caption().find("16384 samples"), std::string::npos);
   EXPECT_EQ(w.lblYUnit.caption(), "Amplitude spectral density (°/s/√Hz)");
   // The frequencies span bins of about 0.05 Hz up to 50 Hz: decades 0.01 .. 100.

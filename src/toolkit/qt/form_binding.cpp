@@ -325,14 +325,17 @@ void FormBinding::BuildDialog() {
   InstallHooks(dialog->hooks);
   InstallHelpKey();
   // Return presses the OK button, unless the focused control handles the key itself.
-  for (ControlView* v : controls_) {
-    auto* button = qobject_cast<QPushButton*>(v->widget());
-    if (button != nullptr && v->control()->caption() == "OK") {
-      dialog->default_button = button;
-      break;
-    }
-  }
   QPointer<FormBinding> self(this);
+  dialog->default_button = [self]() -> QPushButton* {
+    if (!self) return nullptr;
+    for (ControlView* v : self->controls_) {
+      auto* button = qobject_cast<QPushButton*>(v->widget());
+      if (button != nullptr && v->control() != nullptr && v->control()->caption() == "OK") {
+        return button;
+      }
+    }
+    return nullptr;
+  };
   dialog->focus_takes_return = [self](const QWidget* focus) {
     if (!self || focus == nullptr) return false;
     for (ControlView* v : self->controls_) {

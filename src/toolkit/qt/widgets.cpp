@@ -826,9 +826,8 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
     // The dialog's own focus widget: a message box the handler showed has since taken and given
     // back the application's focus, which may not have come back yet.
     if (focus_takes_return && focus_takes_return(focusWidget())) return;
-    if (default_button != nullptr && default_button->isVisible() && default_button->isEnabled()) {
-      default_button->click();
-    }
+    QPushButton* ok = default_button ? default_button() : nullptr;
+    if (ok != nullptr && ok->isVisible() && ok->isEnabled()) ok->click();
     return;
   }
   QDialog::keyPressEvent(event);  // Escape: reject(), the close box

@@ -346,7 +346,9 @@ class Dialog : public QDialog {
   // Whether `focus`, the dialog's focused widget, is a control that handles its own keys (Return
   // then presses no default button).
   std::function<bool(const QWidget* focus)> focus_takes_return;
-  QPointer<QPushButton> default_button;  // pressed by Return, or none
+  // The button Return presses, or none; asked at each press, since a design may caption its
+  // buttons after the dialog was first bound.
+  std::function<QPushButton*()> default_button;
   // Escape: the form's own handling decides, which by default is the close box's.
   void reject() override {
     if (hooks.on_escape) {
