@@ -418,6 +418,42 @@ TEST_P(SumOfSquares, FromRunningFiguresIsTheLoopsBitForBit) {
   UseVectorSquares(true);
 }
 
+// Running figures of codes that have changed since (a caller's fault) still index only within
+// the sum's table: codes past the range they were folded with go the term-wise way, so where no
+// counted block changed the sum is still the loop's over the codes as they are.
+TEST(SumOfSquaresFromRunning, CodesOutsideTheFoldedRangeStayTheLoops) {
+  const ChannelInfo channel{1.0f / 820.0f, 2048, "", ""};
+  for (const int32_t changed : {9000, -9000, 2047, 2050, 2147483647}) {
+    for (const bool avx2 : {true, false}) {
+      if (!UseVectorSquares(avx2)) continue;
+      const int32_t n = 6000;
+      std::vector<float> values(n);
+      std::vector<int32_t> codes(n + 1);
+      for (int32_t k = 1; k <= n; ++k) {
+        codes[static_cast<size_t>(k)] = 2048 + k % 2;
+        values[static_cast<size_t>(k - 1)] = CodeToUnits(codes[static_cast<size_t>(k)], channel);
+      }
+      RunningStatistics running;
+      ASSERT_TRUE(ExtendStatistics(running, values, codes, 5000));
+      // Past the two counted blocks, within the folded samples.
+      for (const size_t k : {4200, 4400, 4401, 4999}) codes[k] = changed;
+      const StatisticsResult r =
+          ComputeStatistics(values, codes, n, &channel, RmsRule::kAboutAverage, running);
+      float sum = 0.0f;
+      for (int32_t i = 1; i <= n; ++i) {
+        const float v = static_cast<float>(
+            static_cast<double>(static_cast<int64_t>(codes[static_cast<size_t>(i)]) - 2048) *
+            channel.scale);
+        const float d = v - r.average;
+        sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(d) * d);
+      }
+      ASSERT_EQ(std::bit_cast<uint32_t>(r.sum_squares), std::bit_cast<uint32_t>(sum))
+          << changed << (avx2 ? " avx2" : " plain");
+    }
+  }
+  UseVectorSquares(true);
+}
+
 // Codes about 2048 with a normal spread of `sd`.
 std::function<int32_t(int32_t, std::mt19937&)> Noise(double sd) {
   return [sd](int32_t, std::mt19937& rng) {
@@ -462,6 +498,10 @@ INSTANTIATE_TEST_SUITE_P(
         SquaresCase{"Constant", 0.37f, 12, 5000, [](int32_t, std::mt19937&) { return 777; }},
         SquaresCase{"SpikeAfterQuiet", 0.01f, 2048, 20000,
                     [](int32_t k, std::mt19937&) { return k == 15000 ? 4095 : 2048 + k % 2; }},
+        SquaresCase{"FarSpikeAfterQuiet", 1.0f / 820.0f, 2048, 6000,
+                    [](int32_t k, std::mt19937&) { return k == 3001 ? 9000 : 2048 + k % 2; }},
+        SquaresCase{"FarDipAfterQuiet", 1.0f / 820.0f, 2048, 6000,
+                    [](int32_t k, std::mt19937&) { return k == 3001 ? -9000 : 2048 + k % 2; }},
         SquaresCase{"DriftingNoise", 1.0f / 820.0f, 2048, 40000,
                     [](int32_t k, std::mt19937& rng) {
                       return 1500 + k / 40 +
