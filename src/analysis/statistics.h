@@ -70,8 +70,9 @@ bool ExtendStatistics(RunningStatistics& running, std::span<const float> values,
 // average is taken over all n samples again: each of its terms is a deviation from the average of
 // all n, rounded to float, and its float sum rounds after every term, so no part of it carries
 // over from a smaller count. That sum is added in whole units of the float sum, many terms at
-// once (statistics.cpp says why that gives the same float), so a refresh over a long run costs a
-// fraction of a nanosecond a sample.
+// once (statistics.cpp says why that gives the same float), and a block of `from`'s counted codes
+// whose terms stay in one unit is added from its counts, one addition per code; so a refresh over
+// a long run costs a fraction of a nanosecond a sample.
 StatisticsResult ComputeStatistics(std::span<const float> values, std::span<const int32_t> codes,
                                    int32_t n, const ChannelInfo* channel, RmsRule rule,
                                    const RunningStatistics& from);
