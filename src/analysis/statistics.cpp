@@ -27,15 +27,46 @@ bool Holds(std::span<const float> values, std::span<const int32_t> codes, int32_
   return n > 0 && count <= values.size() && count < codes.size();
 }
 
-// Samples r.count + 1..n into r, n within the buffers.
-void Fold(RunningStatistics& r, const float* value, const int32_t* code, int32_t n) {
+constexpr int32_t kCodeBlockTerms = RunningStatistics::kCodeBlockTerms;
+// A block's codes are counted when they span at most this many values (the RMS table's width).
+constexpr int32_t kCountedCodes = 2048;
+
+// The counts of each whole block of samples that ends within r.count + 1..n.
+void CountBlocks(RunningStatistics& r, const int32_t* code, int32_t n) {
+  for (int32_t j = r.count / kCodeBlockTerms; (j + 1) * kCodeBlockTerms <= n; ++j) {
+    const int32_t* block = code + static_cast<size_t>(j) * kCodeBlockTerms + 1;
+    const auto [low, high] = std::minmax_element(block, block + kCodeBlockTerms);
+    RunningStatistics::CodeBlock b;
+    b.lowest = *low;
+    b.first = r.block_counts.size();
+    if (int64_t{*high} - *low < kCountedCodes) {
+      b.codes = *high - *low + 1;
+      r.block_counts.resize(b.first + static_cast<size_t>(b.codes), 0);
+      uint16_t* counts = r.block_counts.data() + b.first;
+      for (int32_t i = 0; i < kCodeBlockTerms; ++i) ++counts[block[i] - b.lowest];
+    }
+    r.code_blocks.push_back(b);
+  }
+}
+
+// Samples r.count + 1..n into r, n within the buffers; with `blocks`, their code counts too.
+void Fold(RunningStatistics& r, const float* value, const int32_t* code, int32_t n, bool blocks) {
   if (r.count >= n) return;
+  if (blocks) {
+    if (r.count == 0) {
+      r.code_blocks.clear();
+      r.block_counts.clear();
+    }
+    CountBlocks(r, code, n);
+  }
   int32_t k = r.count + 1;
   if (k == 1) {
     r.sum = value[0];
     r.minimum = value[0];
     r.maximum = value[0];
     r.raw_squares = 0.0;
+    r.lowest_code = code[1];
+    r.highest_code = code[1];
   } else {
     const float v = value[k - 1];
     r.sum = r.sum + v;  // a float running sum, rounded at every addition
@@ -50,11 +81,17 @@ void Fold(RunningStatistics& r, const float* value, const int32_t* code, int32_t
   }
   // Whole codes squared are exact in double; the sum rounds as the fresh loop's does.
   double squares = r.raw_squares;
+  int32_t lowest = r.lowest_code;
+  int32_t highest = r.highest_code;
   for (int32_t i = r.count + 1; i <= n; ++i) {
     const double c = code[i];
     squares += c * c;
+    lowest = std::min(lowest, code[i]);
+    highest = std::max(highest, code[i]);
   }
   r.raw_squares = squares;
+  r.lowest_code = lowest;
+  r.highest_code = highest;
   r.count = n;
 }
 
@@ -245,45 +282,48 @@ constexpr size_t kTermsPerEntry = 4;
 // go, the rest term by term.
 constexpr size_t kRunTerms = 256;
 
+// The lowest and highest code of the terms, as far as the caller knows them.
+struct CodeRange {
+  int32_t lowest;
+  int32_t highest;
+};
+
+// The code counts of the first `blocks` blocks of kCodeBlockTerms terms from term 1.
+struct CodeCounts {
+  const RunningStatistics::CodeBlock* block;
+  size_t blocks;
+  const uint16_t* counts;
+  size_t count_size;
+};
+
 template <typename AddBlock>
 class BlockSums {
  public:
-  [[gnu::always_inline]] BlockSums(const int32_t* code, size_t begin, size_t end,
-                                   const ChannelInfo& channel, float average, AddBlock add_block)
-      : code_(code), end_(end), channel_(channel), average_(average), add_block_(add_block) {
-    if (begin < end) {
-      // In locals, which the compiler keeps in vector registers.
-      int32_t lowest = code[begin];
-      int32_t highest = code[begin];
-      size_t i = begin;
-      // Up to a 32-byte line first: sample 1 sits 4 bytes into the buffer, and loads across
-      // lines would take half again as long.
-      for (; i < end && reinterpret_cast<uintptr_t>(code + i) % 32 != 0; ++i) {
-        lowest = std::min(lowest, code[i]);
-        highest = std::max(highest, code[i]);
-      }
-      const size_t lines = i + (end - i) / 8 * 8;
-      if (lines > i) {
-        const auto* aligned = static_cast<const int32_t*>(__builtin_assume_aligned(code + i, 32));
-        for (size_t j = 0; j < lines - i; ++j) {
-          lowest = std::min(lowest, aligned[j]);
-          highest = std::max(highest, aligned[j]);
-        }
-      }
-      for (i = lines; i < end; ++i) {
-        lowest = std::min(lowest, code[i]);
-        highest = std::max(highest, code[i]);
-      }
-      lowest_ = lowest;
-      codes_ = int64_t{highest} - lowest + 1;
-    }
-  }
+  // lowest..highest is the range of the codes as the running figures saw them; a code outside it
+  // (a buffer changed since) reads the refused entry past the table's end.
+  [[gnu::always_inline]] BlockSums(const int32_t* code, size_t end, int32_t lowest, int32_t highest,
+                                   const CodeCounts& counted, const ChannelInfo& channel,
+                                   float average, AddBlock add_block)
+      : code_(code),
+        counted_(counted),
+        end_(end),
+        channel_(channel),
+        average_(average),
+        add_block_(add_block),
+        lowest_(lowest),
+        codes_(int64_t{highest} - lowest + 1) {}
 
   [[gnu::always_inline]] float Sum(size_t begin) {
     size_t i = begin;
-    for (; i + kRunTerms <= end_; i += kRunTerms) {
-      if (FromTable(i, kRunTerms)) continue;
-      for (size_t j = i; j < i + kRunTerms; j += kBlockTerms) Block(j);
+    while (i + kRunTerms <= end_) {
+      if (FromCounts(i)) {
+        i += kCodeBlockTerms;
+        continue;
+      }
+      if (!FromTable(i, kRunTerms)) {
+        for (size_t j = i; j < i + kRunTerms; j += kBlockTerms) Block(j);
+      }
+      i += kRunTerms;
     }
     for (; i + kBlockTerms <= end_; i += kBlockTerms) Block(i);
     return SquaresLoop(code_, i, end_, channel_, average_, sum_);
@@ -303,9 +343,8 @@ class BlockSums {
     growth_ = (static_cast<double>(sum_) - before) / kBlockTerms;
   }
 
-  // Terms [at, at + count) from the table of the sum's unit, built first if it will pay.
-  [[gnu::always_inline]] bool FromTable(size_t at, size_t count) {
-    Units u;
+  // The table of the sum's unit, built first if it will pay; false when there is none.
+  [[gnu::always_inline]] bool Tabled(size_t at, Units& u) {
     if (codes_ > kTableCodes || !UnitsOf(sum_, u)) return false;
     if (!tabled_ || u.e != table_e_) {
       // Worth it when the sum stays in this unit for a few terms per entry, judged from the
@@ -314,21 +353,64 @@ class BlockSums {
       const double terms = static_cast<double>(kTermsPerEntry) * static_cast<double>(codes_);
       if (static_cast<double>(end_ - at) < terms || !(room > growth_ * terms)) return false;
       FillUnitsTable(table_, lowest_, codes_, channel_, average_, u.to_units);
+      table_[codes_] = kUnitsRefused;
       table_e_ = u.e;
       tabled_ = true;
     }
-    // Every code of the call lies in lowest_..highest, so each index is within the table.
+    return true;
+  }
+
+  // The block of kCodeBlockTerms terms from `at` (term 1 of a block) from its code counts and the
+  // table: the same whole units as the table's entries term by term, one addition per code.
+  [[gnu::always_inline]] bool FromCounts(size_t at) {
+    if ((at - 1) % kCodeBlockTerms != 0) return false;
+    const size_t j = (at - 1) / kCodeBlockTerms;
+    if (j >= counted_.blocks || at + kCodeBlockTerms > end_) return false;
+    const RunningStatistics::CodeBlock& b = counted_.block[j];
+    // Its codes within the table's range and its counts within theirs, or the terms are read.
+    const int64_t from = int64_t{b.lowest} - lowest_;
+    if (b.codes <= 0 || from < 0 || from + b.codes > codes_ || b.first > counted_.count_size ||
+        static_cast<size_t>(b.codes) > counted_.count_size - b.first) {
+      return false;
+    }
+    Units u;
+    if (!Tabled(at, u)) return false;
+    const uint16_t* count = counted_.counts + b.first;
+    const int64_t* entry = table_ + from;
+    int64_t k0 = 0, k1 = 0;
+    int32_t c = 0;
+    for (; c + 2 <= b.codes; c += 2) {
+      k0 += count[c] * entry[c];
+      k1 += count[c + 1] * entry[c + 1];
+    }
+    if (c < b.codes) k0 += count[c] * entry[c];
+    const float before = sum_;
+    if (!AddUnits(u, static_cast<double>(k0 + k1), sum_)) return false;
+    growth_ = (static_cast<double>(sum_) - before) / kCodeBlockTerms;
+    return true;
+  }
+
+  // Terms [at, at + count) from the table of the sum's unit, built first if it will pay.
+  [[gnu::always_inline]] bool FromTable(size_t at, size_t count) {
+    Units u;
+    if (!Tabled(at, u)) return false;
+    // An index outside 0..codes_ - 1 (a code outside the range) is taken to entry codes_, the
+    // refused one, so whatever the buffers hold each index is within the table.
     const int64_t* entry = table_;
     const int64_t lowest = lowest_;
+    const uint64_t last = static_cast<uint64_t>(codes_);
+    const auto at_code = [&](int64_t c) {
+      return entry[std::min(static_cast<uint64_t>(c - lowest), last)];
+    };
     int64_t k0 = 0, k1 = 0, k2 = 0, k3 = 0;
     for (size_t j = at; j < at + count; j += 4) {
       // Two codes a load: the loads are what limits this loop.
       const int64_t a = PairOfCodes(code_ + j);
       const int64_t b = PairOfCodes(code_ + j + 2);
-      k0 += entry[static_cast<int32_t>(a) - lowest];
-      k1 += entry[(a >> 32) - lowest];
-      k2 += entry[static_cast<int32_t>(b) - lowest];
-      k3 += entry[(b >> 32) - lowest];
+      k0 += at_code(static_cast<int32_t>(a));
+      k1 += at_code(a >> 32);
+      k2 += at_code(static_cast<int32_t>(b));
+      k3 += at_code(b >> 32);
     }
     const float before = sum_;
     if (!AddUnits(u, static_cast<double>((k0 + k1) + (k2 + k3)), sum_)) return false;
@@ -337,6 +419,7 @@ class BlockSums {
   }
 
   const int32_t* code_;
+  CodeCounts counted_;
   size_t end_;
   const ChannelInfo& channel_;
   float average_;
@@ -352,28 +435,34 @@ class BlockSums {
 
 template <typename AddBlock>
 [[gnu::always_inline]] inline float SquaresInBlocks(const int32_t* code, size_t begin, size_t end,
+                                                    const CodeRange& range,
+                                                    const CodeCounts& counted,
                                                     const ChannelInfo& channel, float average,
                                                     AddBlock add_block) {
-  BlockSums<AddBlock> sums(code, begin, end, channel, average, add_block);
+  BlockSums<AddBlock> sums(code, end, range.lowest, range.highest, counted, channel, average,
+                           add_block);
   return sums.Sum(begin);
 }
 
 __attribute__((target("avx2"))) float SquaresAvx2(const int32_t* code, size_t begin, size_t end,
+                                                  const CodeRange& range, const CodeCounts& counted,
                                                   const ChannelInfo& channel, float average) {
   const int32_t offset = channel.offset;
   const float scale = channel.scale;
-  return SquaresInBlocks(code, begin, end, channel, average, [=](size_t at, size_t n, float& sum) {
-    return AddBlockAvx2(code, at, n, offset, scale, average, sum);
-  });
+  return SquaresInBlocks(code, begin, end, range, counted, channel, average,
+                         [=](size_t at, size_t n, float& sum) {
+                           return AddBlockAvx2(code, at, n, offset, scale, average, sum);
+                         });
 }
 
-float SquaresPlain(const int32_t* code, size_t begin, size_t end, const ChannelInfo& channel,
-                   float average) {
+float SquaresPlain(const int32_t* code, size_t begin, size_t end, const CodeRange& range,
+                   const CodeCounts& counted, const ChannelInfo& channel, float average) {
   const double offset = static_cast<double>(channel.offset);
   const double scale = static_cast<double>(channel.scale);
-  return SquaresInBlocks(code, begin, end, channel, average, [=](size_t at, size_t n, float& sum) {
-    return AddBlockPlain(code, at, n, offset, scale, average, sum);
-  });
+  return SquaresInBlocks(code, begin, end, range, counted, channel, average,
+                         [=](size_t at, size_t n, float& sum) {
+                           return AddBlockPlain(code, at, n, offset, scale, average, sum);
+                         });
 }
 
 std::atomic<bool>& Avx2Squares() {
@@ -381,14 +470,15 @@ std::atomic<bool>& Avx2Squares() {
   return on;
 }
 
-// Samples [begin, end): the loop's sum of squared deviations from `average`, from 0.
-float SumOfSquares(const int32_t* code, size_t begin, size_t end, const ChannelInfo& channel,
-                   float average) {
+// Samples [begin, end): the loop's sum of squared deviations from `average`, from 0. `range` is
+// that of their codes as the running figures took it; it only decides where a table pays.
+float SumOfSquares(const int32_t* code, size_t begin, size_t end, const CodeRange& range,
+                   const CodeCounts& counted, const ChannelInfo& channel, float average) {
   const bool float_codes = channel.offset >= -kFloatCodes && channel.offset <= kFloatCodes;
   if (float_codes && Avx2Squares().load(std::memory_order_relaxed)) {
-    return SquaresAvx2(code, begin, end, channel, average);
+    return SquaresAvx2(code, begin, end, range, counted, channel, average);
   }
-  return SquaresPlain(code, begin, end, channel, average);
+  return SquaresPlain(code, begin, end, range, counted, channel, average);
 }
 
 }  // namespace
@@ -402,7 +492,7 @@ bool UseVectorSquares(bool avx2) {
 bool ExtendStatistics(RunningStatistics& running, std::span<const float> values,
                       std::span<const int32_t> codes, int32_t n) {
   if (n < running.count || !Holds(values, codes, n)) return false;
-  Fold(running, values.data(), codes.data(), n);
+  Fold(running, values.data(), codes.data(), n, true);
   return true;
 }
 
@@ -423,8 +513,19 @@ StatisticsResult ComputeStatistics(std::span<const float> values, std::span<cons
   r.computed = true;
   const size_t count = static_cast<size_t>(n);
 
-  RunningStatistics run = from.count <= n ? from : RunningStatistics{};
-  Fold(run, values.data(), codes.data(), n);
+  // The running figures without the block counts, which are read from `from` where they hold.
+  const bool carried = from.count <= n;
+  RunningStatistics run;
+  if (carried) {
+    run.count = from.count;
+    run.sum = from.sum;
+    run.minimum = from.minimum;
+    run.maximum = from.maximum;
+    run.raw_squares = from.raw_squares;
+    run.lowest_code = from.lowest_code;
+    run.highest_code = from.highest_code;
+  }
+  Fold(run, values.data(), codes.data(), n, false);
   r.minimum = run.minimum;
   r.maximum = run.maximum;
   r.average = run.sum / static_cast<float>(n);
@@ -438,7 +539,14 @@ StatisticsResult ComputeStatistics(std::span<const float> values, std::span<cons
 
   if (channel == nullptr) return r;  // nothing to convert the codes with: no RMS figure
   // Re-converted from the raw codes with the channel's present scale and offset.
-  const float sum_squares = SumOfSquares(code, 1, count + 1, *channel, r.average);
+  // Only the blocks within from.count, whose codes are those counted.
+  const size_t counted =
+      carried ? std::min(from.code_blocks.size(), static_cast<size_t>(from.count / kCodeBlockTerms))
+              : 0;
+  const CodeCounts blocks{from.code_blocks.data(), counted, from.block_counts.data(),
+                          from.block_counts.size()};
+  const float sum_squares = SumOfSquares(code, 1, count + 1, {run.lowest_code, run.highest_code},
+                                         blocks, *channel, r.average);
   r.sum_squares = sum_squares;
   const float mean_square = static_cast<float>(static_cast<double>(sum_squares) / n);
   r.ac_rms = static_cast<float>(std::sqrt(static_cast<double>(mean_square)));

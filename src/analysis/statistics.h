@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/state.h"
 
@@ -43,6 +44,20 @@ struct RunningStatistics {
   float minimum = 0.0f;
   float maximum = 0.0f;
   double raw_squares = 0.0;
+  // The lowest and highest raw code of samples 1..count: the range of the RMS sum's table.
+  int32_t lowest_code = 0;
+  int32_t highest_code = 0;
+  // How often each code occurs in each whole block of kCodeBlockTerms samples folded (block j
+  // holds samples j * kCodeBlockTerms + 1 on): the RMS sum adds a block whose terms stay in one
+  // unit of its float sum from these counts, without reading its codes again.
+  static constexpr int32_t kCodeBlockTerms = 2048;
+  struct CodeBlock {
+    int32_t lowest = 0;  // the block's lowest code
+    int32_t codes = 0;   // its highest less its lowest plus one; 0 when too wide to be counted
+    size_t first = 0;    // where its counts begin in block_counts
+  };
+  std::vector<CodeBlock> code_blocks;
+  std::vector<uint16_t> block_counts;
 };
 
 // Folds samples running.count + 1..n into `running`. False, folding nothing, when n is below the
@@ -55,8 +70,9 @@ bool ExtendStatistics(RunningStatistics& running, std::span<const float> values,
 // average is taken over all n samples again: each of its terms is a deviation from the average of
 // all n, rounded to float, and its float sum rounds after every term, so no part of it carries
 // over from a smaller count. That sum is added in whole units of the float sum, many terms at
-// once (statistics.cpp says why that gives the same float), so a refresh over a long run costs a
-// fraction of a nanosecond a sample.
+// once (statistics.cpp says why that gives the same float), and a block of `from`'s counted codes
+// whose terms stay in one unit is added from its counts, one addition per code; so a refresh over
+// a long run costs a fraction of a nanosecond a sample.
 StatisticsResult ComputeStatistics(std::span<const float> values, std::span<const int32_t> codes,
                                    int32_t n, const ChannelInfo* channel, RmsRule rule,
                                    const RunningStatistics& from);

@@ -375,6 +375,85 @@ TEST_P(SumOfSquares, IsTheLoopsBitForBit) {
   UseVectorSquares(true);
 }
 
+// The figures carried as a run's panel carries them, each refresh folding the samples up to the
+// last refresh and taking the rest from the buffers: the same bits as taken afresh, and the loop's
+// sum of squares, whether the samples since lie inside the codes folded or outside them.
+TEST_P(SumOfSquares, FromRunningFiguresIsTheLoopsBitForBit) {
+  const SquaresCase& c = GetParam();
+  std::mt19937 rng(12345);
+  const ChannelInfo channel{c.scale, c.offset, "", ""};
+  std::vector<float> values(static_cast<size_t>(c.n));
+  std::vector<int32_t> codes(static_cast<size_t>(c.n) + 1, 0);
+  for (int32_t k = 1; k <= c.n; ++k) {
+    codes[static_cast<size_t>(k)] = c.code(k, rng);
+    values[static_cast<size_t>(k - 1)] = CodeToUnits(codes[static_cast<size_t>(k)], channel);
+  }
+  for (const bool avx2 : {true, false}) {
+    if (!UseVectorSquares(avx2)) continue;
+    RunningStatistics running;
+    int32_t folded = 0;
+    for (int32_t n = 1; n <= c.n; n += (n < 300 ? 1 : 250)) {
+      if (folded > 0) ASSERT_TRUE(ExtendStatistics(running, values, codes, folded));
+      const StatisticsResult r =
+          ComputeStatistics(values, codes, n, &channel, RmsRule::kAboutAverage, running);
+      const StatisticsResult fresh =
+          ComputeStatistics(values, codes, n, &channel, RmsRule::kAboutAverage);
+      float sum = 0.0f;
+      for (int32_t i = 1; i <= n; ++i) {
+        const float v = static_cast<float>(
+            static_cast<double>(static_cast<int64_t>(codes[static_cast<size_t>(i)]) - c.offset) *
+            c.scale);
+        const float d = v - r.average;
+        sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(d) * d);
+      }
+      ASSERT_EQ(std::bit_cast<uint32_t>(r.sum_squares), std::bit_cast<uint32_t>(sum))
+          << n << (avx2 ? " avx2" : " plain");
+      ASSERT_EQ(std::bit_cast<uint32_t>(r.average), std::bit_cast<uint32_t>(fresh.average)) << n;
+      ASSERT_EQ(std::bit_cast<uint32_t>(r.minimum), std::bit_cast<uint32_t>(fresh.minimum)) << n;
+      ASSERT_EQ(std::bit_cast<uint32_t>(r.maximum), std::bit_cast<uint32_t>(fresh.maximum)) << n;
+      ASSERT_EQ(std::bit_cast<uint32_t>(r.ac_rms), std::bit_cast<uint32_t>(fresh.ac_rms)) << n;
+      folded = n;
+    }
+  }
+  UseVectorSquares(true);
+}
+
+// Running figures of codes that have changed since (a caller's fault) still index only within
+// the sum's table: codes past the range they were folded with go the term-wise way, so where no
+// counted block changed the sum is still the loop's over the codes as they are.
+TEST(SumOfSquaresFromRunning, CodesOutsideTheFoldedRangeStayTheLoops) {
+  const ChannelInfo channel{1.0f / 820.0f, 2048, "", ""};
+  for (const int32_t changed : {9000, -9000, 2047, 2050, 2147483647}) {
+    for (const bool avx2 : {true, false}) {
+      if (!UseVectorSquares(avx2)) continue;
+      const int32_t n = 6000;
+      std::vector<float> values(n);
+      std::vector<int32_t> codes(n + 1);
+      for (int32_t k = 1; k <= n; ++k) {
+        codes[static_cast<size_t>(k)] = 2048 + k % 2;
+        values[static_cast<size_t>(k - 1)] = CodeToUnits(codes[static_cast<size_t>(k)], channel);
+      }
+      RunningStatistics running;
+      ASSERT_TRUE(ExtendStatistics(running, values, codes, 5000));
+      // Past the two counted blocks, within the folded samples.
+      for (const size_t k : {4200, 4400, 4401, 4999}) codes[k] = changed;
+      const StatisticsResult r =
+          ComputeStatistics(values, codes, n, &channel, RmsRule::kAboutAverage, running);
+      float sum = 0.0f;
+      for (int32_t i = 1; i <= n; ++i) {
+        const float v = static_cast<float>(
+            static_cast<double>(static_cast<int64_t>(codes[static_cast<size_t>(i)]) - 2048) *
+            channel.scale);
+        const float d = v - r.average;
+        sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(d) * d);
+      }
+      ASSERT_EQ(std::bit_cast<uint32_t>(r.sum_squares), std::bit_cast<uint32_t>(sum))
+          << changed << (avx2 ? " avx2" : " plain");
+    }
+  }
+  UseVectorSquares(true);
+}
+
 // Codes about 2048 with a normal spread of `sd`.
 std::function<int32_t(int32_t, std::mt19937&)> Noise(double sd) {
   return [sd](int32_t, std::mt19937& rng) {
@@ -418,7 +497,23 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         SquaresCase{"Constant", 0.37f, 12, 5000, [](int32_t, std::mt19937&) { return 777; }},
         SquaresCase{"SpikeAfterQuiet", 0.01f, 2048, 20000,
-                    [](int32_t k, std::mt19937&) { return k == 15000 ? 4095 : 2048 + k % 2; }}),
+                    [](int32_t k, std::mt19937&) { return k == 15000 ? 4095 : 2048 + k % 2; }},
+        SquaresCase{"FarSpikeAfterQuiet", 1.0f / 820.0f, 2048, 6000,
+                    [](int32_t k, std::mt19937&) { return k == 3001 ? 9000 : 2048 + k % 2; }},
+        SquaresCase{"FarDipAfterQuiet", 1.0f / 820.0f, 2048, 6000,
+                    [](int32_t k, std::mt19937&) { return k == 3001 ? -9000 : 2048 + k % 2; }},
+        SquaresCase{"DriftingNoise", 1.0f / 820.0f, 2048, 40000,
+                    [](int32_t k, std::mt19937& rng) {
+                      return 1500 + k / 40 +
+                             static_cast<int32_t>(
+                                 std::lround(std::normal_distribution<double>(0, 20)(rng)));
+                    }},
+        SquaresCase{"NarrowThenWide", 1.0f / 820.0f, 2048, 30000,
+                    [](int32_t k, std::mt19937& rng) {
+                      const double sd = k <= 12000 ? 5.0 : 700.0;
+                      return 2048 + static_cast<int32_t>(
+                                        std::lround(std::normal_distribution<double>(0, sd)(rng)));
+                    }}),
     [](const testing::TestParamInfo<SquaresCase>& p) { return p.param.name; });
 
 }  // namespace
