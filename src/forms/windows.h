@@ -36,6 +36,9 @@ class Windows : public WindowList {
   virtual frmRecordDesign& frmRecord() = 0;    // a recording's strip chart and readouts
   virtual frmDensityDesign& frmDensity() = 0;  // the noise density plot
   virtual frmAllanDesign& frmAllan() = 0;      // the Allan deviation plot
+  // The main window constructed, not loaded: its next reference runs its Form_Load. Null where
+  // windows are only made by reference.
+  virtual tk::Form* ConstructMainWindow() { return nullptr; }
 };
 
 // The program's window table (the ui layer sets Program::windows to one). Like the pointer it

@@ -66,6 +66,10 @@ class App {
   // Question boxes, which need their answer, are never held. The headless backend records each
   // message at once.
   virtual void HoldMessages(bool /*hold*/) {}
+  // Builds a form's window and controls, hidden, while the backend next waits on the window
+  // system (start-up's message window waiting to be painted), so that its load step only fills
+  // and shows them. A backend that never waits does nothing.
+  virtual void BindWhileWaiting(Form& /*form*/) {}
   // A question box; returns the button chosen, 0 to 2, when it is dismissed. Escape and the
   // close box choose the last button.
   virtual int Ask(const Question& question) = 0;

@@ -19,6 +19,9 @@ void Main(Program& p, const StartOptions& start) {
   ui::frmMsg& msg = ui::Handlers(forms::WindowsOf(p).frmMsg());
   msg.lblMsg.SetCaption("\r\nCalibrating a delay sub routine.\r\n");
   msg.lblMsg.SetCaption(msg.lblMsg.caption() + "3 second delay.");
+  // The main window's widgets are built, hidden, while the window system brings up the message
+  // window; its load step below runs where it always did.
+  if (tk::Form* main = forms::WindowsOf(p).ConstructMainWindow()) p.app.BindWhileWaiting(*main);
   msg.Show();
   // Once, so that the window is painted before the calibration holds the thread.
   p.app.DoEvents();

@@ -1,6 +1,8 @@
 #include "ui/program_windows.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 #include "core/program.h"
 
@@ -13,12 +15,21 @@ ProgramWindows::ProgramWindows(Program& p) : p_(p) {}
 ProgramWindows::~ProgramWindows() = default;
 
 template <class F>
-F& ProgramWindows::Get(std::unique_ptr<F>& slot, bool* closed) {
-  if (slot) return *slot;
+F& ProgramWindows::Construct(std::unique_ptr<F>& slot) {
   if (graveyard_.size() > 1) graveyard_.erase(graveyard_.begin(), graveyard_.end() - 1);
   slot = std::make_unique<F>(p_);
-  F& form = *slot;
-  form.on_unloaded = [this](tk::Form& f) { Drop(f); };
+  slot->on_unloaded = [this](tk::Form& f) { Drop(f); };
+  return *slot;
+}
+
+template <class F>
+F& ProgramWindows::Get(std::unique_ptr<F>& slot, bool* closed) {
+  bool constructed = false;
+  if constexpr (std::is_same_v<F, ui::mdiAnalyzer>) {
+    constructed = slot && std::exchange(main_constructed_, false);
+  }
+  if (slot && !constructed) return *slot;
+  F& form = constructed ? *slot : Construct(slot);
   // In the list before its Form_Load runs, so that the load step can refer to the window itself.
   load_order_.push_back(&form);
   form.Load();
@@ -55,6 +66,12 @@ void ProgramWindows::Drop(tk::Form& form) {
 }
 
 ui::mdiAnalyzer& ProgramWindows::mdiAnalyzer() { return Get(mdi_analyzer_); }
+
+tk::Form* ProgramWindows::ConstructMainWindow() {
+  if (mdi_analyzer_) return mdi_analyzer_.get();
+  main_constructed_ = true;
+  return &Construct(mdi_analyzer_);
+}
 ui::frmMsg& ProgramWindows::frmMsg() { return Get(frm_msg_); }
 ui::frmData& ProgramWindows::frmData() { return Get(frm_data_, &data_closed_); }
 ui::frmFFT& ProgramWindows::frmFFT() { return Get(frm_fft_, &fft_closed_); }

@@ -30,6 +30,7 @@ class ProgramWindows : public forms::Windows {
   ~ProgramWindows() override;
 
   ui::mdiAnalyzer& mdiAnalyzer() override;
+  tk::Form* ConstructMainWindow() override;
   ui::frmMsg& frmMsg() override;
   ui::frmData& frmData() override;
   ui::frmFFT& frmFFT() override;
@@ -47,6 +48,8 @@ class ProgramWindows : public forms::Windows {
  private:
   template <class F>
   F& Get(std::unique_ptr<F>& slot, bool* closed = nullptr);
+  template <class F>
+  F& Construct(std::unique_ptr<F>& slot);
   // Moves an unloaded window out of its slot and the load order.
   void Drop(tk::Form& form);
 
@@ -64,6 +67,8 @@ class ProgramWindows : public forms::Windows {
   std::unique_ptr<ui::frmDensity> frm_density_;
   std::unique_ptr<ui::frmAllan> frm_allan_;
   std::vector<tk::Form*> load_order_;
+  // Constructed by ConstructMainWindow and not loaded yet.
+  bool main_constructed_ = false;
   // A plot window that was unloaded while the main window stood: made anew, it is shown again.
   bool data_closed_ = false;
   bool fft_closed_ = false;

@@ -3,13 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +28,7 @@
 #include "program_rig.h"
 #include "toolkit_qt/qt_test_env.h"
 #include "ui/mdi_analyzer.h"
+#include "ui/program_windows.h"
 #include "ui/sysinfo_fake.h"
 
 namespace {
@@ -158,5 +167,156 @@ TEST_F(FirstStartQtTest, CardDialogOfTheLoadStepComesOverTheMainWindow) {
   }
   EXPECT_TRUE(forms::WindowsOf(*p_).frmData().visible());
 }
+
+// The program's windows, with the main window made ahead of its load step or only when it is
+// first referred to, as a program without that step would.
+class StartWindows : public ui::ProgramWindows {
+ public:
+  StartWindows(Program& p, bool ahead) : ui::ProgramWindows(p), ahead_(ahead) {}
+  tk::Form* ConstructMainWindow() override {
+    constructed = ahead_ ? ui::ProgramWindows::ConstructMainWindow() : nullptr;
+    return constructed;
+  }
+  tk::Form* constructed = nullptr;
+
+ private:
+  bool ahead_;
+};
+
+// Every widget of the main window and its child windows, and every menu item, as the user
+// meets them: the kind, name, place, state and text of each.
+std::vector<std::string> MainWindowLook(QWidget* main) {
+  std::vector<std::string> look;
+  if (main == nullptr) return look;
+  auto line = [&look](const QObject* o, const QString& what) {
+    look.push_back((QString::fromLatin1(o->metaObject()->className()) + QLatin1Char(' ') +
+                    o->objectName() + QLatin1Char(' ') + what)
+                       .toStdString());
+  };
+  line(main, QStringLiteral("%1 %2x%3 %4")
+                 .arg(main->windowTitle())
+                 .arg(main->width())
+                 .arg(main->height())
+                 .arg(main->isVisible()));
+  for (const QWidget* w : main->findChildren<QWidget*>()) {
+    if (qobject_cast<const QMenu*>(w) != nullptr) continue;  // its actions below
+    QString text;
+    if (auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
+      text = b->text() + (b->isChecked() ? QStringLiteral(" [x]") : QString());
+    }
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) text = e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(w)) {
+      text = QStringLiteral("%1 of %2").arg(c->currentText()).arg(c->count());
+    }
+    const QRect g = w->geometry();
+    line(w, QStringLiteral("(%1,%2 %3x%4) shown %5 enabled %6 '%7' '%8'")
+                .arg(g.x())
+                .arg(g.y())
+                .arg(g.width())
+                .arg(g.height())
+                .arg(w->isVisible())
+                .arg(w->isEnabled())
+                .arg(text)
+                .arg(w->windowTitle()));
+  }
+  std::function<void(const QMenu*, int)> menu = [&](const QMenu* m, int depth) {
+    for (const QAction* a : m->actions()) {
+      line(a, QStringLiteral("%1'%2' shown %3 enabled %4 checked %5")
+                  .arg(QString(depth, QLatin1Char(' ')))
+                  .arg(a->text())
+                  .arg(a->isVisible())
+                  .arg(a->isEnabled())
+                  .arg(a->isChecked()));
+      if (a->menu() != nullptr) menu(a->menu(), depth + 1);
+    }
+  };
+  if (auto* bar = main->findChild<QMenuBar*>()) {
+    for (const QAction* a : bar->actions()) {
+      line(a, QStringLiteral("title '%1' shown %2 enabled %3")
+                  .arg(a->text())
+                  .arg(a->isVisible())
+                  .arg(a->isEnabled()));
+      if (a->menu() != nullptr) menu(a->menu(), 1);
+    }
+  }
+  return look;
+}
+
+// A start whose main window was built while the message window came up ends as a start that
+// built it in its load step: the same widgets, texts, places, states, menus and messages.
+class StartAheadTest : public FirstStartQtTest, public testing::WithParamInterface<const char*> {
+ protected:
+  struct Seen {
+    std::vector<std::string> look;
+    std::vector<std::string> boxes;
+    bool bound_before_load = false;
+  };
+  Seen StartWith(bool ahead) {
+    {
+      // What an earlier start wrote at its exit (settings, plot layout) is gone.
+      QDir dir(dir_.path());
+      for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) dir.remove(name);
+      if (GetParam()[0] != 0) {
+        QFile cfg(dir_.filePath(QStringLiteral("ZephrinEval.cfg")));
+        EXPECT_TRUE(cfg.open(QIODevice::WriteOnly));
+        cfg.write(GetParam());
+      }
+    }
+    boxes_.clear();
+    closer_.setInterval(5);
+    QObject::disconnect(&closer_, nullptr, nullptr, nullptr);
+    QObject::connect(&closer_, &QTimer::timeout, [this] { NoteAndClose(); });
+    closer_.start();
+    platform::Services os;
+    os.clock = &clock_;
+    os.sysinfo = &sysinfo_;
+    p_.reset();
+    Pump();
+    p_ = std::make_unique<Program>(TestApp(), os);
+    auto windows = std::make_unique<StartWindows>(*p_, ahead);
+    StartWindows* list = windows.get();
+    p_->windows = std::move(windows);
+    Seen seen;
+    StartOptions start;
+    start.caption_note = " [simulated bench]";
+    // The load step has not run yet here: what exists of the main window was made ahead.
+    start.after_settings = [&seen, list](ProgramState&) {
+      seen.bound_before_load =
+          list->constructed != nullptr && TestApp().FormWidget(*list->constructed) != nullptr;
+    };
+    Main(*p_, start);
+    Pump();
+    seen.look = MainWindowLook(TestApp().FormWidget(forms::WindowsOf(*p_).mdiAnalyzer()));
+    for (const SeenBox& box : boxes_) seen.boxes.push_back(box.text + " | " + box.caption);
+    closer_.stop();
+    forms::WindowsOf(*p_).mdiAnalyzer().Unload();
+    Pump();
+    return seen;
+  }
+};
+
+TEST_P(StartAheadTest, EndsAsAStartThatBuildsTheMainWindowInItsLoadStep) {
+  const Seen ahead = StartWith(true);
+  const Seen later = StartWith(false);
+  EXPECT_TRUE(ahead.bound_before_load);
+  EXPECT_FALSE(later.bound_before_load);
+  ASSERT_FALSE(ahead.look.empty());
+  EXPECT_EQ(ahead.look, later.look);
+  EXPECT_EQ(ahead.boxes, later.boxes);
+}
+
+// No settings file (the first start), a saved parallel link, a saved USB link with no card.
+constexpr const char* kStartSettings[] = {
+    "",
+    "Device = QV7730\r\nInterface = 1\r\nPort Address = 888\r\nPlot Samples = 2048\r\n",
+    "Device = QV2410\r\nInterface = 2\r\n",
+};
+constexpr const char* kStartNames[] = {"NoSettings", "SavedParallel", "SavedUsb"};
+
+INSTANTIATE_TEST_SUITE_P(Settings, StartAheadTest, testing::ValuesIn(kStartSettings),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(kStartNames[info.index]);
+                         });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "toolkit/form.h"
 #include "toolkit/qt/accessibility.h"
@@ -98,7 +99,16 @@ FormBinding& Backend::Bind(Form& form) {
   return *binding;
 }
 
+void Backend::BindWaitingForm() {
+  Form* form = std::exchange(bind_while_waiting, nullptr);
+  if (form == nullptr || Find(*form) != nullptr) return;
+  Bind(*form);
+  bound_ahead_ = form;
+}
+
 void Backend::Dispose(const Form& form, bool model_alive) {
+  if (&form == bind_while_waiting) bind_while_waiting = nullptr;
+  if (&form == bound_ahead_) bound_ahead_ = nullptr;
   auto it = bindings_.find(&form);
   if (it != bindings_.end()) {
     FormBinding* binding = it->second;

@@ -49,6 +49,13 @@ class Backend {
   // The binding whose window (QMainWindow, QMdiSubWindow or QDialog) is `window`, or null.
   FormBinding* FindByWindow(const QWidget* window) const;
   FormBinding& Bind(Form& form);
+  // The form BindWhileWaiting named, bound now if it is not yet; called while a shown window
+  // waits for the window system to expose it.
+  void BindWaitingForm();
+  // Bound by BindWaitingForm, and its geometry not yet changed by the program since.
+  bool bound_ahead(const Form& form) const { return &form == bound_ahead_; }
+  void ClearBoundAhead() { bound_ahead_ = nullptr; }
+  Form* bind_while_waiting = nullptr;
   // The form was unloaded (model alive) or destroyed (model gone): its views detach and its
   // widgets go.
   void Dispose(const Form& form, bool model_alive);
@@ -78,6 +85,7 @@ class Backend {
   std::unique_ptr<QApplication> qapp_;
   std::unordered_map<const Form*, FormBinding*> bindings_;  // made and disposed here
   MainShell shell_;
+  const Form* bound_ahead_ = nullptr;
 };
 
 }  // namespace tk::qt

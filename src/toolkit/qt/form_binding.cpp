@@ -1,11 +1,16 @@
 #include "toolkit/qt/form_binding.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -95,7 +100,9 @@ FormBinding::FormBinding(Backend& backend, Form& form)
   form.SetView(this);
 }
 
-FormBinding::~FormBinding() = default;
+FormBinding::~FormBinding() {
+  if (prefault_.joinable()) prefault_.join();
+}
 
 TwipsScale& FormBinding::twips() const { return backend_.twips; }
 
@@ -738,6 +745,9 @@ void FormBinding::Show(bool modal) {
     while (top_ != nullptr && top_->isVisible() && top_->windowHandle() != nullptr &&
            !top_->windowHandle()->isExposed() && !deadline.hasExpired()) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      // The window system takes a few milliseconds to frame and expose it: time enough to
+      // build the widgets of a window shown later.
+      backend_.BindWaitingForm();
     }
     if (top_ != nullptr && top_->isVisible()) {
       top_->repaint();
@@ -762,6 +772,29 @@ void FormBinding::MapEarly() {
   applying_ = true;
   top_->show();
   applying_ = false;
+  PrefaultBackingStore();
+}
+
+void FormBinding::PrefaultBackingStore() {
+  // The first paint of a large window spends milliseconds in the kernel, a page fault for each
+  // page of its fresh backing store. Sized now, its pages are put in place by another thread while
+  // this one goes on filling the window; the memory's contents are left alone.
+  QBackingStore* store = top_->backingStore();
+  if (store == nullptr || prefault_.joinable()) return;
+  store->resize(top_->size());
+  QPaintDevice* device = store->paintDevice();
+  if (device == nullptr || device->devType() != QInternal::Image) return;
+  const auto* image = static_cast<const QImage*>(device);
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<uintptr_t>(image->constBits());
+  const auto size = static_cast<uintptr_t>(image->sizeInBytes());
+  if (begin == 0 || size == 0 || page == 0) return;
+  const uintptr_t first = begin / page * page;
+  const uintptr_t end = (begin + size + page - 1) / page * page;
+  prefault_ = std::thread([first, end] {
+    // Only the page tables change; a kernel without it says EINVAL and nothing happens.
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+  });
 }
 
 void FormBinding::Hide() {

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QWidget>
+#include <thread>
 #include <vector>
 
 #include "toolkit/form.h"
@@ -72,6 +73,7 @@ class FormBinding : public QObject, public View {
 
  private:
   void BuildMainWindow();
+  void PrefaultBackingStore();
   void BuildChildWindow();
   void BuildDialog();
   void BuildControls(Container& container, QWidget* parent);
@@ -120,6 +122,7 @@ class FormBinding : public QObject, public View {
   bool shown_ = false;
   bool mapped_early_ = false;
   QEventLoop* modal_loop_ = nullptr;
+  std::thread prefault_;  // joined before the binding goes
 };
 
 }  // namespace tk::qt

@@ -217,7 +217,8 @@ void QtApp::CloseOnSignals() {
     while (read(d.signal_fds[1], buf, sizeof buf) > 0) {
     }
     // As the close box does: the main form's unload handlers decide.
-    if (d.mdi_form != nullptr) {
+    // A main window bound ahead of its load step is not there yet for the model.
+    if (d.mdi_form != nullptr && !d.bound_ahead(*d.mdi_form)) {
       d.mdi_form->UserClose();
     } else if (d.exec_loop != nullptr) {
       d.exec_loop->quit();
@@ -715,6 +716,8 @@ void QtApp::Announce(const std::string& text) {
 
 void QtApp::ShowForm(Form& form) { impl_->Bind(form).Show(false); }
 
+void QtApp::BindWhileWaiting(Form& form) { impl_->bind_while_waiting = &form; }
+
 void QtApp::ShowModal(Form& form) {
   Impl& d = *impl_;
   FormBinding* main = d.mdi_form != nullptr ? d.Find(*d.mdi_form) : nullptr;
@@ -741,7 +744,9 @@ void QtApp::FormUnloaded(Form& form) { impl_->Dispose(form, true); }
 
 void QtApp::FormGeometryChanged(Form& form) {
   Impl& d = *impl_;
-  const bool first = d.Find(form) == nullptr;
+  // A window bound ahead of its load step counts as bound here.
+  const bool first = d.Find(form) == nullptr || d.bound_ahead(form);
+  if (d.bound_ahead(form)) d.ClearBoundAhead();
   FormBinding& binding = d.Bind(form);
   binding.ApplyGeometry();
   // The start-up's main window, placed by the first step of its load: mapped at once, so the

@@ -52,6 +52,7 @@ class QtApp final : public App {
                       const std::string& title) override;
   using App::MsgBoxWithHint;
   void HoldMessages(bool hold) override;
+  void BindWhileWaiting(Form& form) override;
   int Ask(const Question& question) override;
   void SetBusy(bool busy) override;
   float ScreenWidth() override;
