@@ -92,4 +92,10 @@ struct PlotView {
 
   // The noise windows, kNoiseDensityWindow and kAllanWindow.
   std::array<NoiseWindowMemory, 2> noise_windows;
+  // What those windows were last set to, kept here (and in the layout file) because their input
+  // comes only later: each window takes it when it loads and keeps it up to date.
+  std::array<bool, 2> noise_cursors{};  // cursors on, per noise window
+  double density_band_lo_hz = 1.0;      // the band whose mean density is read out
+  double density_band_hi_hz = 10.0;
+  int64_t density_segment = 0;  // samples per segment, a power of two; 0: follows the input
 };

@@ -10,6 +10,7 @@
 
 #include "core/channels.h"
 #include "core/format.h"
+#include "core/plot_view.h"
 #include "core/program.h"
 #include "forms/windows.h"
 #include "toolkit/app.h"
@@ -121,8 +122,8 @@ bool Usable(Program& p, const NoiseInput& input) {
 }
 
 // The mouse and keys of the plot reach the cursors; `redraw` draws the plot and them again.
-void WireNoiseCursors(forms::NoisePlotDesign& w, NoiseCursorPad& pad,
-                      std::function<void()> redraw) {
+void WireNoiseCursors(forms::NoisePlotDesign& w, NoiseCursorPad& pad, std::function<void()> redraw,
+                      std::function<void()> toggle) {
   w.pic1.SetToolTip("C: cursors on or off; right-click or the menu key: the plot's menu");
   w.pic1.on_mouse_down = [&w, &pad](int16_t b, int16_t, float x, float y) {
     if (b == tk::kRightButton) {
@@ -143,10 +144,9 @@ void WireNoiseCursors(forms::NoisePlotDesign& w, NoiseCursorPad& pad,
     drag(b, x, y);
     if (b == tk::kLeftButton) pad.dragging = 0;
   };
-  w.pic1.on_key_down = [&pad, redraw](int16_t key, int16_t shift) {
+  w.pic1.on_key_down = [&pad, redraw, toggle](int16_t key, int16_t shift) {
     if (key == kNoiseCursorKey && shift == 0) {
-      pad.cursors.on = !pad.cursors.on;
-      redraw();
+      toggle();
     } else if (plots::StepNoiseCursor(pad.frame, pad.xs, pad.cursors, pad.last, key)) {
       redraw();
     }
@@ -209,17 +209,34 @@ NoiseInput LastRunNoiseInput(const Program& p) {
 
 frmDensity::frmDensity(Program& p) : forms::frmDensityDesign(p.app), p_(p) {
   AddShortcut('S', false, [this] { SavePlotWindow(p_, PlotKind::kDensity); });
-  WireNoiseCursors(*this, pad_, [this] { Redraw(); });
+  WireNoiseCursors(
+      *this, pad_, [this] { Redraw(); }, [this] { ToggleCursors(); });
   WireNoiseMenu(*this, pad_, [this] { ToggleCursors(); });
   mnuBandSegment.on_click = [this] { AskPsdOptions(p_, *this); };
 }
 
 void frmDensity::ToggleCursors() {
   pad_.cursors.on = !pad_.cursors.on;
+  p_.plot_view.noise_cursors[kNoiseDensityWindow] = pad_.cursors.on;
   Redraw();
 }
 
-void frmDensity::Form_Load() { PlaceOverTheArea(p_, *this); }
+void frmDensity::Form_Load() {
+  // What the window was last set to, this session or the one before (the layout file).
+  const PlotView& v = p_.plot_view;
+  pad_.cursors.on = v.noise_cursors[kNoiseDensityWindow];
+  options_.band_lo_hz = v.density_band_lo_hz;
+  options_.band_hi_hz = v.density_band_hi_hz;
+  options_.segment = v.density_segment;
+  PlaceOverTheArea(p_, *this);
+}
+
+void frmDensity::KeepPsdOptions() {
+  PlotView& v = p_.plot_view;
+  v.density_band_lo_hz = options_.band_lo_hz;
+  v.density_band_hi_hz = options_.band_hi_hz;
+  v.density_segment = options_.segment;
+}
 
 void frmDensity::Form_Resize() {
   if (Relayout(*this, laid_out_width_, laid_out_height_)) Redraw();
@@ -229,11 +246,13 @@ void frmDensity::ShowInput(NoiseInput input) {
   input_ = std::move(input);
   // A segment chosen for another record that this one cannot hold gives way to the default.
   if (options_.segment > static_cast<int64_t>(input_.values.size())) options_.segment = 0;
+  KeepPsdOptions();
   Estimate();
 }
 
 void frmDensity::SetPsdOptions(const analysis::PsdOptions& options) {
   options_ = options;
+  KeepPsdOptions();
   Estimate();
 }
 
@@ -296,16 +315,21 @@ void frmDensity::Redraw() {
 
 frmAllan::frmAllan(Program& p) : forms::frmAllanDesign(p.app), p_(p) {
   AddShortcut('S', false, [this] { SavePlotWindow(p_, PlotKind::kAllan); });
-  WireNoiseCursors(*this, pad_, [this] { Redraw(); });
+  WireNoiseCursors(
+      *this, pad_, [this] { Redraw(); }, [this] { ToggleCursors(); });
   WireNoiseMenu(*this, pad_, [this] { ToggleCursors(); });
 }
 
 void frmAllan::ToggleCursors() {
   pad_.cursors.on = !pad_.cursors.on;
+  p_.plot_view.noise_cursors[kAllanWindow] = pad_.cursors.on;
   Redraw();
 }
 
-void frmAllan::Form_Load() { PlaceOverTheArea(p_, *this); }
+void frmAllan::Form_Load() {
+  pad_.cursors.on = p_.plot_view.noise_cursors[kAllanWindow];
+  PlaceOverTheArea(p_, *this);
+}
 
 void frmAllan::Form_Resize() {
   if (Relayout(*this, laid_out_width_, laid_out_height_)) Redraw();

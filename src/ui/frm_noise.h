@@ -71,6 +71,7 @@ class frmDensity final : public forms::frmDensityDesign {
   NoiseCursorPad pad_;
 
   void Estimate();
+  void KeepPsdOptions();  // into the plot view, which the layout file keeps
 
   Program& p_;
   NoiseInput input_;

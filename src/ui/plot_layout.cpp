@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/psd.h"
 #include "analysis/spectrum_window.h"
 #include "core/format.h"
 #include "core/plot_view.h"
@@ -158,6 +159,12 @@ std::optional<std::pair<float, float>> TwoLevels(const std::string& value) {
   return std::make_pair(static_cast<float>(pair->first), static_cast<float>(pair->second));
 }
 
+// A segment length the density can take: a power of two from the shortest to the longest.
+bool SegmentLength(int64_t n) {
+  return n >= analysis::kPsdShortestSegment && n <= analysis::kPsdLongestSegment &&
+         (n & (n - 1)) == 0;
+}
+
 void Place(tk::Form& f, const Placement& at) {
   if (!at.placed) return;
   f.Move(at.left, at.top, at.width, at.height);
@@ -198,6 +205,10 @@ std::string LayoutText(Program& p) {
     t += "spectrum.cursor_bins = " + General(v.bin_a) + " " + General(v.bin_b) + "\n";
     t += "spectrum.cursor_levels = " + Number(v.amplitude_a) + " " + Number(v.amplitude_b) + "\n";
   }
+  t += "density.cursors = " + flag(v.noise_cursors[kNoiseDensityWindow]) + "\n";
+  t += "density.band = " + Number(v.density_band_lo_hz) + " " + Number(v.density_band_hi_hz) + "\n";
+  t += "density.segment = " + std::to_string(v.density_segment) + "\n";
+  t += "allan.cursors = " + flag(v.noise_cursors[kAllanWindow]) + "\n";
   return t;
 }
 
@@ -259,6 +270,24 @@ void ApplyLayout(Program& p, std::string_view text) {
         v.bin_a = ab->first;
         v.bin_b = ab->second;
         v.spectrum_restored = true;
+      }
+    } else if (key == "density.cursors") {
+      v.noise_cursors[kNoiseDensityWindow] = Flag(value);
+    } else if (key == "allan.cursors") {
+      v.noise_cursors[kAllanWindow] = Flag(value);
+    } else if (key == "density.band") {
+      // The Nyquist frequency is the next input's: only a band no input could have is refused.
+      if (const auto band = TwoNumbers(value);
+          band && band->first >= 0 && band->first < band->second) {
+        v.density_band_lo_hz = band->first;
+        v.density_band_hi_hz = band->second;
+      }
+    } else if (key == "density.segment") {
+      if (const std::optional<double> n = WholeNumber(value);
+          n && *n == std::floor(*n) &&
+          (*n == 0 || (std::fabs(*n) <= static_cast<double>(analysis::kPsdLongestSegment) &&
+                       SegmentLength(static_cast<int64_t>(*n))))) {
+        v.density_segment = static_cast<int64_t>(*n);
       }
     } else if (key == "spectrum.cursor_levels") {
       if (const auto ab = TwoLevels(value)) {

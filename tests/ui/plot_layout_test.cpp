@@ -9,8 +9,10 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/fake_clock.h"
 #include "core/format.h"
@@ -23,6 +25,7 @@
 #include "toolkit/headless.h"
 #include "ui/frm_data.h"
 #include "ui/frm_fft.h"
+#include "ui/frm_noise.h"
 #include "ui/main_sequence.h"
 #include "ui/mdi_analyzer.h"
 #include "ui/plot_view_commands.h"
@@ -187,6 +190,10 @@ struct BadLayout {
   int32_t time_a, time_b;
   float level_a;
   int32_t bin_a, bin_b;
+  // The noise windows' keys (the plain ones unless a row says otherwise).
+  double band_lo = 1.0, band_hi = 10.0;
+  int64_t segment = 0;
+  bool density_cursors = false, allan_cursors = false;
 };
 void PrintTo(const BadLayout& c, std::ostream* os) { *os << c.name; }
 
@@ -207,6 +214,11 @@ TEST_P(PlotLayoutBadFileTest, FallsBackPerKeyWithoutACrash) {
   EXPECT_EQ(v.level_a, c.level_a);
   EXPECT_EQ(v.bin_a, c.bin_a);
   EXPECT_EQ(v.bin_b, c.bin_b);
+  EXPECT_EQ(v.density_band_lo_hz, c.band_lo);
+  EXPECT_EQ(v.density_band_hi_hz, c.band_hi);
+  EXPECT_EQ(v.density_segment, c.segment);
+  EXPECT_EQ(v.noise_cursors[kNoiseDensityWindow], c.density_cursors);
+  EXPECT_EQ(v.noise_cursors[kAllanWindow], c.allan_cursors);
   if (!c.time_range) {
     EXPECT_TRUE(main().mnuScaleFull.checked()) << "the plain scale is in force";
   }
@@ -246,9 +258,99 @@ INSTANTIATE_TEST_SUITE_P(
         BadLayout{"BinsEqual", "spectrum.cursor_bins = 7 7", false, false, false, 0, 0, 0, 0, 0},
         BadLayout{"BinsPastTheLongestRun", "spectrum.cursor_bins = 1 32768", false, false, false, 0,
                   0, 0, 0, 0},
+        BadLayout{"NoiseKeysGood",
+                  "density.band = 0.25 40.5\ndensity.segment = 2048\ndensity.cursors = 1\n"
+                  "allan.cursors = 1",
+                  false, false, false, 0, 0, 0, 0, 0, 0.25, 40.5, 2048, true, true},
+        BadLayout{"NoiseSegmentDefault", "density.segment = 0\nallan.cursors = 1", false, false,
+                  false, 0, 0, 0, 0, 0, 1.0, 10.0, 0, false, true},
+        BadLayout{"BandReversed", "density.band = 10 1", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"BandBelowZero", "density.band = -1 5", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"BandNan", "density.band = nan 5", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"BandOneNumber", "density.band = 5", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"SegmentNotAPowerOfTwo", "density.segment = 1000", false, false, false, 0, 0, 0,
+                  0, 0},
+        BadLayout{"SegmentTooShort", "density.segment = 8", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"SegmentTooLong", "density.segment = 33554432", false, false, false, 0, 0, 0, 0,
+                  0},
+        BadLayout{"SegmentNegative", "density.segment = -1024", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"SegmentFraction", "density.segment = 1024.5", false, false, false, 0, 0, 0, 0,
+                  0},
+        BadLayout{"SegmentBeyondInt", "density.segment = 1e30", false, false, false, 0, 0, 0, 0, 0},
+        BadLayout{"CursorsWord", "density.cursors = yes\nallan.cursors = 2", false, false, false, 0,
+                  0, 0, 0, 0},
         BadLayout{"NotText", "time.range = \x01\xff\xfe 2\n\xff\xfe = \x80", false, false, false, 0,
                   0, 0, 0, 0}),
     [](const testing::TestParamInfo<BadLayout>& info) { return std::string(info.param.name); });
+
+// White noise of unit variance at 100 samples a second, as a noise window's input.
+ui::NoiseInput WhiteInput(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::normal_distribution<float> noise(0.0f, 1.0f);
+  ui::NoiseInput in;
+  in.values.resize(n);
+  for (float& x : in.values) x = noise(gen);
+  in.period_s = 0.01;
+  in.source = "white noise";
+  return in;
+}
+
+// The density window's band and segment and both noise windows' cursors come back at the next
+// start, on the first input shown there; a segment that input cannot hold gives way to its
+// default while the band stays.
+TEST_F(PlotLayoutTest, NoiseWindowsBandSegmentAndCursorsComeBack) {
+  Program& first = Start();
+  ui::ShowNoiseDensity(first, WhiteInput(8192, 1));
+  ui::ShowAllanDeviation(first, WhiteInput(8192, 1));
+  ui::frmDensity& density = ui::Handlers(forms::WindowsOf(first).frmDensity());
+  ui::frmAllan& allan = ui::Handlers(forms::WindowsOf(first).frmAllan());
+  analysis::PsdOptions chosen;
+  chosen.segment = 512;
+  chosen.band_lo_hz = 2.5;
+  chosen.band_hi_hz = 20;
+  density.SetPsdOptions(chosen);
+  density.pic1.KeyDown(ui::kNoiseCursorKey, 0);  // the key, as a user turns them on
+  allan.ToggleCursors();
+  main().mnuExit.Click();
+  const std::string layout = Read(ui::kLayoutFile);
+  for (const char* line : {"density.band = 2.5 20\n", "density.segment = 512\n",
+                           "density.cursors = 1\n", "allan.cursors = 1\n"}) {
+    EXPECT_NE(layout.find(line), std::string::npos) << line << layout;
+  }
+
+  Program& second = Start();
+  ui::ShowNoiseDensity(second, WhiteInput(4096, 2));
+  ui::ShowAllanDeviation(second, WhiteInput(4096, 2));
+  ui::frmDensity& d2 = ui::Handlers(forms::WindowsOf(second).frmDensity());
+  ui::frmAllan& a2 = ui::Handlers(forms::WindowsOf(second).frmAllan());
+  ASSERT_TRUE(d2.result());
+  EXPECT_EQ(d2.result()->segment, 512);
+  EXPECT_EQ(d2.result()->band_lo_hz, 2.5);
+  EXPECT_EQ(d2.result()->band_hi_hz, 20);
+  EXPECT_NE(d2.lblMethod.caption().find("512-sample segments"), std::string::npos);
+  for (forms::NoisePlotDesign* w : std::vector<forms::NoisePlotDesign*>{&d2, &a2}) {
+    EXPECT_TRUE(w->lblCursors.visible()) << w->name();
+  }
+  EXPECT_TRUE(d2.cursor_pad().cursors.on);
+  EXPECT_TRUE(a2.cursor_pad().cursors.on);
+  // Turned off again, the cursors stay off at the start after.
+  a2.pic1.KeyDown(ui::kNoiseCursorKey, 0);
+  EXPECT_FALSE(a2.lblCursors.visible());
+  main().mnuExit.Click();
+  EXPECT_NE(Read(ui::kLayoutFile).find("allan.cursors = 0\n"), std::string::npos);
+
+  Program& third = Start();
+  EXPECT_EQ(third.plot_view.density_segment, 512) << "kept until an input cannot hold it";
+  ui::ShowNoiseDensity(third, WhiteInput(300, 3));
+  ui::ShowAllanDeviation(third, WhiteInput(300, 3));
+  ui::frmDensity& d3 = ui::Handlers(forms::WindowsOf(third).frmDensity());
+  ASSERT_TRUE(d3.result());
+  EXPECT_EQ(d3.psd_options().segment, 0);
+  EXPECT_EQ(d3.result()->segment, analysis::DefaultPsdSegment(300, 100.0));
+  EXPECT_EQ(d3.result()->band_lo_hz, 2.5);
+  EXPECT_TRUE(d3.cursor_pad().cursors.on);
+  EXPECT_FALSE(ui::Handlers(forms::WindowsOf(third).frmAllan()).cursor_pad().cursors.on);
+}
 
 TEST_F(PlotLayoutTest, WithoutAFileTheStartIsThePlainOne) {
   Program& p = Start();
