@@ -286,6 +286,61 @@ ZE_ALWAYS_INLINE void TwoStages(double* xr, double* xi, int64_t begin, int64_t e
   }
 }
 
+// Three stages in one pass, l (LE2 = le2, twiddles w1), l + 1 (2 le2, w2) and l + 2 (4 le2, w3),
+// over m consecutive groups j of a block of 8 le2 points: point k of group j is x[j + k xs].
+// Stage l pairs (0, 1), (2, 3), (4, 5), (6, 7) with w1[j]; stage l + 1 pairs (0, 2), (4, 6) with
+// w2[j] and (1, 3), (5, 7) with w2[j + w2s]; stage l + 2 pairs (k, k + 4) with w3[j + k w3s].
+// Each point goes through the same three butterflies as in three passes, and stays in registers
+// between them.
+ZE_ALWAYS_INLINE void ThreeStageButterflies(double* __restrict xr, double* __restrict xi,
+                                            int64_t xs, const double* __restrict w1r,
+                                            const double* __restrict w1i,
+                                            const double* __restrict w2r,
+                                            const double* __restrict w2i, int64_t w2s,
+                                            const double* __restrict w3r,
+                                            const double* __restrict w3i, int64_t w3s, int64_t m) {
+  for (int64_t t = 0; t < m; t += kLanes) {
+    Lanes pr[8], pi[8], vr, vi;
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      Load(pr[k], xr + k * xs + t);
+      Load(pi[k], xi + k * xs + t);
+    }
+    Load(vr, w1r + t);
+    Load(vi, w1i + t);
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; k += 2) ZE_BUTTERFLY(pr[k], pi[k], pr[k + 1], pi[k + 1], vr, vi);
+#pragma GCC unroll 8
+    for (int k = 0; k < 2; ++k) {
+      Load(vr, w2r + k * w2s + t);
+      Load(vi, w2i + k * w2s + t);
+      ZE_BUTTERFLY(pr[k], pi[k], pr[k + 2], pi[k + 2], vr, vi);
+      ZE_BUTTERFLY(pr[k + 4], pi[k + 4], pr[k + 6], pi[k + 6], vr, vi);
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < 4; ++k) {
+      Load(vr, w3r + k * w3s + t);
+      Load(vi, w3i + k * w3s + t);
+      ZE_BUTTERFLY(pr[k], pi[k], pr[k + 4], pi[k + 4], vr, vi);
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      Store(xr + k * xs + t, pr[k]);
+      Store(xi + k * xs + t, pi[k]);
+    }
+  }
+}
+
+// Stages l to l + 2 (LE2 = le2, 2 le2, 4 le2) over the blocks of 8 le2 points in [begin, end);
+// le2 a multiple of kLanes.
+ZE_ALWAYS_INLINE void ThreeStages(double* xr, double* xi, int64_t begin, int64_t end, int64_t le2,
+                                  Twiddles w1, Twiddles w2, Twiddles w3) {
+  for (int64_t b = begin; b < end; b += 8 * le2) {
+    ThreeStageButterflies(xr + b, xi + b, le2, w1.re, w1.im, w2.re, w2.im, le2, w3.re, w3.im, le2,
+                          le2);
+  }
+}
+
 // Stage l alone (LE2 = le2) over the blocks of 2 le2 points in [begin, end).
 ZE_ALWAYS_INLINE void OneStage(double* xr, double* xi, int64_t begin, int64_t end, int64_t le2,
                                Twiddles w) {
@@ -399,13 +454,21 @@ __attribute__((target("avx2"))) void BitReversedFirstStages(const double* __rest
   }
 }
 
-// Stages from..to (inclusive) over [begin, end), two at a time where two remain.
+// Stages from..to (inclusive) over [begin, end), two at a time where two remain; with kThree,
+// three at a time from stage 3 on (LE2 >= 4, whole vectors of lanes) while three remain.
+template <bool kThree>
 ZE_ALWAYS_INLINE void StagePasses(double* xr, double* xi, int64_t begin, int64_t end, int64_t from,
                                   int64_t to) {
   int64_t l = from;
   if (l == 1 && to >= 2) {
     FirstTwoStages(xr, xi, begin, end, StageTwiddles(1), StageTwiddles(2));
     l = 3;
+  }
+  if constexpr (kThree) {
+    for (; l >= 3 && l + 2 <= to; l += 3) {
+      ThreeStages(xr, xi, begin, end, int64_t{1} << (l - 1), StageTwiddles(l), StageTwiddles(l + 1),
+                  StageTwiddles(l + 2));
+    }
   }
   for (; l + 1 <= to; l += 2) {
     TwoStages(xr, xi, begin, end, int64_t{1} << (l - 1), StageTwiddles(l), StageTwiddles(l + 1));
@@ -444,6 +507,7 @@ ZE_ALWAYS_INLINE void Magnitudes(const double* xr, const double* xi, double* out
 // imaginary parts all zero), written to yr and yi (which may be xr and xi). When no stage is
 // left, the magnitudes of the bins below `half` go to `out` as well.
 // With `first_done`, stages 1 to 3 have run already and xi holds their imaginary parts.
+template <bool kThree>
 ZE_ALWAYS_INLINE void BlockPass(const double* xr, const double* xi, double* yr, double* yi,
                                 int64_t n, int64_t stages, int64_t half, double g2, double* out,
                                 bool first_done) {
@@ -455,10 +519,10 @@ ZE_ALWAYS_INLINE void BlockPass(const double* xr, const double* xi, double* yr, 
     std::copy_n(xr + b0, len, tile.re);
     if (first_done) {
       std::copy_n(xi + b0, len, tile.im);
-      StagePasses(tile.re, tile.im, 0, len, 4, to);
+      StagePasses<kThree>(tile.re, tile.im, 0, len, 4, to);
     } else {
       std::fill_n(tile.im, len, 0.0);
-      StagePasses(tile.re, tile.im, 0, len, 1, to);
+      StagePasses<kThree>(tile.re, tile.im, 0, len, 1, to);
     }
     std::copy_n(tile.re, len, yr + b0);
     std::copy_n(tile.im, len, yi + b0);
@@ -533,8 +597,28 @@ ZE_ALWAYS_INLINE void ColumnTwoStages(ColumnTile& tile, int64_t rows, int64_t h,
   }
 }
 
+// Stages l to l + 2 (LE2 = h, 2h and 4h rows) over a column tile in one pass, as
+// ThreeStageButterflies does for neighbouring points; the twiddle rows of a stage lie
+// 2 kColumns doubles apart in ColumnTwiddles.
+ZE_ALWAYS_INLINE void ColumnThreeStages(ColumnTile& tile, int64_t rows, int64_t h, const double* w1,
+                                        const double* w2, const double* w3, int64_t g) {
+  static_assert(sizeof(ColumnTile::Row) == kColumns * sizeof(double), "rows must be contiguous");
+  const int64_t xs = h * kColumns;
+  const int64_t ws = 2 * kColumns * h;
+  for (int64_t r0 = 0; r0 < rows; r0 += 8 * h) {
+    for (int64_t q = 0; q < h; ++q) {
+      const double* u1 = GroupTwiddles(w1, h, g, q);
+      const double* u2 = GroupTwiddles(w2, 2 * h, g, q);
+      const double* u3 = GroupTwiddles(w3, 4 * h, g, q);
+      ThreeStageButterflies(tile.re[r0 + q].v, tile.im[r0 + q].v, xs, u1, u1 + kColumns, u2,
+                            u2 + kColumns, ws, u3, u3 + kColumns, ws, kColumns);
+    }
+  }
+}
+
 // Stages kBlockStages + 1..stages, one group of kColumns columns at a time, from xr and xi to yr
 // and yi, then the magnitudes of the bins below `half`.
+template <bool kThree>
 ZE_ALWAYS_INLINE void ColumnPass(const double* xr, const double* xi, double* yr, double* yi,
                                  int64_t n, int64_t stages, int64_t half, double g2, double* out) {
   ColumnTile tile;
@@ -546,6 +630,12 @@ ZE_ALWAYS_INLINE void ColumnPass(const double* xr, const double* xi, double* yr,
     }
     const int64_t g = c0 / kColumns;
     int64_t l = kBlockStages + 1;
+    if constexpr (kThree) {
+      for (; l + 2 <= stages; l += 3) {
+        ColumnThreeStages(tile, rows, int64_t{1} << (l - 1 - kBlockStages), ColumnTwiddles(l),
+                          ColumnTwiddles(l + 1), ColumnTwiddles(l + 2), g);
+      }
+    }
     for (; l + 1 <= stages; l += 2) {
       ColumnTwoStages(tile, rows, int64_t{1} << (l - 1 - kBlockStages), ColumnTwiddles(l),
                       ColumnTwiddles(l + 1), g);
@@ -598,8 +688,8 @@ ZE_ALWAYS_INLINE void PowerOfTwoBody(const double* in, double* xr, double* xi, i
     BitReversedCopy(in, sr, n, stages);
   }
   const bool columns = stages > kBlockStages;
-  BlockPass(sr, si, columns ? sr : xr, columns ? si : xi, n, stages, half, g2, out, lanes);
-  if (columns) ColumnPass(sr, si, xr, xi, n, stages, half, g2, out);
+  BlockPass<kLanes>(sr, si, columns ? sr : xr, columns ? si : xi, n, stages, half, g2, out, lanes);
+  if (columns) ColumnPass<kLanes>(sr, si, xr, xi, n, stages, half, g2, out);
 }
 
 // The same loops compiled for four or eight lanes of doubles where the processor has them. No
