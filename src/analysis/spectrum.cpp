@@ -286,6 +286,61 @@ ZE_ALWAYS_INLINE void TwoStages(double* xr, double* xi, int64_t begin, int64_t e
   }
 }
 
+// Three stages in one pass, l (LE2 = le2, twiddles w1), l + 1 (2 le2, w2) and l + 2 (4 le2, w3),
+// over m consecutive groups j of a block of 8 le2 points: point k of group j is x[j + k xs].
+// Stage l pairs (0, 1), (2, 3), (4, 5), (6, 7) with w1[j]; stage l + 1 pairs (0, 2), (4, 6) with
+// w2[j] and (1, 3), (5, 7) with w2[j + w2s]; stage l + 2 pairs (k, k + 4) with w3[j + k w3s].
+// Each point goes through the same three butterflies as in three passes, and stays in registers
+// between them.
+ZE_ALWAYS_INLINE void ThreeStageButterflies(double* __restrict xr, double* __restrict xi,
+                                            int64_t xs, const double* __restrict w1r,
+                                            const double* __restrict w1i,
+                                            const double* __restrict w2r,
+                                            const double* __restrict w2i, int64_t w2s,
+                                            const double* __restrict w3r,
+                                            const double* __restrict w3i, int64_t w3s, int64_t m) {
+  for (int64_t t = 0; t < m; t += kLanes) {
+    Lanes pr[8], pi[8], vr, vi;
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      Load(pr[k], xr + k * xs + t);
+      Load(pi[k], xi + k * xs + t);
+    }
+    Load(vr, w1r + t);
+    Load(vi, w1i + t);
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; k += 2) ZE_BUTTERFLY(pr[k], pi[k], pr[k + 1], pi[k + 1], vr, vi);
+#pragma GCC unroll 8
+    for (int k = 0; k < 2; ++k) {
+      Load(vr, w2r + k * w2s + t);
+      Load(vi, w2i + k * w2s + t);
+      ZE_BUTTERFLY(pr[k], pi[k], pr[k + 2], pi[k + 2], vr, vi);
+      ZE_BUTTERFLY(pr[k + 4], pi[k + 4], pr[k + 6], pi[k + 6], vr, vi);
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < 4; ++k) {
+      Load(vr, w3r + k * w3s + t);
+      Load(vi, w3i + k * w3s + t);
+      ZE_BUTTERFLY(pr[k], pi[k], pr[k + 4], pi[k + 4], vr, vi);
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      Store(xr + k * xs + t, pr[k]);
+      Store(xi + k * xs + t, pi[k]);
+    }
+  }
+}
+
+// Stages l to l + 2 (LE2 = le2, 2 le2, 4 le2) over the blocks of 8 le2 points in [begin, end);
+// le2 a multiple of kLanes.
+ZE_ALWAYS_INLINE void ThreeStages(double* xr, double* xi, int64_t begin, int64_t end, int64_t le2,
+                                  Twiddles w1, Twiddles w2, Twiddles w3) {
+  for (int64_t b = begin; b < end; b += 8 * le2) {
+    ThreeStageButterflies(xr + b, xi + b, le2, w1.re, w1.im, w2.re, w2.im, le2, w3.re, w3.im, le2,
+                          le2);
+  }
+}
+
 // Stage l alone (LE2 = le2) over the blocks of 2 le2 points in [begin, end).
 ZE_ALWAYS_INLINE void OneStage(double* xr, double* xi, int64_t begin, int64_t end, int64_t le2,
                                Twiddles w) {
@@ -296,14 +351,16 @@ ZE_ALWAYS_INLINE void OneStage(double* xr, double* xi, int64_t begin, int64_t en
 
 // The first stages of a power-of-two transform, LE up to 2^kBlockStages: they pair points
 // within blocks of that size, so each block goes through all of them while it sits in L1.
+// The AVX2 path takes blocks of 512 points: stages 4 to 9 are then two passes of three (faster
+// at 4096 points there; the plain loops were slower at 65536 with them).
 constexpr int64_t kBlockStages = 10;
-constexpr int64_t kBlock = int64_t{1} << kBlockStages;
+constexpr int64_t kAvx2BlockStages = 9;
+constexpr int64_t BlockOf(int64_t block_stages) { return int64_t{1} << block_stages; }
 
 // The later stages (LE2 = kBlock and above) pair points kBlock apart or more: a column of
 // kColumns neighbours at each multiple of kBlock goes through all of them together (32 columns:
 // four cache lines a row, enough for the hardware to stream them; wider tiles leave L1).
 constexpr int64_t kColumns = 32;
-constexpr int64_t kMaxRows = (kFftMaxPoints / kBlock) + 1;
 
 // Four rows of four doubles turned into four columns: out[c][r] = in[r][c].
 [[gnu::always_inline, gnu::target("avx2")]] inline void Transpose4(__m256d& a, __m256d& b,
@@ -399,13 +456,21 @@ __attribute__((target("avx2"))) void BitReversedFirstStages(const double* __rest
   }
 }
 
-// Stages from..to (inclusive) over [begin, end), two at a time where two remain.
+// Stages from..to (inclusive) over [begin, end), two at a time where two remain; with kThree,
+// three at a time from stage 3 on (LE2 >= 4, whole vectors of lanes) while three remain.
+template <bool kThree>
 ZE_ALWAYS_INLINE void StagePasses(double* xr, double* xi, int64_t begin, int64_t end, int64_t from,
                                   int64_t to) {
   int64_t l = from;
   if (l == 1 && to >= 2) {
     FirstTwoStages(xr, xi, begin, end, StageTwiddles(1), StageTwiddles(2));
     l = 3;
+  }
+  if constexpr (kThree) {
+    for (; l >= 3 && l + 2 <= to; l += 3) {
+      ThreeStages(xr, xi, begin, end, int64_t{1} << (l - 1), StageTwiddles(l), StageTwiddles(l + 1),
+                  StageTwiddles(l + 2));
+    }
   }
   for (; l + 1 <= to; l += 2) {
     TwoStages(xr, xi, begin, end, int64_t{1} << (l - 1), StageTwiddles(l), StageTwiddles(l + 1));
@@ -415,16 +480,19 @@ ZE_ALWAYS_INLINE void StagePasses(double* xr, double* xi, int64_t begin, int64_t
 
 // The working copies of one block, or of one group of columns, while they go through their
 // stages. Arrays a power of two apart in memory (the real and imaginary parts at the same
-// offset, the rows of a column kBlock doubles apart) fall on the same L1 sets and their loads
+// offset, the rows of a column a block apart) fall on the same L1 sets and their loads
 // wait on unrelated stores with the same address bits below 4 KiB; here each sits at its own
 // offset, 64 bytes past the one before, on the stack, aligned to the cache line.
+template <int64_t kB>
 struct alignas(64) BlockTile {
-  double re[kBlock];
+  double re[BlockOf(kB)];
   double gap[8];
-  double im[kBlock];
+  double im[BlockOf(kB)];
 };
 
+template <int64_t kB>
 struct alignas(64) ColumnTile {
+  static constexpr int64_t kMaxRows = (kFftMaxPoints / BlockOf(kB)) + 1;
   struct alignas(64) Row {
     double v[kColumns];
   };
@@ -440,25 +508,26 @@ ZE_ALWAYS_INLINE void Magnitudes(const double* xr, const double* xi, double* out
   if (has_dc) out[0] = std::sqrt((xi[0] * xi[0] + xr[0] * xr[0]) * g2) / 2.0;
 }
 
-// Stages 1..min(stages, kBlockStages) of each block of the bit-reversed input in xr (the
+// Stages 1..min(stages, kB) of each block of 2^kB points of the bit-reversed input in xr (the
 // imaginary parts all zero), written to yr and yi (which may be xr and xi). When no stage is
 // left, the magnitudes of the bins below `half` go to `out` as well.
 // With `first_done`, stages 1 to 3 have run already and xi holds their imaginary parts.
+template <bool kThree, int64_t kB>
 ZE_ALWAYS_INLINE void BlockPass(const double* xr, const double* xi, double* yr, double* yi,
                                 int64_t n, int64_t stages, int64_t half, double g2, double* out,
                                 bool first_done) {
-  BlockTile tile;
-  const int64_t to = std::min(stages, kBlockStages);
+  BlockTile<kB> tile;
+  const int64_t to = std::min(stages, kB);
   const int64_t len = int64_t{1} << to;
   const bool last = stages == to;
   for (int64_t b0 = 0; b0 < n; b0 += len) {
     std::copy_n(xr + b0, len, tile.re);
     if (first_done) {
       std::copy_n(xi + b0, len, tile.im);
-      StagePasses(tile.re, tile.im, 0, len, 4, to);
+      StagePasses<kThree>(tile.re, tile.im, 0, len, 4, to);
     } else {
       std::fill_n(tile.im, len, 0.0);
-      StagePasses(tile.re, tile.im, 0, len, 1, to);
+      StagePasses<kThree>(tile.re, tile.im, 0, len, 1, to);
     }
     std::copy_n(tile.re, len, yr + b0);
     std::copy_n(tile.im, len, yi + b0);
@@ -468,25 +537,26 @@ ZE_ALWAYS_INLINE void BlockPass(const double* xr, const double* xi, double* yr, 
   }
 }
 
-// The twiddles of a stage l > kBlockStages in the order the column pass reads them: for each
-// group of kColumns columns from c0, for each row q below LE2 / kBlock, U_(c0 + kBlock q + c)
-// for c = 0..kColumns - 1, then their imaginary parts. The same numbers as StageTwiddles, made
-// once per stage; a group's twiddles of a stage are then one run of memory, which the hardware
-// streams, rather than a line or four every kBlock doubles.
+// The twiddles of a stage l > kB in the order the column pass reads them: for each group of
+// kColumns columns from c0, for each row q below LE2 / B (B = 2^kB), U_(c0 + B q + c) for
+// c = 0..kColumns - 1, then their imaginary parts. The same numbers as StageTwiddles, made once
+// per stage; a group's twiddles of a stage are then one run of memory, which the hardware
+// streams, rather than a line or four every B doubles.
+template <int64_t kB>
 const double* ColumnTwiddles(int64_t l) {
   static std::array<std::once_flag, kMaxStages + 1> once;
   static std::array<std::vector<double>, kMaxStages + 1> table;
   const auto at = static_cast<size_t>(l);
   std::call_once(once[at], [&] {
     const Twiddles w = StageTwiddles(l);
-    const int64_t rows = (int64_t{1} << (l - 1)) / kBlock;
+    const int64_t rows = (int64_t{1} << (l - 1)) / BlockOf(kB);
     std::vector<double>& t = table[at];
-    t.resize(static_cast<size_t>(2 * rows * kBlock));
+    t.resize(static_cast<size_t>(2 * rows * BlockOf(kB)));
     double* to = t.data();
-    for (int64_t c0 = 0; c0 < kBlock; c0 += kColumns) {
+    for (int64_t c0 = 0; c0 < BlockOf(kB); c0 += kColumns) {
       for (int64_t q = 0; q < rows; ++q) {
-        std::copy_n(w.re + c0 + kBlock * q, kColumns, to);
-        std::copy_n(w.im + c0 + kBlock * q, kColumns, to + kColumns);
+        std::copy_n(w.re + c0 + BlockOf(kB) * q, kColumns, to);
+        std::copy_n(w.im + c0 + BlockOf(kB) * q, kColumns, to + kColumns);
         to += 2 * kColumns;
       }
     }
@@ -499,9 +569,10 @@ inline const double* GroupTwiddles(const double* table, int64_t rows, int64_t g,
   return table + 2 * kColumns * (g * rows + q);
 }
 
-// Stage l over a column tile: LE2 = h rows; the twiddle of row q of a group is U_(c + kBlock q)
+// Stage l over a column tile: LE2 = h rows; the twiddle of row q of a group is U_(c + 2^kB q)
 // for column c (w from ColumnTwiddles, g the group).
-ZE_ALWAYS_INLINE void ColumnStage(ColumnTile& tile, int64_t rows, int64_t h, const double* w,
+template <int64_t kB>
+ZE_ALWAYS_INLINE void ColumnStage(ColumnTile<kB>& tile, int64_t rows, int64_t h, const double* w,
                                   int64_t g) {
   for (int64_t r0 = 0; r0 < rows; r0 += 2 * h) {
     for (int64_t q = 0; q < h; ++q) {
@@ -517,8 +588,9 @@ ZE_ALWAYS_INLINE void ColumnStage(ColumnTile& tile, int64_t rows, int64_t h, con
 
 // Stages l (LE2 = h rows) and l + 1 (2h rows) over a column tile in one pass, as
 // TwoStageButterflies does for neighbouring points.
-ZE_ALWAYS_INLINE void ColumnTwoStages(ColumnTile& tile, int64_t rows, int64_t h, const double* w1,
-                                      const double* w2, int64_t g) {
+template <int64_t kB>
+ZE_ALWAYS_INLINE void ColumnTwoStages(ColumnTile<kB>& tile, int64_t rows, int64_t h,
+                                      const double* w1, const double* w2, int64_t g) {
   for (int64_t r0 = 0; r0 < rows; r0 += 4 * h) {
     for (int64_t q = 0; q < h; ++q) {
       const int64_t a = r0 + q;
@@ -533,30 +605,59 @@ ZE_ALWAYS_INLINE void ColumnTwoStages(ColumnTile& tile, int64_t rows, int64_t h,
   }
 }
 
-// Stages kBlockStages + 1..stages, one group of kColumns columns at a time, from xr and xi to yr
+// Stages l to l + 2 (LE2 = h, 2h and 4h rows) over a column tile in one pass, as
+// ThreeStageButterflies does for neighbouring points; the twiddle rows of a stage lie
+// 2 kColumns doubles apart in ColumnTwiddles.
+template <int64_t kB>
+ZE_ALWAYS_INLINE void ColumnThreeStages(ColumnTile<kB>& tile, int64_t rows, int64_t h,
+                                        const double* w1, const double* w2, const double* w3,
+                                        int64_t g) {
+  static_assert(sizeof(typename ColumnTile<kB>::Row) == kColumns * sizeof(double),
+                "rows must be contiguous");
+  const int64_t xs = h * kColumns;
+  const int64_t ws = 2 * kColumns * h;
+  for (int64_t r0 = 0; r0 < rows; r0 += 8 * h) {
+    for (int64_t q = 0; q < h; ++q) {
+      const double* u1 = GroupTwiddles(w1, h, g, q);
+      const double* u2 = GroupTwiddles(w2, 2 * h, g, q);
+      const double* u3 = GroupTwiddles(w3, 4 * h, g, q);
+      ThreeStageButterflies(tile.re[r0 + q].v, tile.im[r0 + q].v, xs, u1, u1 + kColumns, u2,
+                            u2 + kColumns, ws, u3, u3 + kColumns, ws, kColumns);
+    }
+  }
+}
+
+// Stages kB + 1..stages, one group of kColumns columns at a time, from xr and xi to yr
 // and yi, then the magnitudes of the bins below `half`.
+template <bool kThree, int64_t kB>
 ZE_ALWAYS_INLINE void ColumnPass(const double* xr, const double* xi, double* yr, double* yi,
                                  int64_t n, int64_t stages, int64_t half, double g2, double* out) {
-  ColumnTile tile;
-  const int64_t rows = n / kBlock;
-  for (int64_t c0 = 0; c0 < kBlock; c0 += kColumns) {
+  ColumnTile<kB> tile;
+  const int64_t rows = n / BlockOf(kB);
+  for (int64_t c0 = 0; c0 < BlockOf(kB); c0 += kColumns) {
     for (int64_t r = 0; r < rows; ++r) {
-      std::copy_n(xr + c0 + kBlock * r, kColumns, tile.re[r].v);
-      std::copy_n(xi + c0 + kBlock * r, kColumns, tile.im[r].v);
+      std::copy_n(xr + c0 + BlockOf(kB) * r, kColumns, tile.re[r].v);
+      std::copy_n(xi + c0 + BlockOf(kB) * r, kColumns, tile.im[r].v);
     }
     const int64_t g = c0 / kColumns;
-    int64_t l = kBlockStages + 1;
+    int64_t l = kB + 1;
+    if constexpr (kThree) {
+      for (; l + 2 <= stages; l += 3) {
+        ColumnThreeStages(tile, rows, int64_t{1} << (l - 1 - kB), ColumnTwiddles<kB>(l),
+                          ColumnTwiddles<kB>(l + 1), ColumnTwiddles<kB>(l + 2), g);
+      }
+    }
     for (; l + 1 <= stages; l += 2) {
-      ColumnTwoStages(tile, rows, int64_t{1} << (l - 1 - kBlockStages), ColumnTwiddles(l),
-                      ColumnTwiddles(l + 1), g);
+      ColumnTwoStages(tile, rows, int64_t{1} << (l - 1 - kB), ColumnTwiddles<kB>(l),
+                      ColumnTwiddles<kB>(l + 1), g);
     }
     if (l == stages) {
-      ColumnStage(tile, rows, int64_t{1} << (l - 1 - kBlockStages), ColumnTwiddles(l), g);
+      ColumnStage(tile, rows, int64_t{1} << (l - 1 - kB), ColumnTwiddles<kB>(l), g);
     }
     for (int64_t r = 0; r < rows; ++r) {
-      std::copy_n(tile.re[r].v, kColumns, yr + c0 + kBlock * r);
-      std::copy_n(tile.im[r].v, kColumns, yi + c0 + kBlock * r);
-      const int64_t at = c0 + kBlock * r;
+      std::copy_n(tile.re[r].v, kColumns, yr + c0 + BlockOf(kB) * r);
+      std::copy_n(tile.im[r].v, kColumns, yi + c0 + BlockOf(kB) * r);
+      const int64_t at = c0 + BlockOf(kB) * r;
       if (at < half) {
         Magnitudes(tile.re[r].v, tile.im[r].v, out + at, kColumns, g2, at == 0);
       }
@@ -584,8 +685,9 @@ double* ScratchReal() {
 
 // Every stage of a transform of n = 2^stages points, 1 <= stages <= kMaxStages, of the input in
 // `in`, and the magnitudes of bins 0..half - 1 into out (which may be `in`: the input is read
-// first). With kLanes, stages 1 to 3 run in vector lanes within the bit reversal.
-template <bool kLanes>
+// first), in blocks of 2^kB points and then columns. With kLanes, stages 1 to 3 run in vector
+// lanes within the bit reversal, and later stages three at a time.
+template <bool kLanes, int64_t kB>
 ZE_ALWAYS_INLINE void PowerOfTwoBody(const double* in, double* xr, double* xi, int64_t n,
                                      int64_t stages, int64_t half, double g2, double* out) {
   const bool lanes = kLanes && stages >= 6;
@@ -597,9 +699,10 @@ ZE_ALWAYS_INLINE void PowerOfTwoBody(const double* in, double* xr, double* xi, i
   } else {
     BitReversedCopy(in, sr, n, stages);
   }
-  const bool columns = stages > kBlockStages;
-  BlockPass(sr, si, columns ? sr : xr, columns ? si : xi, n, stages, half, g2, out, lanes);
-  if (columns) ColumnPass(sr, si, xr, xi, n, stages, half, g2, out);
+  const bool columns = stages > kB;
+  BlockPass<kLanes, kB>(sr, si, columns ? sr : xr, columns ? si : xi, n, stages, half, g2, out,
+                        lanes);
+  if (columns) ColumnPass<kLanes, kB>(sr, si, xr, xi, n, stages, half, g2, out);
 }
 
 // The same loops compiled for four or eight lanes of doubles where the processor has them. No
@@ -608,18 +711,18 @@ ZE_ALWAYS_INLINE void PowerOfTwoBody(const double* in, double* xr, double* xi, i
 __attribute__((target("avx2"))) void PowerOfTwoAvx2(const double* in, double* xr, double* xi,
                                                     int64_t n, int64_t stages, int64_t half,
                                                     double g2, double* out) {
-  PowerOfTwoBody<true>(in, xr, xi, n, stages, half, g2, out);
+  PowerOfTwoBody<true, kAvx2BlockStages>(in, xr, xi, n, stages, half, g2, out);
 }
 
 __attribute__((target("avx512f"))) void PowerOfTwoAvx512(const double* in, double* xr, double* xi,
                                                          int64_t n, int64_t stages, int64_t half,
                                                          double g2, double* out) {
-  PowerOfTwoBody<true>(in, xr, xi, n, stages, half, g2, out);
+  PowerOfTwoBody<true, kBlockStages>(in, xr, xi, n, stages, half, g2, out);
 }
 
 void PowerOfTwoPlain(const double* in, double* xr, double* xi, int64_t n, int64_t stages,
                      int64_t half, double g2, double* out) {
-  PowerOfTwoBody<false>(in, xr, xi, n, stages, half, g2, out);
+  PowerOfTwoBody<false, kBlockStages>(in, xr, xi, n, stages, half, g2, out);
 }
 
 FftPath BestPath() {
