@@ -340,16 +340,40 @@ struct SquaresCase {
 
 class SumOfSquares : public testing::TestWithParam<SquaresCase> {};
 
-TEST_P(SumOfSquares, IsTheLoopsBitForBit) {
-  const SquaresCase& c = GetParam();
-  std::mt19937 rng(12345);
-  const ChannelInfo channel{c.scale, c.offset, "", ""};
-  std::vector<float> values(static_cast<size_t>(c.n));
-  std::vector<int32_t> codes(static_cast<size_t>(c.n) + 1, 0);
+// A case's samples: codes from index 1 as the buffers hold them, their values from index 0.
+void FillSamples(const SquaresCase& c, std::mt19937& rng, const ChannelInfo& channel,
+                 std::vector<float>& values, std::vector<int32_t>& codes) {
+  values.assign(static_cast<size_t>(c.n), 0.0f);
+  codes.assign(static_cast<size_t>(c.n) + 1, 0);
   for (int32_t k = 1; k <= c.n; ++k) {
     codes[static_cast<size_t>(k)] = c.code(k, rng);
     values[static_cast<size_t>(k - 1)] = CodeToUnits(codes[static_cast<size_t>(k)], channel);
   }
+}
+
+// The sum of squared deviations about `average` as the instrument's loop takes it, term by term:
+// each value re-converted from its code, the deviation rounded to float, the sum rounded to float
+// after each exact square is added.
+float LoopSumOfSquares(const std::vector<int32_t>& codes, int32_t n, const ChannelInfo& channel,
+                       float average) {
+  float sum = 0.0f;
+  for (int32_t i = 1; i <= n; ++i) {
+    const float v = static_cast<float>(
+        static_cast<double>(static_cast<int64_t>(codes[static_cast<size_t>(i)]) - channel.offset) *
+        channel.scale);
+    const float d = v - average;
+    sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(d) * d);
+  }
+  return sum;
+}
+
+TEST_P(SumOfSquares, IsTheLoopsBitForBit) {
+  const SquaresCase& c = GetParam();
+  std::mt19937 rng(12345);
+  const ChannelInfo channel{c.scale, c.offset, "", ""};
+  std::vector<float> values;
+  std::vector<int32_t> codes;
+  FillSamples(c, rng, channel, values, codes);
   // Every length up to n in steps that end on, before and after the blocks of 256, 64 and 8
   // terms, on the AVX2 lanes where the processor has them and on the plain code.
   for (const bool avx2 : {true, false}) {
@@ -357,14 +381,7 @@ TEST_P(SumOfSquares, IsTheLoopsBitForBit) {
     for (int32_t n = 1; n <= c.n; n += (n < 300 ? 1 : 997)) {
       const StatisticsResult r =
           ComputeStatistics(values, codes, n, &channel, RmsRule::kAboutAverage);
-      float sum = 0.0f;
-      for (int32_t i = 1; i <= n; ++i) {
-        const float v = static_cast<float>(
-            static_cast<double>(static_cast<int64_t>(codes[static_cast<size_t>(i)]) - c.offset) *
-            c.scale);
-        const float d = v - r.average;
-        sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(d) * d);
-      }
+      const float sum = LoopSumOfSquares(codes, n, channel, r.average);
       const float mean_square = static_cast<float>(static_cast<double>(sum) / n);
       const float rms = static_cast<float>(std::sqrt(static_cast<double>(mean_square)));
       ASSERT_EQ(std::bit_cast<uint32_t>(r.sum_squares), std::bit_cast<uint32_t>(sum))
@@ -382,12 +399,9 @@ TEST_P(SumOfSquares, FromRunningFiguresIsTheLoopsBitForBit) {
   const SquaresCase& c = GetParam();
   std::mt19937 rng(12345);
   const ChannelInfo channel{c.scale, c.offset, "", ""};
-  std::vector<float> values(static_cast<size_t>(c.n));
-  std::vector<int32_t> codes(static_cast<size_t>(c.n) + 1, 0);
-  for (int32_t k = 1; k <= c.n; ++k) {
-    codes[static_cast<size_t>(k)] = c.code(k, rng);
-    values[static_cast<size_t>(k - 1)] = CodeToUnits(codes[static_cast<size_t>(k)], channel);
-  }
+  std::vector<float> values;
+  std::vector<int32_t> codes;
+  FillSamples(c, rng, channel, values, codes);
   for (const bool avx2 : {true, false}) {
     if (!UseVectorSquares(avx2)) continue;
     RunningStatistics running;
@@ -398,14 +412,7 @@ TEST_P(SumOfSquares, FromRunningFiguresIsTheLoopsBitForBit) {
           ComputeStatistics(values, codes, n, &channel, RmsRule::kAboutAverage, running);
       const StatisticsResult fresh =
           ComputeStatistics(values, codes, n, &channel, RmsRule::kAboutAverage);
-      float sum = 0.0f;
-      for (int32_t i = 1; i <= n; ++i) {
-        const float v = static_cast<float>(
-            static_cast<double>(static_cast<int64_t>(codes[static_cast<size_t>(i)]) - c.offset) *
-            c.scale);
-        const float d = v - r.average;
-        sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(d) * d);
-      }
+      const float sum = LoopSumOfSquares(codes, n, channel, r.average);
       ASSERT_EQ(std::bit_cast<uint32_t>(r.sum_squares), std::bit_cast<uint32_t>(sum))
           << n << (avx2 ? " avx2" : " plain");
       ASSERT_EQ(std::bit_cast<uint32_t>(r.average), std::bit_cast<uint32_t>(fresh.average)) << n;
@@ -439,14 +446,7 @@ TEST(SumOfSquaresFromRunning, CodesOutsideTheFoldedRangeStayTheLoops) {
       for (const size_t k : {4200, 4400, 4401, 4999}) codes[k] = changed;
       const StatisticsResult r =
           ComputeStatistics(values, codes, n, &channel, RmsRule::kAboutAverage, running);
-      float sum = 0.0f;
-      for (int32_t i = 1; i <= n; ++i) {
-        const float v = static_cast<float>(
-            static_cast<double>(static_cast<int64_t>(codes[static_cast<size_t>(i)]) - 2048) *
-            channel.scale);
-        const float d = v - r.average;
-        sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(d) * d);
-      }
+      const float sum = LoopSumOfSquares(codes, n, channel, r.average);
       ASSERT_EQ(std::bit_cast<uint32_t>(r.sum_squares), std::bit_cast<uint32_t>(sum))
           << changed << (avx2 ? " avx2" : " plain");
     }
