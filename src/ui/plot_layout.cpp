@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -97,23 +95,13 @@ constexpr int32_t kLastBin = 32767;
 
 // Shortest text that reads back to the same double.
 std::string Number(double v) {
-  char buf[40];
-  for (int digits = 6; digits <= 17; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-    if (std::strtod(buf, nullptr) == v) break;
-  }
-  return buf;
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
 }
 
 // Shortest text that reads back to the same float.
-std::string Number(float v) {
-  char buf[40];
-  for (int digits = 6; digits <= 9; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
-    if (std::strtof(buf, nullptr) == v) break;
-  }
-  return buf;
-}
+std::string Number(float v) { return Exact(v); }
 
 // Exactly two finite numbers no larger than kLargestValue, separated by a space; else none.
 std::optional<std::pair<double, double>> TwoNumbers(const std::string& value) {
